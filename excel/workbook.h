@@ -1,0 +1,34 @@
+// The narrow workbook layer: what the workbook export asks of the library
+// that writes .xlsx files, and nothing more.
+#pragma once
+
+#include "text/error.h"
+#include "text/primitives.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace ruvuvov1 {
+
+// The workbook being written and its one worksheet.
+struct ExcelHandles;
+
+struct ExcelHandlesCloser {
+    void operator()(ExcelHandles* handles) const;
+};
+using ExcelHandlesPtr = std::unique_ptr<ExcelHandles, ExcelHandlesCloser>;
+
+inline constexpr long long kWorksheetRows = 1048576;
+inline constexpr std::size_t kCellCharacters = 32767;
+
+// A new workbook with one worksheet, to be saved under `path`. Rows must be
+// filled in rising order, which keeps memory flat for any number of rows.
+ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, Error& error);
+
+// A text cell at 1-based (row, column); never a number, date or formula.
+Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value);
+
+// Writes the workbook to its path and releases it.
+Error SaveWorkbook(ExcelHandlesPtr handles);
+
+}  // namespace ruvuvov1

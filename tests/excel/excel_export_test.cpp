@@ -1,0 +1,144 @@
+#include "excel/excel_export.h"
+
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace ruvuvov1 {
+namespace {
+
+using testing::CrLfLines;
+using testing::TestFolder;
+
+// The workbook as a real xlsx reader sees it.
+struct Sheet {
+    std::string dimensions;
+    std::map<std::pair<int, int>, std::string> cells;  // "type:value"
+    std::string At(int row, int column) const {
+        auto it = cells.find({row, column});
+        return it == cells.end() ? "(empty)" : it->second;
+    }
+};
+
+Sheet ReadBack(const std::filesystem::path& workbook) {
+    std::string command = "/usr/bin/python3 " RUVUVOV1_XLSX_READER " '" + workbook.string() + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    char buffer[65536];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, got);
+    Sheet sheet;
+    std::size_t from = 0, end = output.find('\n');
+    sheet.dimensions = output.substr(0, end);
+    for (from = end + 1; from < output.size(); from = end + 1) {
+        end = output.find('\n', from);
+        std::string line = output.substr(from, end - from);
+        std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+        sheet.cells[{std::stoi(line.substr(0, a)), std::stoi(line.substr(a + 1, b - a - 1))}] =
+            line.substr(b + 1, c - b - 1) + ":" + line.substr(c + 1);
+    }
+    return sheet;
+}
+
+ExportResult ExportXlsx(const TestFolder& folder) { return ExcelExport::Export(folder.Path(), testing::Utf8Codec()); }
+
+TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Accession number: 2012001", "Title:=1+1", "Authors:-5",
+                                     "<RECORD 2>", "Accession number:2012002", "Title:@SUM(A1)", "Database: Compendex",
+                                     "<RECORD 3>", "Title:+中文 &eacute;"}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.written, folder.Path() / "EI.xlsx");
+    EXPECT_EQ(result.notes, "");
+
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.dimensions, "sheets=1 rows=4 columns=35");
+    const char* header[] = {"Accession number", "Title", "Authors", "Author affiliation", "Corresponding author",
+                            "Corr. author affiliation", "Source title"};
+    for (int c = 1; c <= 7; ++c) EXPECT_EQ(sheet.At(1, c), std::string("s:") + header[c - 1]);
+    EXPECT_EQ(sheet.At(1, 20), "s:ISBN-10");
+    EXPECT_EQ(sheet.At(1, 34), "s:DOI");
+    EXPECT_EQ(sheet.At(1, 35), "s:Database");
+
+    EXPECT_EQ(sheet.At(2, 1), "s: 2012001");
+    EXPECT_EQ(sheet.At(2, 2), "s:=1+1");
+    EXPECT_EQ(sheet.At(2, 3), "s:-5");
+    EXPECT_EQ(sheet.At(2, 4), "(empty)");
+    EXPECT_EQ(sheet.At(3, 1), "s:2012002");
+    EXPECT_EQ(sheet.At(3, 2), "s:@SUM(A1)");
+    EXPECT_EQ(sheet.At(3, 35), "s: Compendex");
+    EXPECT_EQ(sheet.At(4, 2), "s:+中文 é");
+    EXPECT_EQ(sheet.cells.size(), 35u + 7u);
+}
+
+TEST(ExcelExport, NoExportsGiveTheHeaderRowAlone) {
+    TestFolder folder;
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.dimensions, "sheets=1 rows=1 columns=35");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"EI.xlsx"});
+}
+
+TEST(ExcelExport, ControlCharactersStayReadable) {
+    TestFolder folder;
+    folder.Write("a.txt", "<RECORD 1>\r\nTitle:a\x01" "b\tc\rd\r\nAuthors:\xEF\xBF\xBF_x0041_\r\n");
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.dimensions, "sheets=1 rows=2 columns=35");
+    // openpyxl shows the "_xHHHH_" escapes that Excel and LibreOffice decode.
+    EXPECT_EQ(sheet.At(2, 2), "s:a_x0001_b\\tc_x000D_d");
+    EXPECT_EQ(sheet.At(2, 3), "s:\uFFFD_x005F_x0041_");
+}
+
+TEST(ExcelExport, UnreadableFilesAreSkippedAndNamed) {
+    TestFolder folder;
+    std::filesystem::create_symlink("/proc/self/mem", folder.Path() / "a.txt");
+    folder.Write("b.txt", CrLfLines({"<RECORD 1>", "Title:B"}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.notes, "These files could not be read and were left out:\nCannot read file " +
+                                (folder.Path() / "a.txt").string() + ": Input/output error");
+    EXPECT_EQ(ReadBack(result.written).At(2, 2), "s:B");
+    EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + result.written.string() + "\n\n" + result.notes);
+}
+
+TEST(ExcelExport, OverlongValuesAreCutToACell) {
+    TestFolder folder;
+    std::string longTitle(40000, 'x');
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:" + longTitle, "Abstract:" + longTitle}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.notes, "2 values were longer than a cell holds (32767 characters) and were cut to fit.");
+    EXPECT_EQ(ReadBack(result.written).At(2, 2), "s:" + std::string(32767, 'x'));
+}
+
+TEST(ExcelExport, FailuresLeaveTheEarlierWorkbookAndNoOtherFile) {
+    TestFolder folder;
+    std::filesystem::create_directory(folder.Path() / "EI.xlsx");
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    ExportResult inTheWay = ExportXlsx(folder);
+    EXPECT_EQ(Message(inTheWay.error),
+              "Cannot write file " + (folder.Path() / "EI.xlsx").string() + ": Is a directory");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "a.txt"}));
+    std::filesystem::remove(folder.Path() / "EI.xlsx");
+
+    folder.Write("EI.xlsx", "earlier");
+    std::string rows;
+    for (int i = 0; i < 1048576; ++i) rows += "<RECORD\r\n";
+    folder.Write("a.txt", rows + "Title:one too many\r\n");  // record number 1048577
+    ExportResult tooMany = ExportXlsx(folder);
+    EXPECT_EQ(Message(tooMany.error), "Cannot save workbook " + (folder.Path() / "EI.xlsx").string() +
+                                          ": record number 1048577 needs a row past the worksheet's limit of "
+                                          "1048576 rows");
+    EXPECT_EQ(folder.Read("EI.xlsx"), "earlier");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "a.txt"}));
+}
+
+}  // namespace
+}  // namespace ruvuvov1

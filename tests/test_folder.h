@@ -1,0 +1,43 @@
+// Helpers shared by the core tests: a scratch folder, and UTF-8 spellings of text.
+#pragma once
+
+#include "text/ansi_codec.h"
+#include "text/primitives.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace ruvuvov1::testing {
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+inline Text T(std::string_view utf8) { return AnsiCodec::DecodeUtf8(utf8); }
+inline std::string S(TextView text) { return AnsiCodec::EncodeUtf8(text); }
+
+// Lines joined by CR LF, each ended by it, as EI writes its exports.
+std::string CrLfLines(std::initializer_list<std::string> lines);
+// The lines of a CR LF text (the last line needs no line break).
+std::vector<std::string> SplitCrLf(const std::string& text);
+
+AnsiCodec Utf8Codec();
+
+}  // namespace ruvuvov1::testing

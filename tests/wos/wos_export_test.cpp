@@ -1,0 +1,309 @@
+#include "wos/wos_export.h"
+
+#include "ei/export_reader.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace ruvuvov1 {
+namespace {
+
+using testing::CrLfLines;
+using testing::S;
+using testing::SplitCrLf;
+using testing::T;
+using testing::TestFolder;
+using Lines = std::vector<std::string>;
+
+// The block of the one record that these field lines make.
+Lines BlockOf(std::initializer_list<std::string> fieldLines) {
+    std::string text = "<RECORD 1>\r\n";
+    for (const std::string& line : fieldLines) text += line + "\r\n";
+    RecordTable table;
+    EiExportReader::State state;
+    EiExportReader::ReadText(T(text), state, [&](long long r, int i, TextView v) { table.Put(r, i, v); });
+    OutputLines out;
+    WosExport::AppendRecordBlock(RecordView{table.Find(2)}, out);
+    Lines lines;
+    for (const Text& line : LinesOf(out.text)) lines.push_back(S(line));
+    return lines;
+}
+
+// The lines of the block that carry `tag`.
+Lines Tagged(const Lines& block, const std::string& tag) {
+    Lines out;
+    for (const std::string& line : block)
+        if (line.rfind(tag, 0) == 0) out.push_back(line);
+    return out;
+}
+
+TEST(WosExport, FullRecordGivesEveryLineInOrder) {
+    Lines block = BlockOf({
+        "Accession number: 20123515380466",
+        "Title: Fast A<inf>2</inf>B growth",
+        "Authors: Zhang, Wei (1); Li, Ming (2); Wang, Fang (1)",
+        "Author affiliation: (1) School A, China; (2) School B, China",
+        "Corresponding author: Zhang, Wei(zhangw@example.edu.cn)",
+        "Corr. author affiliation: School A, Harbin 150001, China",
+        "Source title: Journal of Testing",
+        "Abbreviated source title: J Test",
+        "Volume: 12",
+        "Issue: 3",
+        "Issue date: March 2012",
+        "Publication year: 2012",
+        "Pages: 101-110",
+        "Language: English",
+        "ISSN: 10009345",
+        "Publisher: Test Press",
+        "Abstract: We grow A<inf>2</inf>B.",
+        "Number of references: 25",
+        "Main heading: Alpha",
+        "Controlled terms: Beta - Gamma",
+        "Uncontrolled terms: Delta - Epsilon",
+        "DOI: 10.1000/xyz",
+    });
+    EXPECT_EQ(block, (Lines{
+        "PT J",
+        "AU Zhang, Wei",
+        "   Li, Ming",
+        "   Wang, Fang",
+        "AF Zhang, Wei",
+        "   Li, Ming",
+        "   Wang, Fang",
+        "TI  Fast A2B growth",
+        "SO  JOURNAL OF TESTING",
+        "LA  English",
+        "ID  Alpha;  Beta; Gamma;  Delta; Epsilon",
+        "AB  We grow A2B.",
+        "C1  [Zhang, Wei; Wang, Fang] School A, China",
+        "   [Li, Ming] School B, China",
+        "RP Zhang, Wei (corresponding author), School A, Harbin 150001, China",
+        "EM zhangw@example.edu.cn",
+        "NR  25",
+        "PU  Test Press",
+        "SN 1000-9345",
+        "JI  J Test",
+        "PY  2012",
+        "VL  12",
+        "IS  3",
+        "BP  101-110",
+        "DI  10.1000/xyz",
+        "UT WOS: 20123515380466",
+        "ER",
+    }));
+}
+
+TEST(WosExport, RecordWithoutFieldsIsThreeLines) {
+    EXPECT_EQ(BlockOf({}), (Lines{"PT J", "UT WOS:", "ER"}));
+}
+
+TEST(WosExport, EachLineFollowsItsRule) {
+    struct Case {
+        std::initializer_list<std::string> fields;
+        std::string tag;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {{"Title:A<inf>2</inf>B"}, "TI", {"TI A2B"}},
+        {{"Title:ES<sup>2</sup>: cloud <sub>x</sub>"}, "TI", {"TI ES2: cloud x"}},
+        {{"Title:<</inf>inf>"}, "TI", {"TI <inf>"}},
+        {{"Source title:Journal of Testing"}, "SO", {"SO JOURNAL OF TESTING"}},
+        {{"Main heading:Alpha", "Controlled terms:Beta - Gamma"}, "ID", {"ID Alpha; Beta; Gamma; "}},
+        {{"Uncontrolled terms:Delta"}, "ID", {"ID ;;Delta"}},
+        {{"Main heading:Alpha"}, "ID", {"ID Alpha;;"}},
+        {{"Controlled terms:Real-time systems"}, "ID", {"ID ; Real; time systems; "}},
+        {{"Controlled terms:H<inf>2</inf>O"}, "ID", {"ID ; H2O; "}},
+        {{"Abstract:No abstract available"}, "AB", {}},
+        {{"Abstract: No abstract available"}, "AB", {"AB  No abstract available"}},
+        {{"ISSN:10009345"}, "SN", {"SN 1000-9345"}},
+        {{"ISSN:0012345X"}, "SN", {"SN 0012-345X"}},
+        {{"ISSN:123"}, "SN", {"SN 0000-0123"}},
+        {{"ISSN:12"}, "SN", {"SN 0000-0012"}},
+        {{"ISSN:ab"}, "SN", {"SN ab-ab"}},
+        {{"Accession number:20123515380466"}, "UT", {"UT WOS:20123515380466"}},
+        {{"Pages:e1001"}, "BP", {"BP e1001"}},
+        {{"Issue date:May", "Publication year:2020"}, "IS", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
+}
+
+TEST(WosExport, KeywordTextJoinsTheThreeKeywordFields) {
+    RecordTable table;
+    table.Put(2, 30, u"Alpha");
+    table.Put(2, 31, u"Beta - Gamma");
+    table.Put(2, 32, u"Delta - Epsilon");
+    table.Put(3, 32, u"Delta");
+    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(2)})), "Alpha; Beta ;  Gamma; Delta ;  Epsilon");
+    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(3)})), "; ; Delta");
+    EXPECT_EQ(S(WosExport::KeywordText(RecordView{nullptr})), "");
+}
+
+struct ExportRun {
+    TestFolder folder;
+    ExportResult Run(const AnsiCodec& codec = testing::Utf8Codec()) { return WosExport::Export(folder.Path(), codec); }
+};
+
+TEST(WosExport, NoRecordsGivesHeaderAndEndMarker) {
+    ExportRun run;
+    run.folder.Write("notes.txt", "no records here\r\n");
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.written, run.folder.Path() / "EI.txt");
+    EXPECT_EQ(run.folder.Read("EI.txt"), "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\nEF");
+}
+
+TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One", "<RECORD 2>", "Title:Two"}));
+    ASSERT_FALSE(run.Run().error);
+    std::string first = run.folder.Read("EI.txt");
+    EXPECT_EQ(first, "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\n"
+                     "PT J\r\nTI One\r\nUT WOS:\r\nER\r\n\r\n"
+                     "PT J\r\nTI Two\r\nUT WOS:\r\nER\r\n\r\nEF");
+    ASSERT_FALSE(run.Run().error);  // reads its own EI.txt too, which adds nothing
+    EXPECT_EQ(run.folder.Read("EI.txt"), first);
+    EXPECT_EQ(run.folder.Names(), (Lines{"EI.txt", "a.txt"}));
+}
+
+TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
+    ExportRun run;
+    run.folder.Write("lf.txt", "<RECORD 1>\nTitle:a\rb\nAbstract:c\r");
+    run.folder.Write("crlf.txt", "<RECORD 2>\r\nTitle:x\ny\rz\r\n");
+    ASSERT_FALSE(run.Run().error);
+    Lines lines = SplitCrLf(run.folder.Read("EI.txt"));
+    EXPECT_EQ(Tagged(lines, "TI"), (Lines{"TI x y z", "TI a b"}));
+    EXPECT_EQ(Tagged(lines, "AB"), (Lines{"AB c "}));
+}
+
+TEST(WosExport, WritesInTheCodecsCodePage) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\xCE\xC4 \xA6\xC1"}));  // GBK 中文 α
+    Error error;
+    ASSERT_FALSE(run.Run(*AnsiCodec::Named("GBK", error)).error);
+    EXPECT_NE(run.folder.Read("EI.txt").find("TI \xD6\xD0\xCE\xC4 \xA6\xC1\r\n"), std::string::npos);
+    ASSERT_FALSE(run.Run(*AnsiCodec::Named("windows-1252", error)).error);
+    EXPECT_NE(run.folder.Read("EI.txt").find("TI \xD6\xD0\xCE\xC4 \xA6\xC1\r\n"), std::string::npos);
+}
+
+// A failed export leaves the earlier EI.txt as it was and no other file behind.
+void ExpectUntouched(const TestFolder& folder, const Lines& names, const std::string& earlier) {
+    EXPECT_EQ(folder.Names(), names);
+    if (!earlier.empty()) {
+        EXPECT_EQ(folder.Read("EI.txt"), earlier);
+    }
+}
+
+TEST(WosExport, UnreadableFileEndsTheExport) {
+    ExportRun run;
+    run.folder.Write("EI.txt", "earlier");
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
+    std::filesystem::create_symlink("/proc/self/mem", run.folder.Path() / "b.txt");
+    ExportResult result = run.Run();
+    EXPECT_EQ(Message(result.error), "Cannot read file " + (run.folder.Path() / "b.txt").string() +
+                                         ": Input/output error");
+    ExpectUntouched(run.folder, {"EI.txt", "a.txt", "b.txt"}, "earlier");
+}
+
+TEST(WosExport, OutputInTheWayIsAnError) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
+    std::filesystem::create_directory(run.folder.Path() / "EI.txt");
+    ExportResult result = run.Run();
+    EXPECT_EQ(Message(result.error),
+              "Cannot write file " + (run.folder.Path() / "EI.txt").string() + ": Is a directory");
+    ExpectUntouched(run.folder, {"EI.txt", "a.txt"}, "");
+}
+
+std::string EmptyRecords(long long count) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 9);
+    for (long long i = 0; i < count; ++i) text += "<RECORD\r\n";
+    return text;
+}
+
+TEST(WosExport, RecordNumbersPastTheLimitEndTheExport) {
+    ExportRun run;
+    run.folder.Write("EI.txt", "earlier");
+    run.folder.Write("a.txt", EmptyRecords(500000));  // the last record is number 500001
+    ExportResult result = run.Run();
+    EXPECT_EQ(Message(result.error), "Cannot write file " + (run.folder.Path() / "EI.txt").string() +
+                                         ": the exports hold records up to number 500001, past the limit of "
+                                         "500000 (at most 499999 records, numbered from 2)");
+    ExpectUntouched(run.folder, {"EI.txt", "a.txt"}, "earlier");
+}
+
+TEST(WosExport, OutputLinesPastTheLimitEndTheExport) {
+    // Each empty record takes four lines; with FN, VR and EF, 124999 of them fill 499999 lines.
+    ExportRun run;
+    run.folder.Write("a.txt", EmptyRecords(124999));
+    ASSERT_FALSE(run.Run().error);
+    std::string earlier = run.folder.Read("EI.txt");
+
+    run.folder.Write("a.txt", EmptyRecords(125000));
+    ExportResult result = run.Run();
+    EXPECT_EQ(Message(result.error), "Cannot write file " + (run.folder.Path() / "EI.txt").string() +
+                                         ": the records need 500003 lines, past the limit of 500000 lines");
+    ExpectUntouched(run.folder, {"EI.txt", "a.txt"}, earlier);
+}
+
+TEST(WosExportRun, ShowsStartThenEndMessageOrTheError) {
+    ExportRun run;
+    Lines shown;
+    CommandMessages messages{[&](const std::string& m) { shown.push_back("started: " + m); },
+                             [&](const std::string& m) { shown.push_back("finished: " + m); },
+                             [&](const std::string& m) { shown.push_back("failed: " + m); }};
+    EXPECT_TRUE(WosExport::Run(run.folder.Path(), testing::Utf8Codec(), messages));
+    std::string path = (run.folder.Path() / "EI.txt").string();
+    EXPECT_EQ(shown, (Lines{"started: 转换开始，请先去干点别的吧，转换完毕后会提醒您",
+                            "finished: 转换完毕，文件所在位置：" + path}));
+
+    std::filesystem::remove(run.folder.Path() / "EI.txt");
+    std::filesystem::create_directory(run.folder.Path() / "EI.txt");
+    shown.clear();
+    EXPECT_FALSE(WosExport::Run(run.folder.Path(), testing::Utf8Codec(), messages));
+    EXPECT_EQ(shown, (Lines{"started: 转换开始，请先去干点别的吧，转换完毕后会提醒您",
+                            "failed: Cannot write file " + path + ": Is a directory"}));
+}
+
+// The command-line tool: its output streams and exit status.
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+    TestFolder capture;
+    std::string out = (capture.Path() / "out").string(), err = (capture.Path() / "err").string();
+    int status = std::system((std::string(RUVUVOV1_CONVERT) + " " + arguments + " >" + out + " 2>" + err).c_str());
+    return {WEXITSTATUS(status), capture.Read("out"), capture.Read("err")};
+}
+
+TEST(ConvertTool, ReportsByStreamAndExitStatus) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
+    std::string dir = "'" + folder.Path().string() + "'";
+
+    ToolRun ok = RunTool("wos --encoding UTF-8 " + dir);
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "转换完毕，文件所在位置：" + (folder.Path() / "EI.txt").string() + "\n");
+    EXPECT_EQ(ok.err, "");
+
+    ToolRun failed = RunTool("wos --encoding UTF-8 /nonexistent/folder");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "Cannot list folder /nonexistent/folder: No such file or directory\n");
+
+    for (const char* wrong : {"", "pdf", "wos --encoding", "wos --bogus", "wos a b", "wos --encoding nope ."}) {
+        ToolRun usage = RunTool(wrong);
+        EXPECT_EQ(usage.status, 2) << wrong;
+        EXPECT_EQ(usage.out, "") << wrong;
+    }
+    ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [FOLDER]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ruvuvov1

@@ -1,0 +1,48 @@
+// Whole-file reading, and files that replace their target only when complete.
+#pragma once
+
+#include "text/error.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ruvuvov1 {
+
+// Reads the whole file into `bytes`, up to its end (not up to a size the
+// system reports, which is 0 for some special files).
+Error ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+// Joins a folder and a file name with one separator.
+std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view name);
+
+// A file written beside `target` under a temporary name that does not end in
+// ".txt", and renamed over `target` by Commit(). Until then the target is
+// untouched; if Commit() is never reached the temporary file is removed.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile();
+
+    Error Open(const std::filesystem::path& target);
+    Error Write(std::string_view bytes);
+    // Closes the descriptor so that another writer can fill the file by its path.
+    void CloseForOtherWriter();
+    Error Commit();
+
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
+    const std::filesystem::path& Target() const { return target_; }
+
+private:
+    Error Failure(int errorNumber) const;
+    void Discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool pending_ = false;
+};
+
+}  // namespace ruvuvov1

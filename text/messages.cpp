@@ -1,0 +1,22 @@
+#include "text/messages.h"
+
+namespace ruvuvov1 {
+
+std::string EndMessage(const ExportResult& result) {
+    std::string message = std::string(kEndMessage) + result.written.string();
+    if (!result.notes.empty()) message += "\n\n" + result.notes;
+    return message;
+}
+
+bool RunCommand(const CommandMessages& messages, const std::function<ExportResult()>& runExport) {
+    if (messages.started) messages.started(kStartMessage);
+    ExportResult result = runExport();
+    if (result.error) {
+        if (messages.failed) messages.failed(Message(result.error));
+        return false;
+    }
+    if (messages.finished) messages.finished(EndMessage(result));
+    return true;
+}
+
+}  // namespace ruvuvov1

@@ -1,0 +1,42 @@
+// The messages both export commands show, the way a caller shows them, and
+// the flow they share: start message, export, end message or error.
+#pragma once
+
+#include "text/error.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace ruvuvov1 {
+
+inline constexpr const char* kStartMessage = "转换开始，请先去干点别的吧，转换完毕后会提醒您";
+inline constexpr const char* kEndMessage = "转换完毕，文件所在位置：";
+
+// Each callback shows one message and returns when the user has seen it.
+struct CommandMessages {
+    std::function<void(const std::string&)> started;
+    std::function<void(const std::string&)> finished;
+    std::function<void(const std::string&)> failed;
+};
+
+struct ExportResult {
+    Error error;
+    std::filesystem::path written;  // the output file, when there is no error
+    std::string notes;              // what the user should know beyond the path
+};
+
+inline ExportResult Failure(Error error) {
+    ExportResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+// The end message for a result without error.
+std::string EndMessage(const ExportResult& result);
+
+// Shows the start message, runs the export, then shows the end message or
+// the error. True when the file was written.
+bool RunCommand(const CommandMessages& messages, const std::function<ExportResult()>& runExport);
+
+}  // namespace ruvuvov1

@@ -1,0 +1,143 @@
+#include "wos/wos_export.h"
+
+#include "ei/export_reader.h"
+#include "ei/field_table.h"
+#include "text/files.h"
+#include "wos/affiliation_linker.h"
+#include "wos/author_lines.h"
+#include "wos/corresponding_author.h"
+
+#include <array>
+
+namespace ruvuvov1::WosExport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<TextView, 6> kInlineMarkup{u"<inf>", u"</inf>", u"<sup>", u"</sup>", u"<sub>", u"</sub>"};
+
+// Removes the inline markup tags, one kind after the other.
+Text WithoutMarkup(TextView text) {
+    Text out(text);
+    if (text.find(u'<') == TextView::npos) return out;
+    for (TextView tag : kInlineMarkup) out = ReplaceAll(out, tag, u"");
+    return out;
+}
+
+Text KeywordLine(TextView keywords) {
+    return ReplaceAll(ReplaceAll(WithoutMarkup(keywords), u" ;  ", u"; "), u" ; ", u";");
+}
+
+Text IssnLine(TextView issn) {
+    if (IsNumericText(issn)) return FormatIssn(issn);
+    return Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
+}
+
+bool IsAbstract(TextView abstract) { return !abstract.empty() && abstract != u"No abstract available"; }
+
+// A line of the tag and `content`, stored when `field` is not empty.
+void AddWhenFilled(OutputLines& out, TextView tag, TextView field, TextView content) {
+    if (!field.empty()) out.Add(tag, content);
+}
+void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFilled(out, tag, field, field); }
+
+constexpr std::size_t kFlushUnits = 1 << 18;
+
+// Encodes the stored lines into the file while the count is within the limit;
+// past it the lines are only counted.
+Error Flush(OutputLines& out, const AnsiCodec& codec, ReplacementFile& file, std::string& bytes) {
+    Error error;
+    if (out.count <= kMostLines) {
+        bytes.clear();
+        codec.EncodeAppend(out.text, bytes);
+        error = file.Write(bytes);
+    }
+    out.text.clear();
+    return error;
+}
+
+}  // namespace
+
+Text KeywordText(RecordView r) {
+    TextView main = r[kMainHeading], controlled = r[kControlledTerms], uncontrolled = r[kUncontrolledTerms];
+    if (main.empty() && controlled.empty() && uncontrolled.empty()) return {};
+    Text out(main);
+    out += u"; ";
+    AppendReplaced(out, controlled, u"-", u"; ");
+    out += u"; ";
+    AppendReplaced(out, uncontrolled, u"-", u"; ");
+    return out;
+}
+
+void AppendRecordBlock(RecordView r, OutputLines& out) {
+    Text keywords = KeywordText(r);
+    Text linked = AffiliationLinker::LinkedText(r[kAuthors], r[kAuthorAffiliation]);
+
+    out.Add(u"PT J");
+    AuthorLines::Append(r[kAuthors], out);
+    AddWhenFilled(out, u"TI ", r[kTitle],                  WithoutMarkup(r[kTitle]));
+    AddWhenFilled(out, u"SO ", r[kSourceTitle],            UpperCase(r[kSourceTitle]));
+    AddWhenFilled(out, u"LA ", r[kLanguage]);
+    if (!keywords.empty() && keywords != u"; ")
+        out.Add(u"ID ", KeywordLine(keywords));
+    if (IsAbstract(r[kAbstract]))
+        out.Add(u"AB ", WithoutMarkup(r[kAbstract]));
+    AffiliationLinker::AppendC1Lines(linked, out);
+    CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], out);
+    AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
+    AddWhenFilled(out, u"PU ", r[kPublisher]);
+    AddWhenFilled(out, u"SN ", r[kIssn],                   IssnLine(r[kIssn]));
+    AddWhenFilled(out, u"JI ", r[kAbbreviatedSourceTitle]);
+    AddWhenFilled(out, u"PY ", r[kPublicationYear]);
+    AddWhenFilled(out, u"VL ", r[kVolume]);
+    AddWhenFilled(out, u"IS ", r[kIssue]);
+    AddWhenFilled(out, u"BP ", r[kPages]);
+    AddWhenFilled(out, u"DI ", r[kDoi]);
+    out.Add(u"UT WOS:", r[kAccessionNumber]);
+    out.Add(u"ER");
+}
+
+ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
+    ExportResult result;
+    fs::path target = InFolder(fs::absolute(folder).lexically_normal(), kOutputName);
+
+    RecordTable table;
+    EiExportReader::Outcome read = EiExportReader::Read(
+        folder, codec, [&table](long long r, int i, TextView value) { table.Put(r, i, value); },
+        EiExportReader::OnUnreadableFile::kStop);
+    if (read.failure) return Failure(read.failure);
+    if (read.lastOrdinal > kLargestRecordOrdinal)
+        return Failure({ErrorCode::kRecordLimit, target.string(), std::to_string(read.lastOrdinal)});
+
+    ReplacementFile file;
+    if (Error error = file.Open(target)) return Failure(error);
+
+    OutputLines out;
+    std::string bytes;
+    out.Add(u"FN Thomson Reuters Web of Knowledge");
+    out.Add(u"VR 1.0");
+    const auto& rows = table.Rows();
+    auto next = rows.begin();
+    for (long long j = 2; j <= read.lastOrdinal; ++j) {
+        while (next != rows.end() && next->ordinal < j) ++next;
+        const RecordTable::Row* row = (next != rows.end() && next->ordinal == j) ? &*next : nullptr;
+        AppendRecordBlock(RecordView{row}, out);
+        out.Add(u"");
+        if (out.text.size() >= kFlushUnits)
+            if (Error error = Flush(out, codec, file, bytes)) return Failure(error);
+    }
+    out.text += u"EF";  // the end marker has no line break after it
+    ++out.count;
+    if (out.count > kMostLines) return Failure({ErrorCode::kLineLimit, target.string(), std::to_string(out.count)});
+    if (Error error = Flush(out, codec, file, bytes)) return Failure(error);
+    if (Error error = file.Commit()) return Failure(error);
+    result.written = target;
+    return result;
+}
+
+bool Run(const fs::path& folder, const AnsiCodec& codec, const CommandMessages& messages) {
+    return RunCommand(messages, [&] { return Export(folder, codec); });
+}
+
+}  // namespace ruvuvov1::WosExport

@@ -1,0 +1,33 @@
+// The text export: every record of the folder's EI exports as a block of
+// Web of Science field-tagged lines in "EI.txt".
+#pragma once
+
+#include "text/ansi_codec.h"
+#include "text/error.h"
+#include "text/messages.h"
+#include "wos/output_lines.h"
+#include "wos/record_table.h"
+
+#include <filesystem>
+
+namespace ruvuvov1::WosExport {
+
+inline constexpr const char* kOutputName = "EI.txt";
+inline constexpr long long kLargestRecordOrdinal = 500000;
+inline constexpr long long kMostLines = 500000;
+
+// Main heading, controlled and uncontrolled terms as one list; empty when
+// the record has none of them.
+Text KeywordText(RecordView record);
+
+// The record's lines from "PT J" to "ER".
+void AppendRecordBlock(RecordView record, OutputLines& out);
+
+// Reads the folder's exports and writes its "EI.txt", whole or not at all.
+ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec);
+
+// The command: start message, export, then the end message or the error.
+// True when the file was written.
+bool Run(const std::filesystem::path& folder, const AnsiCodec& codec, const CommandMessages& messages);
+
+}  // namespace ruvuvov1::WosExport
