@@ -1,0 +1,67 @@
+# Ruvuvov1: `make run` and `make test` are all a newcomer needs.
+# Each target installs what is missing (scripts/install-deps.sh), then builds.
+
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+FUZZ_BUILD  ?= build-fuzz
+PREFIX      ?= /usr/local
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test test-unit test-sanitizers test-fuzz bench fuzz install screenshot clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the window beside copies of the examples; without a display,
+# converts them with the command-line tool instead.
+run: build
+	@bash scripts/run-examples.sh $(BUILD)
+
+test: test-unit test-sanitizers test-fuzz
+
+test-unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The core and its tests again, with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitizers: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF \
+	  -DRUVUVOV1_SANITIZE=address,undefined
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+$(FUZZ_BUILD)/bin/.built: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_TESTS=OFF -DRUVUVOV1_BENCH=OFF \
+	  -DRUVUVOV1_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@touch $@
+
+# Replays every corpus, then fuzzes each target for a few seconds.
+test-fuzz: $(FUZZ_BUILD)/bin/.built
+	bash tests/fuzz/run.sh $(FUZZ_BUILD)/bin 5
+
+# Fuzzes each target for FUZZ_SECONDS; new inputs that crash are kept in the corpus.
+fuzz: $(FUZZ_BUILD)/bin/.built
+	bash tests/fuzz/run.sh $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
+bench: build
+	$(BUILD)/bin/ruvuvov1-bench
+
+install: build
+	cmake --install $(BUILD)
+
+# Remakes docs/window.png from the window's own test.
+screenshot: build
+	QT_QPA_PLATFORM=offscreen RUVUVOV1_SCREENSHOT=$(CURDIR)/docs/window.png \
+	  $(BUILD)/bin/window_tests screenshot
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

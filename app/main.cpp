@@ -1,0 +1,10 @@
+#include "app/module1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);  // also sets the C locale from the environment
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ruvuvov1.png")));
+    auto form = ruvuvov1::Module1::Main();
+    return app.exec();
+}
