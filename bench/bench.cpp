@@ -1,0 +1,216 @@
+// Times both exports on generated EI exports, beside the I/O floor of the same
+// run: reading the input files and writing a file of the output's size.
+// Each measurement runs in a child process, so that its peak memory is its own.
+#include "excel/excel_export.h"
+#include "text/files.h"
+#include "wos/wos_export.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace ruvuvov1;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small deterministic generator, so that every run measures the same input.
+struct Words {
+    unsigned long long state = 88172645463325252ULL;
+    unsigned Next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<unsigned>(state >> 32);
+    }
+    std::string Word() {
+        static const char* kWords[] = {"graphene", "catalyst", "network", "deep", "learning", "bearing", "fault",
+                                       "signal", "storage", "query", "spatial", "model", "thermal", "stress",
+                                       "alloy", "sensor", "control", "adaptive", "optimal", "energy", "data"};
+        return kWords[Next() % (sizeof kWords / sizeof *kWords)];
+    }
+    std::string Sentence(int words) {
+        std::string s;
+        for (int i = 0; i < words; ++i) s += (i ? " " : "") + Word();
+        return s;
+    }
+    std::string Name() {
+        static const char* kFamily[] = {"Zhang", "Li", "Wang", "Liu", "Chen", "Yang", "Zhao", "Huang", "Smith"};
+        static const char* kGiven[] = {"Wei", "Ming", "Fang", "Jie", "Lei", "Yan", "Hao", "Qin", "John"};
+        return std::string(kFamily[Next() % 9]) + ", " + kGiven[Next() % 9];
+    }
+};
+
+std::string Record(Words& w, long long n) {
+    std::string authors, affiliations;
+    int authorCount = 3 + static_cast<int>(w.Next() % 6), placeCount = 1 + static_cast<int>(w.Next() % 3);
+    for (int a = 0; a < authorCount; ++a)
+        authors += (a ? "; " : "") + w.Name() + " (" + std::to_string(1 + a % placeCount) + ")";
+    for (int p = 1; p <= placeCount; ++p)
+        affiliations += (p > 1 ? "; (" : "(") + std::to_string(p) + ") School of " + w.Sentence(3) +
+                        ", University " + std::to_string(w.Next() % 100) + ", City 1000" + std::to_string(p) +
+                        ", China";
+    std::string r;
+    auto line = [&r](const char* label, const std::string& value) { r += label + value + "\r\n"; };
+    r += "<RECORD " + std::to_string(n) + ">\r\n";
+    line("Accession number:", std::to_string(20100000000000LL + n));
+    line("Title:", w.Sentence(10) + " of H<inf>2</inf>O");
+    line("Authors:", authors);
+    line("Author affiliation:", affiliations);
+    line("Corresponding author:", w.Name() + "(someone@example.edu.cn)");
+    line("Corr. author affiliation:", "School of " + w.Sentence(3) + ", China");
+    line("Source title:", "Journal of " + w.Sentence(3));
+    line("Abbreviated source title:", "J " + w.Sentence(2));
+    line("Volume:", std::to_string(w.Next() % 300));
+    line("Issue:", std::to_string(w.Next() % 12));
+    line("Issue date:", "May 2019");
+    line("Publication year:", "2019");
+    line("Pages:", "101-110");
+    line("Language:", "English");
+    line("ISSN:", "0378" + std::to_string(1000 + w.Next() % 9000));
+    line("Document type:", "Journal article (JA)");
+    line("Publisher:", "Elsevier Ltd");
+    line("Abstract:", w.Sentence(180) + ". (c) 2019 Elsevier Ltd. All rights reserved.");
+    line("Number of references:", std::to_string(w.Next() % 80));
+    line("Main heading:", w.Sentence(2));
+    line("Controlled terms:", w.Sentence(2) + " - " + w.Sentence(1) + " - " + w.Sentence(2));
+    line("Uncontrolled terms:", w.Sentence(2) + " - " + w.Sentence(2) + " - Real-time " + w.Word());
+    line("Classification code:", "461.4 Ergonomics - 601.2 Machine Components");
+    line("DOI:", "10.1016/j.test.2019." + std::to_string(n));
+    line("Database:", "Compendex");
+    r += "\r\n";
+    return r;
+}
+
+// Writes `records` records into files of at most 2,000 records each.
+std::uintmax_t Generate(const fs::path& folder, long long records) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Words w;
+    std::uintmax_t total = 0;
+    for (long long first = 1, file = 1; first <= records; first += 2000, ++file) {
+        std::string text;
+        for (long long n = first; n < first + 2000 && n <= records; ++n) text += Record(w, n);
+        char name[32];
+        std::snprintf(name, sizeof name, "export-%03lld.txt", file);
+        std::ofstream(folder / name, std::ios::binary) << text;
+        total += text.size();
+    }
+    return total;
+}
+
+struct Measure {
+    double seconds = 0;
+    double peakMb = 0;
+};
+
+// Runs `work` in a child; its time comes through a pipe, its peak memory from wait4.
+template <typename Work>
+Measure InChild(Work work) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        auto start = std::chrono::steady_clock::now();
+        bool ok = work();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(3);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    Measure m;
+    if (read(fds[0], &m.seconds, sizeof m.seconds) != sizeof m.seconds) m.seconds = -1;
+    close(fds[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "a measured run failed\n";
+        std::exit(1);
+    }
+    m.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return m;
+}
+
+template <typename Work>
+Measure Best(int runs, Work work) {
+    Measure best{1e300, 0};
+    for (int i = 0; i < runs; ++i) {
+        Measure m = InChild(work);
+        best.seconds = std::min(best.seconds, m.seconds);
+        best.peakMb = std::max(best.peakMb, m.peakMb);
+    }
+    return best;
+}
+
+// Reads every export and writes `outputBytes` bytes, as the export must at least do.
+bool IoFloor(const fs::path& folder, std::uintmax_t outputBytes) {
+    Error error;
+    std::string bytes;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".txt" && entry.path().filename() != "EI.txt")
+            if (ReadWholeFile(entry.path(), bytes)) return false;
+    ReplacementFile file;
+    if (file.Open(folder / "floor.out")) return false;
+    std::string block(1 << 20, 'x');
+    for (std::uintmax_t left = outputBytes; left > 0;) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+        if (file.Write(std::string_view(block).substr(0, n))) return false;
+        left -= n;
+    }
+    bool ok = !file.Commit();
+    fs::remove(folder / "floor.out");
+    return ok;
+}
+
+void Report(const char* what, long long records, std::uintmax_t inputBytes, const Measure& m, const Measure& floor) {
+    double inputMb = static_cast<double>(inputBytes) / (1024.0 * 1024.0);
+    std::printf("%-22s %8lld records  %7.1f MB in  %7.3f s  %9.0f records/s  peak %7.1f MB (%.2fx input)  "
+                "%.2fx the I/O floor (%.3f s)\n",
+                what, records, inputMb, m.seconds, static_cast<double>(records) / m.seconds, m.peakMb,
+                m.peakMb / inputMb, m.seconds / floor.seconds, floor.seconds);
+}
+
+void Run(const fs::path& root, long long records, bool text) {
+    fs::path folder = root / std::to_string(records);
+    std::uintmax_t input = Generate(folder, records);
+    AnsiCodec codec = [] {
+        Error error;
+        return *AnsiCodec::Named("UTF-8", error);
+    }();
+    if (text) {
+        Measure wos = Best(3, [&] { return !WosExport::Export(folder, codec).error; });
+        std::uintmax_t output = fs::file_size(folder / "EI.txt");
+        Measure floor = Best(3, [&] { return IoFloor(folder, output); });
+        Report("text export (EI.txt)", records, input, wos, floor);
+        fs::remove(folder / "EI.txt");
+    }
+    Measure xlsx = Best(text ? 3 : 1, [&] { return !ExcelExport::Export(folder, codec).error; });
+    std::uintmax_t output = fs::file_size(folder / "EI.xlsx");
+    Measure floor = Best(3, [&] { return IoFloor(folder, output); });
+    Report("workbook (EI.xlsx)", records, input, xlsx, floor);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "ruvuvov1-bench";
+    std::printf("Generated EI exports in %s; best of three runs (one for 100000), peak memory of the run.\n",
+                root.c_str());
+    Run(root, 15000, true);
+    Run(root, 100000, false);
+    fs::remove_all(root);
+    return 0;
+}
