@@ -143,10 +143,14 @@ Measure InChild(Work work) {
     return m;
 }
 
+// The best time and the highest peak of `runs` runs, each on the folder
+// without the outputs of the run before.
 template <typename Work>
-Measure Best(int runs, Work work) {
+Measure Best(int runs, const fs::path& folder, Work work) {
     Measure best{1e300, 0};
     for (int i = 0; i < runs; ++i) {
+        fs::remove(folder / "EI.txt");
+        fs::remove(folder / "EI.xlsx");
         Measure m = InChild(work);
         best.seconds = std::min(best.seconds, m.seconds);
         best.peakMb = std::max(best.peakMb, m.peakMb);
@@ -190,15 +194,14 @@ void Run(const fs::path& root, long long records, bool text) {
         return *AnsiCodec::Named("UTF-8", error);
     }();
     if (text) {
-        Measure wos = Best(3, [&] { return !WosExport::Export(folder, codec).error; });
+        Measure wos = Best(3, folder, [&] { return !WosExport::Export(folder, codec).error; });
         std::uintmax_t output = fs::file_size(folder / "EI.txt");
-        Measure floor = Best(3, [&] { return IoFloor(folder, output); });
+        Measure floor = Best(3, folder, [&] { return IoFloor(folder, output); });
         Report("text export (EI.txt)", records, input, wos, floor);
-        fs::remove(folder / "EI.txt");
     }
-    Measure xlsx = Best(text ? 3 : 1, [&] { return !ExcelExport::Export(folder, codec).error; });
+    Measure xlsx = Best(text ? 3 : 1, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
     std::uintmax_t output = fs::file_size(folder / "EI.xlsx");
-    Measure floor = Best(3, [&] { return IoFloor(folder, output); });
+    Measure floor = Best(3, folder, [&] { return IoFloor(folder, output); });
     Report("workbook (EI.xlsx)", records, input, xlsx, floor);
     fs::remove_all(folder);
 }
@@ -206,6 +209,10 @@ void Run(const fs::path& root, long long records, bool text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--generate") {  // only the input, for profiling
+        std::printf("%ju bytes\n", Generate(argv[2], std::atoll(argv[3])));
+        return 0;
+    }
     fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "ruvuvov1-bench";
     std::printf("Generated EI exports in %s; best of three runs (one for 100000), peak memory of the run.\n",
                 root.c_str());

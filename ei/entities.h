@@ -4,11 +4,12 @@
 #pragma once
 
 #include "text/primitives.h"
+#include "text/scan.h"
 
 namespace ruvuvov1 {
 
 // True when `value` holds an "&" and so may need DecodeEntities.
-inline bool MayHoldEntities(TextView value) { return value.find(u'&') != TextView::npos; }
+inline bool MayHoldEntities(TextView value) { return scan::FindUnit(value, u'&') != TextView::npos; }
 
 // The value with its references decoded in one pass; anything that is not a
 // known reference stays as written.

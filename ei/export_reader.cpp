@@ -3,6 +3,7 @@
 #include "ei/entities.h"
 #include "ei/field_table.h"
 #include "text/files.h"
+#include "text/scan.h"
 
 #include <algorithm>
 #include <string>
@@ -73,28 +74,35 @@ std::vector<fs::path> ListExportFiles(const fs::path& folder, Error& error) {
     return paths;
 }
 
-Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec) {
+void DecodeExportFileInto(std::string_view bytes, const AnsiCodec& codec, Text& out) {
     constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return AnsiCodec::DecodeUtf8(bytes.substr(kUtf8Mark.size()));
-    return codec.Decode(bytes);
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) AnsiCodec::DecodeUtf8Into(bytes.substr(kUtf8Mark.size()), out);
+    else codec.DecodeInto(bytes, out);
+}
+
+Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec) {
+    Text out;
+    DecodeExportFileInto(bytes, codec, out);
+    return out;
 }
 
 void ReadText(TextView text, State& state, const RecordSink& sink) {
     if (text.empty()) return;
     // Exports end lines in CR LF; a file with none that has LF was saved by
     // an editor that ends lines in LF alone.
-    TextView separator = u"\r\n";
-    if (text.find(separator) == TextView::npos && text.find(u'\n') != TextView::npos) separator = u"\n";
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t at = text.find(separator, from);
-        if (at == TextView::npos) {
-            ReadLine(text.substr(from), state, sink);
-            return;
-        }
-        ReadLine(text.substr(from, at - from), state, sink);
-        from = at + separator.size();
+    bool crlf = text.find(u"\r\n") != TextView::npos;
+    if (!crlf && scan::FindUnit(text, u'\n') == TextView::npos) {
+        ReadLine(text, state, sink);
+        return;
     }
+    // The line ends at the next LF, and in CR LF mode only at one that follows a CR.
+    std::size_t from = 0;
+    for (std::size_t at = scan::FindUnit(text, u'\n'); at != TextView::npos; at = scan::FindUnit(text, u'\n', at + 1)) {
+        if (crlf && (at == from || text[at - 1] != u'\r')) continue;
+        ReadLine(text.substr(from, at - from - (crlf ? 1 : 0)), state, sink);
+        from = at + 1;
+    }
+    ReadLine(text.substr(from), state, sink);
 }
 
 Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& sink, OnUnreadableFile onUnreadable) {
@@ -102,7 +110,8 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
     std::vector<fs::path> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
     State state;
-    std::string bytes;
+    std::string bytes;  // both buffers keep their storage from file to file
+    Text text;
     for (const fs::path& file : files) {
         if (Error error = ReadWholeFile(file, bytes)) {
             if (onUnreadable == OnUnreadableFile::kStop) {
@@ -112,10 +121,12 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
             outcome.skippedFiles.push_back(error);
             continue;
         }
-        Text text = DecodeExportFile(bytes, codec);
-        bytes.clear();
-        bytes.shrink_to_fit();
+        DecodeExportFileInto(bytes, codec, text);
         ReadText(text, state, sink);
+        // An unusually large file's buffers are not kept for the files after it.
+        constexpr std::size_t kKeptUnits = 1 << 23;
+        if (text.capacity() > kKeptUnits) Text().swap(text);
+        if (bytes.capacity() > 2 * kKeptUnits) std::string().swap(bytes);
     }
     outcome.lastOrdinal = state.recordOrdinal;
     return outcome;

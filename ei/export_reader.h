@@ -38,6 +38,7 @@ std::vector<std::filesystem::path> ListExportFiles(const std::filesystem::path& 
 
 // One file's bytes to text: a leading UTF-8 byte-order mark means UTF-8.
 Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec);
+void DecodeExportFileInto(std::string_view bytes, const AnsiCodec& codec, Text& out);
 
 // Cuts decoded text into lines and hands its fields to the sink.
 void ReadText(TextView text, State& state, const RecordSink& sink);

@@ -1,11 +1,15 @@
 #include "text/ansi_codec.h"
 
+#include "text/scan.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace ruvuvov1 {
@@ -88,49 +92,84 @@ std::string AnsiCodec::Name() const {
     return ucnv_getName(converter_.get(), &status);
 }
 
-Text AnsiCodec::DecodeUtf8(std::string_view bytes) {
-    Text out;
-    while (!bytes.empty()) {
-        // Cut a slice only before a lead byte, so no sequence is split.
-        std::size_t take = std::min(bytes.size(), kSlice);
-        while (take < bytes.size() && take > 0 && (static_cast<unsigned char>(bytes[take]) & 0xC0) == 0x80) --take;
-        if (take == 0) take = std::min(bytes.size(), kSlice);
-        std::size_t used = out.size();
-        out.resize(used + take);
+// Exports are mostly ASCII: runs of it are widened or narrowed directly, and
+// only the other runs go through ICU.
+void AnsiCodec::DecodeUtf8Into(std::string_view bytes, Text& out) {
+    out.resize(bytes.size());  // UTF-8 never gives more code units than bytes
+    char16_t* target = out.data();
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t ascii = scan::WidenAscii(bytes.substr(i), target);
+        i += ascii;
+        target += ascii;
+        if (i == bytes.size()) break;
+        std::size_t end = i;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80 && end - i < kSlice) ++end;
+        while (end - i == kSlice && end > i + 1 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
         int32_t length = 0;
         UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data() + used), static_cast<int32_t>(take), &length,
-                             bytes.data(), static_cast<int32_t>(take), kReplacementCharacter, nullptr, &status);
-        out.resize(used + static_cast<std::size_t>(std::max(length, 0)));
-        bytes.remove_prefix(take);
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(target), static_cast<int32_t>(end - i), &length, bytes.data() + i,
+                             static_cast<int32_t>(end - i), kReplacementCharacter, nullptr, &status);
+        target += std::max(length, 0);
+        i = end;
     }
+    out.resize(static_cast<std::size_t>(target - out.data()));
+}
+
+Text AnsiCodec::DecodeUtf8(std::string_view bytes) {
+    Text out;
+    DecodeUtf8Into(bytes, out);
     return out;
+}
+
+void AnsiCodec::EncodeUtf8Append(TextView text, std::string& out) {
+    std::size_t written = out.size();
+    out.resize(written + text.size());  // room for ASCII; grown where other text comes
+    char* target = out.data() + written;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t ascii = scan::NarrowAscii(text.substr(i), target);
+        i += ascii;
+        target += ascii;
+        if (i == text.size()) break;
+        std::size_t end = i;
+        while (end < text.size() && text[end] >= 0x80 && end - i < kSlice) ++end;
+        if (end < text.size() && U16_IS_LEAD(text[end - 1]) && end - i == kSlice) --end;
+        // Three bytes at most for each code unit of this run; ASCII after it needs one.
+        std::size_t used = static_cast<std::size_t>(target - out.data());
+        out.resize(used + (end - i) * 3 + (text.size() - end));
+        target = out.data() + used;
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        auto room = static_cast<int32_t>((end - i) * 3);
+        u_strToUTF8WithSub(target, room, &length, reinterpret_cast<const UChar*>(text.data() + i),
+                           static_cast<int32_t>(end - i), '?', nullptr, &status);
+        target += std::max(length, 0);
+        i = end;
+    }
+    out.resize(static_cast<std::size_t>(target - out.data()));
 }
 
 std::string AnsiCodec::EncodeUtf8(TextView text) {
     std::string out;
-    while (!text.empty()) {
-        std::size_t take = std::min(text.size(), kSlice);
-        if (take < text.size() && U16_IS_LEAD(text[take - 1])) --take;
-        if (take == 0) take = 1;
-        std::size_t used = out.size();
-        out.resize(used + take * 3);
-        int32_t length = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strToUTF8WithSub(out.data() + used, static_cast<int32_t>(take * 3), &length,
-                           reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(take), '?', nullptr,
-                           &status);
-        out.resize(used + static_cast<std::size_t>(std::max(length, 0)));
-        text.remove_prefix(take);
-    }
+    EncodeUtf8Append(text, out);
     return out;
 }
 
 Text AnsiCodec::Decode(std::string_view bytes) const {
-    if (utf8_) return DecodeUtf8(bytes);
+    Text out;
+    DecodeInto(bytes, out);
+    return out;
+}
+
+void AnsiCodec::DecodeInto(std::string_view bytes, Text& out) const {
+    if (utf8_) {
+        DecodeUtf8Into(bytes, out);
+        return;
+    }
     UConverter* converter = converter_.get();
     ucnv_resetToUnicode(converter);
-    Text out(bytes.size() + 16, u'\0');
+    out.resize(bytes.size() + 16);
     const char* source = bytes.data();
     const char* sourceEnd = bytes.data() + bytes.size();
     std::size_t written = 0;
@@ -150,12 +189,11 @@ Text AnsiCodec::Decode(std::string_view bytes) const {
         if (U_FAILURE(status) || (source == sourceEnd && sliceEnd == sourceEnd)) break;
     }
     out.resize(written);
-    return out;
 }
 
 void AnsiCodec::EncodeAppend(TextView text, std::string& out) const {
     if (utf8_) {
-        out += EncodeUtf8(text);
+        EncodeUtf8Append(text, out);
         return;
     }
     UConverter* converter = converter_.get();

@@ -23,6 +23,8 @@ public:
 
     // Invalid byte sequences become U+FFFD. No byte-order mark is looked at.
     Text Decode(std::string_view bytes) const;
+    // The same into `out`, whose storage is reused.
+    void DecodeInto(std::string_view bytes, Text& out) const;
     // Characters the code page cannot hold become "?". Appends to `out`.
     void EncodeAppend(TextView text, std::string& out) const;
     std::string Encode(TextView text) const;
@@ -32,7 +34,9 @@ public:
 
     // UTF-8 decoding with U+FFFD for invalid sequences, whatever the code page.
     static Text DecodeUtf8(std::string_view bytes);
+    static void DecodeUtf8Into(std::string_view bytes, Text& out);
     static std::string EncodeUtf8(TextView text);
+    static void EncodeUtf8Append(TextView text, std::string& out);
 
 private:
     struct Closer {

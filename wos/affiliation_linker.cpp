@@ -1,6 +1,6 @@
 #include "wos/affiliation_linker.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 namespace ruvuvov1::AffiliationLinker {
@@ -100,31 +100,44 @@ Text LinkedText(TextView authors, TextView affiliations) {
     std::vector<Marker> inAffiliations = FindMarkers(affiliations);
     if (inAffiliations.empty()) return Text(affiliations);
 
-    std::unordered_map<long long, std::vector<std::size_t>> authorPlaces;
-    for (const Marker& m : FindMarkers(authors)) authorPlaces[m.number].push_back(m.at);
-
     // Numbering runs from 1 up to the first number the affiliations lack.
-    std::unordered_map<long long, bool> inText;
-    for (const Marker& m : inAffiliations) inText[m.number] = true;
+    std::vector<long long> numbers;
+    numbers.reserve(inAffiliations.size());
+    for (const Marker& m : inAffiliations) numbers.push_back(m.number);
+    std::sort(numbers.begin(), numbers.end());
     long long last = 0;
-    while (inText.count(last + 1)) ++last;
+    for (long long n : numbers)
+        if (n == last + 1) ++last;
+        else if (n > last + 1) break;
+    if (last == 0) return Text(affiliations);
+
+    // The author markers by number, each number's places in text order.
+    std::vector<Marker> inAuthors = FindMarkers(authors);
+    std::stable_sort(inAuthors.begin(), inAuthors.end(),
+                     [](const Marker& a, const Marker& b) { return a.number < b.number; });
+    auto namesFor = [&](long long number, std::size_t markerSize) {
+        auto [first, end] = std::equal_range(inAuthors.begin(), inAuthors.end(), Marker{0, 0, number},
+                                             [](const Marker& a, const Marker& b) { return a.number < b.number; });
+        std::vector<std::size_t> places;
+        for (auto it = first; it != end; ++it) places.push_back(it->at);
+        return Text(u"[") + CleanNames(NamesFor(authors, places, markerSize)) + u"]";
+    };
 
     // Replacements hold no markers, so every marker to replace is one of the
     // affiliation text as it came.
-    std::unordered_map<long long, Text> bracketed;
+    std::vector<std::pair<long long, Text>> bracketed;  // by number, as first met
     Text out;
     out.reserve(affiliations.size() * 2);
     std::size_t from = 0;
     for (const Marker& m : inAffiliations) {
-        if (m.number > last || m.at < from) continue;
-        auto [entry, isNew] = bracketed.try_emplace(m.number);
-        if (isNew) {
-            auto places = authorPlaces.find(m.number);
-            Text names = places == authorPlaces.end() ? Text() : NamesFor(authors, places->second, m.size);
-            entry->second = u"[" + CleanNames(names) + u"]";
+        if (m.number > last) continue;
+        auto known = std::find_if(bracketed.begin(), bracketed.end(), [&](const auto& b) { return b.first == m.number; });
+        if (known == bracketed.end()) {
+            bracketed.emplace_back(m.number, namesFor(m.number, m.size));
+            known = bracketed.end() - 1;
         }
         out.append(affiliations.substr(from, m.at - from));
-        out.append(entry->second);
+        out.append(known->second);
         from = m.at + m.size;
     }
     out.append(affiliations.substr(from));

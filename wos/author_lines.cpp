@@ -1,7 +1,6 @@
 #include "wos/author_lines.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace ruvuvov1::AuthorLines {
@@ -80,12 +79,14 @@ Text RemoveMarkers(TextView authors) {
     if (markers.empty()) return Text(authors);
     if (!OnePassIsExact(authors, markers)) return RemoveMarkersOneByOne(authors);
 
-    std::unordered_set<long long> present;
-    for (const Occurrence& m : markers) present.insert(m.number);
+    std::vector<long long> present;
+    present.reserve(markers.size());
+    for (const Occurrence& m : markers) present.push_back(m.number);
+    std::sort(present.begin(), present.end());
     long long reached = 0;  // numbers 1..reached-1 were tried
     int misses = 0;
     for (long long m = 1; misses < kMissesBeforeStop; ++m, reached = m)
-        if (!present.count(m)) ++misses;
+        if (!std::binary_search(present.begin(), present.end(), m)) ++misses;
 
     Text out;
     out.reserve(authors.size());

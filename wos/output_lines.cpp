@@ -1,13 +1,16 @@
 #include "wos/output_lines.h"
 
+#include "text/scan.h"
+
 namespace ruvuvov1 {
 
 void OutputLines::Add(TextView tag, TextView value) {
     text.append(tag);
     std::size_t from = text.size();
     text.append(value);
-    for (std::size_t i = from; i < text.size(); ++i)
-        if (text[i] == u'\r' || text[i] == u'\n') text[i] = u' ';
+    for (std::size_t at = scan::FindEither(value, u'\r', u'\n'); at != TextView::npos;
+         at = scan::FindEither(value, u'\r', u'\n', at + 1))
+        text[from + at] = u' ';
     text.append(u"\r\n");
     ++count;
 }

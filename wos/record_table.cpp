@@ -20,13 +20,31 @@ RecordTable::Row& RecordTable::RowFor(long long ordinal) {
     return *at;
 }
 
+TextView RecordTable::Keep(TextView value) {
+    constexpr std::size_t kBlockUnits = 1 << 20;
+    if (value.empty()) return {};
+    if (value.size() > kBlockUnits / 4) {  // a value of its own size, leaving the current block open
+        auto own = std::make_unique_for_overwrite<char16_t[]>(value.size());
+        std::copy(value.begin(), value.end(), own.get());
+        TextView kept(own.get(), value.size());
+        blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(own));
+        return kept;
+    }
+    if (value.size() > blockSize_ - blockUsed_) {
+        blockSize_ = kBlockUnits;
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    char16_t* at = blocks_.back().get() + blockUsed_;
+    std::copy(value.begin(), value.end(), at);
+    blockUsed_ += value.size();
+    return TextView(at, value.size());
+}
+
 void RecordTable::Put(long long ordinal, int fieldIndex, TextView value) {
     if (fieldIndex < 1 || fieldIndex > kFieldCount) return;
-    Row& row = RowFor(ordinal);
-    auto i = static_cast<std::size_t>(fieldIndex - 1);
-    row.start[i] = static_cast<std::uint32_t>(row.chars.size());
-    row.length[i] = static_cast<std::uint32_t>(value.size());
-    row.chars.append(value);
+    TextView kept = Keep(value);
+    RowFor(ordinal).fields[static_cast<std::size_t>(fieldIndex - 1)] = kept;
 }
 
 const RecordTable::Row* RecordTable::Find(long long ordinal) const {

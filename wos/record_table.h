@@ -1,12 +1,12 @@
-// The records of one text export: only the rows that received a value, each
-// holding its field values in one buffer.
+// The records of one text export: only the rows that received a value. The
+// values live in large blocks that never move, so storing one is one copy.
 #pragma once
 
 #include "ei/field_table.h"
 #include "text/primitives.h"
 
 #include <array>
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ruvuvov1 {
@@ -15,14 +15,9 @@ class RecordTable {
 public:
     struct Row {
         long long ordinal = 0;
-        Text chars;
-        std::array<std::uint32_t, kFieldCount> start{};
-        std::array<std::uint32_t, kFieldCount> length{};
+        std::array<TextView, kFieldCount> fields{};
 
-        TextView Field(int index) const {
-            auto i = static_cast<std::size_t>(index - 1);
-            return TextView(chars).substr(start[i], length[i]);
-        }
+        TextView Field(int index) const { return fields[static_cast<std::size_t>(index - 1)]; }
     };
 
     // A later value for the same cell replaces the earlier one.
@@ -35,8 +30,11 @@ public:
 
 private:
     Row& RowFor(long long ordinal);
+    TextView Keep(TextView value);
 
     std::vector<Row> rows_;  // ascending ordinals
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    std::size_t blockUsed_ = 0, blockSize_ = 0;
 };
 
 // One record's fields; the empty text for a field the record lacks.

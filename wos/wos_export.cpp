@@ -3,6 +3,7 @@
 #include "ei/export_reader.h"
 #include "ei/field_table.h"
 #include "text/files.h"
+#include "text/scan.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_lines.h"
 #include "wos/corresponding_author.h"
@@ -17,16 +18,23 @@ namespace {
 
 constexpr std::array<TextView, 6> kInlineMarkup{u"<inf>", u"</inf>", u"<sup>", u"</sup>", u"<sub>", u"</sub>"};
 
-// Removes the inline markup tags, one kind after the other.
-Text WithoutMarkup(TextView text) {
-    Text out(text);
-    if (text.find(u'<') == TextView::npos) return out;
-    for (TextView tag : kInlineMarkup) out = ReplaceAll(out, tag, u"");
-    return out;
+// The text without its inline markup tags, removed one kind after the other;
+// `scratch` holds the result where anything was removed.
+TextView WithoutMarkup(TextView text, Text& scratch) {
+    if (scan::FindUnit(text, u'<') == TextView::npos) return text;
+    TextView current = text;
+    for (TextView tag : kInlineMarkup) {
+        if (current.find(tag) == TextView::npos) continue;
+        Text next = ReplaceAll(current, tag, u"");
+        scratch.swap(next);
+        current = scratch;
+    }
+    return current;
 }
 
 Text KeywordLine(TextView keywords) {
-    return ReplaceAll(ReplaceAll(WithoutMarkup(keywords), u" ;  ", u"; "), u" ; ", u";");
+    Text scratch;
+    return ReplaceAll(ReplaceAll(WithoutMarkup(keywords, scratch), u" ;  ", u"; "), u" ; ", u";");
 }
 
 Text IssnLine(TextView issn) {
@@ -71,18 +79,19 @@ Text KeywordText(RecordView r) {
 }
 
 void AppendRecordBlock(RecordView r, OutputLines& out) {
+    Text title, abstract;
     Text keywords = KeywordText(r);
     Text linked = AffiliationLinker::LinkedText(r[kAuthors], r[kAuthorAffiliation]);
 
     out.Add(u"PT J");
     AuthorLines::Append(r[kAuthors], out);
-    AddWhenFilled(out, u"TI ", r[kTitle],                  WithoutMarkup(r[kTitle]));
+    AddWhenFilled(out, u"TI ", r[kTitle],                  WithoutMarkup(r[kTitle], title));
     AddWhenFilled(out, u"SO ", r[kSourceTitle],            UpperCase(r[kSourceTitle]));
     AddWhenFilled(out, u"LA ", r[kLanguage]);
     if (!keywords.empty() && keywords != u"; ")
         out.Add(u"ID ", KeywordLine(keywords));
     if (IsAbstract(r[kAbstract]))
-        out.Add(u"AB ", WithoutMarkup(r[kAbstract]));
+        out.Add(u"AB ", WithoutMarkup(r[kAbstract], abstract));
     AffiliationLinker::AppendC1Lines(linked, out);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);

@@ -1,0 +1,76 @@
+// Fast scans over text and bytes for the reader's and writer's hot loops:
+// sixteen bytes or eight code units at a time, with the compiler's portable
+// vector types.
+#pragma once
+
+#include "text/primitives.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace ruvuvov1::scan {
+
+using Units = std::uint16_t __attribute__((vector_size(16)));
+
+inline Units Load(const char16_t* at) {
+    Units v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+inline bool Any(Units v) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Index of the first unit equal to a or b at or after `from`, or npos.
+inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t from = 0) {
+    std::size_t i = from;
+    const Units va = {a, a, a, a, a, a, a, a}, vb = {b, b, b, b, b, b, b, b};
+    for (; i + 8 <= text.size(); i += 8) {
+        Units v = Load(text.data() + i);
+        if (Any((v == va) | (v == vb))) break;
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == a || text[i] == b) return i;
+    return TextView::npos;
+}
+
+inline std::size_t FindUnit(TextView text, char16_t c, std::size_t from = 0) { return FindEither(text, c, c, from); }
+
+// Widens the ASCII bytes at the start of `bytes` into `to`; returns how many.
+inline std::size_t WidenAscii(std::string_view bytes, char16_t* to) {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Wide = std::uint16_t __attribute__((vector_size(32)));
+    std::size_t i = 0;
+    for (; i + 16 <= bytes.size(); i += 16) {
+        Bytes v;
+        std::memcpy(&v, bytes.data() + i, sizeof v);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &v, sizeof halves);
+        if ((halves[0] | halves[1]) & 0x8080808080808080ULL) break;
+        Wide w = __builtin_convertvector(v, Wide);
+        std::memcpy(to + i, &w, sizeof w);
+    }
+    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) to[i] = static_cast<char16_t>(bytes[i]);
+    return i;
+}
+
+// Narrows the ASCII code units at the start of `text` into `to`; returns how many.
+inline std::size_t NarrowAscii(TextView text, char* to) {
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    const Units high = {0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80};
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        Units v = Load(text.data() + i);
+        if (Any(v & high)) break;
+        Bytes b = __builtin_convertvector(v, Bytes);
+        std::memcpy(to + i, &b, sizeof b);
+    }
+    for (; i < text.size() && text[i] < 0x80; ++i) to[i] = static_cast<char>(text[i]);
+    return i;
+}
+
+}  // namespace ruvuvov1::scan
