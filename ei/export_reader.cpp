@@ -124,7 +124,7 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
         DecodeExportFileInto(bytes, codec, text);
         ReadText(text, state, sink);
         // An unusually large file's buffers are not kept for the files after it.
-        constexpr std::size_t kKeptUnits = 1 << 23;
+        constexpr std::size_t kKeptUnits = 1 << 24;
         if (text.capacity() > kKeptUnits) Text().swap(text);
         if (bytes.capacity() > 2 * kKeptUnits) std::string().swap(bytes);
     }

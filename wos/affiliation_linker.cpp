@@ -85,10 +85,14 @@ Text WithoutMarkers(TextView text) {
 }  // namespace
 
 Text CleanNames(TextView names) {
-    Text out;
+    Text out, name;
     for (TextView piece : SplitAll(names, u";")) {
-        Text name = WithoutMarkers(piece);
-        TextView trimmed = TrimSpaces(name);
+        TextView unmarked = piece;
+        if (piece.find(u')') != TextView::npos) {
+            name = WithoutMarkers(piece);
+            unmarked = name;
+        }
+        TextView trimmed = TrimSpaces(unmarked);
         if (trimmed.empty()) continue;
         if (!out.empty()) out += u"; ";
         out.append(trimmed);

@@ -48,16 +48,22 @@ bool OnePassIsExact(TextView text, const std::vector<Occurrence>& markers) {
 
 void AppendGroup(const std::vector<TextView>& pieces, TextView cleaned, TextView tag, TextView zero,
                  OutputLines& out) {
-    auto withoutZero = [&](TextView p) -> Text {
+    Text scratch;
+    auto withoutZero = [&](TextView p) -> TextView {
         p = TrimSpaces(p);
-        if (Find(p, zero) > 1) return Text(TrimSpaces(ReplaceAll(p, zero, u"")));
-        return Text(p);
+        if (Find(p, zero) <= 1) return p;
+        scratch = ReplaceAll(p, zero, u"");
+        return TrimSpaces(scratch);
     };
     if (!pieces.empty()) {
         for (std::size_t i = 0; i < pieces.size(); ++i) out.Add(i == 0 ? tag : TextView(u"   "), withoutZero(pieces[i]));
     } else if (!cleaned.empty()) {
-        Text v = Find(cleaned, zero) > 1 ? ReplaceAll(cleaned, zero, u"") : Text(cleaned);
-        out.Add(tag, TrimSpaces(v));
+        if (Find(cleaned, zero) <= 1) {
+            out.Add(tag, TrimSpaces(cleaned));
+        } else {
+            scratch = ReplaceAll(cleaned, zero, u"");
+            out.Add(tag, TrimSpaces(scratch));
+        }
     }
 }
 

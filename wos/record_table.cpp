@@ -1,6 +1,10 @@
 #include "wos/record_table.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace ruvuvov1 {
 
@@ -20,11 +24,31 @@ RecordTable::Row& RecordTable::RowFor(long long ordinal) {
     return *at;
 }
 
+namespace {
+
+constexpr std::size_t kBlockUnits = 1 << 20;
+constexpr std::size_t kBlockBytes = kBlockUnits * sizeof(char16_t);
+
+// A block of 2 MiB on a 2 MiB boundary, so that the system may back it with
+// one large page instead of 512 small ones, each a page fault.
+char16_t* NewBlock() {
+    void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+    if (!block) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(block, kBlockBytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<char16_t*>(block);
+}
+
+}  // namespace
+
+void RecordTable::BlockFree::operator()(char16_t* block) const { std::free(block); }
+
 TextView RecordTable::Keep(TextView value) {
-    constexpr std::size_t kBlockUnits = 1 << 20;
     if (value.empty()) return {};
     if (value.size() > kBlockUnits / 4) {  // a value of its own size, leaving the current block open
-        auto own = std::make_unique_for_overwrite<char16_t[]>(value.size());
+        std::unique_ptr<char16_t[], BlockFree> own(static_cast<char16_t*>(std::malloc(value.size() * sizeof(char16_t))));
+        if (!own) throw std::bad_alloc();
         std::copy(value.begin(), value.end(), own.get());
         TextView kept(own.get(), value.size());
         blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(own));
@@ -32,7 +56,7 @@ TextView RecordTable::Keep(TextView value) {
     }
     if (value.size() > blockSize_ - blockUsed_) {
         blockSize_ = kBlockUnits;
-        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(blockSize_));
+        blocks_.emplace_back(NewBlock());
         blockUsed_ = 0;
     }
     char16_t* at = blocks_.back().get() + blockUsed_;

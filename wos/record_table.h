@@ -33,7 +33,10 @@ private:
     TextView Keep(TextView value);
 
     std::vector<Row> rows_;  // ascending ordinals
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    struct BlockFree {
+        void operator()(char16_t* block) const;
+    };
+    std::vector<std::unique_ptr<char16_t[], BlockFree>> blocks_;
     std::size_t blockUsed_ = 0, blockSize_ = 0;
 };
 
