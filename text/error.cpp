@@ -8,7 +8,7 @@ namespace ruvuvov1 {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 10> kMessages{{
+constexpr std::array<std::pair<ErrorCode, const char*>, 11> kMessages{{
     {ErrorCode::kNone,             "No error"},
     {ErrorCode::kListFolder,       "Cannot list folder %1: %2"},
     {ErrorCode::kReadFile,         "Cannot read file %1: %2"},
@@ -16,6 +16,8 @@ constexpr std::array<std::pair<ErrorCode, const char*>, 10> kMessages{{
     {ErrorCode::kRecordLimit,      "Cannot write file %1: the exports hold records up to number %2, "
                                    "past the limit of 500000 (at most 499999 records, numbered from 2)"},
     {ErrorCode::kLineLimit,        "Cannot write file %1: the records need %2 lines, past the limit of 500000 lines"},
+    {ErrorCode::kRecordTooLarge,   "Cannot write file %1: record %2 (counted across all export files) would give "
+                                   "its authors' names to its affiliations in more than 16777216 characters"},
     {ErrorCode::kCreateWorkbook,   "Cannot create workbook %1: %2"},
     {ErrorCode::kSaveWorkbook,     "Cannot save workbook %1: %2"},
     {ErrorCode::kWorkbookRowLimit, "Cannot save workbook %1: record number %2 needs a row past the "

@@ -12,6 +12,7 @@ enum class ErrorCode {
     kWriteFile,
     kRecordLimit,
     kLineLimit,
+    kRecordTooLarge,
     kCreateWorkbook,
     kSaveWorkbook,
     kWorkbookRowLimit,

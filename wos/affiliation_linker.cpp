@@ -100,7 +100,7 @@ Text CleanNames(TextView names) {
     return out;
 }
 
-Text LinkedText(TextView authors, TextView affiliations) {
+std::optional<Text> LinkedText(TextView authors, TextView affiliations) {
     std::vector<Marker> inAffiliations = FindMarkers(affiliations);
     if (inAffiliations.empty()) return Text(affiliations);
 
@@ -140,6 +140,7 @@ Text LinkedText(TextView authors, TextView affiliations) {
             bracketed.emplace_back(m.number, namesFor(m.number, m.size));
             known = bracketed.end() - 1;
         }
+        if (out.size() + (m.at - from) + known->second.size() > kLongestLinkedText) return std::nullopt;
         out.append(affiliations.substr(from, m.at - from));
         out.append(known->second);
         from = m.at + m.size;

@@ -5,11 +5,19 @@
 #include "text/primitives.h"
 #include "wos/output_lines.h"
 
+#include <optional>
+
 namespace ruvuvov1::AffiliationLinker {
 
+// The longest linked text a record may have: far past any real record, and
+// short enough that a text repeating one marker thousands of times beside a
+// long author list cannot exhaust memory.
+inline constexpr std::size_t kLongestLinkedText = 1 << 24;
+
 // The affiliation text with "(1)", "(2)", ... each replaced by
-// "[Name; Name]", numbering up to the first number it does not hold.
-Text LinkedText(TextView authors, TextView affiliations);
+// "[Name; Name]", numbering up to the first number it does not hold; nothing
+// when the result would be longer than kLongestLinkedText.
+std::optional<Text> LinkedText(TextView authors, TextView affiliations);
 
 // The collected names cut at ";", each without "(digits)" markers and outer
 // spaces, empty ones dropped, joined by "; ".

@@ -78,10 +78,11 @@ Text KeywordText(RecordView r) {
     return out;
 }
 
-void AppendRecordBlock(RecordView r, OutputLines& out) {
+bool AppendRecordBlock(RecordView r, OutputLines& out) {
+    std::optional<Text> linked = AffiliationLinker::LinkedText(r[kAuthors], r[kAuthorAffiliation]);
+    if (!linked) return false;
     Text title, abstract;
     Text keywords = KeywordText(r);
-    Text linked = AffiliationLinker::LinkedText(r[kAuthors], r[kAuthorAffiliation]);
 
     out.Add(u"PT J");
     AuthorLines::Append(r[kAuthors], out);
@@ -92,7 +93,7 @@ void AppendRecordBlock(RecordView r, OutputLines& out) {
         out.Add(u"ID ", KeywordLine(keywords));
     if (IsAbstract(r[kAbstract]))
         out.Add(u"AB ", WithoutMarkup(r[kAbstract], abstract));
-    AffiliationLinker::AppendC1Lines(linked, out);
+    AffiliationLinker::AppendC1Lines(*linked, out);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
@@ -105,6 +106,7 @@ void AppendRecordBlock(RecordView r, OutputLines& out) {
     AddWhenFilled(out, u"DI ", r[kDoi]);
     out.Add(u"UT WOS:", r[kAccessionNumber]);
     out.Add(u"ER");
+    return true;
 }
 
 ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
@@ -131,7 +133,8 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
     for (long long j = 2; j <= read.lastOrdinal; ++j) {
         while (next != rows.end() && next->ordinal < j) ++next;
         const RecordTable::Row* row = (next != rows.end() && next->ordinal == j) ? &*next : nullptr;
-        AppendRecordBlock(RecordView{row}, out);
+        if (!AppendRecordBlock(RecordView{row}, out))
+            return Failure({ErrorCode::kRecordTooLarge, target.string(), std::to_string(j - 1)});
         out.Add(u"");
         if (out.text.size() >= kFlushUnits)
             if (Error error = Flush(out, codec, file, bytes)) return Failure(error);

@@ -20,8 +20,9 @@ inline constexpr long long kMostLines = 500000;
 // the record has none of them.
 Text KeywordText(RecordView record);
 
-// The record's lines from "PT J" to "ER".
-void AppendRecordBlock(RecordView record, OutputLines& out);
+// The record's lines from "PT J" to "ER"; false, and no lines, when the
+// record's linked affiliations would be too long to hold.
+bool AppendRecordBlock(RecordView record, OutputLines& out);
 
 // Reads the folder's exports and writes its "EI.txt", whole or not at all.
 ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec);

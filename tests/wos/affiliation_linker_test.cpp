@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 Lines C1Lines(const std::string& authors, const std::string& affiliations) {
     OutputLines out;
-    AffiliationLinker::AppendC1Lines(AffiliationLinker::LinkedText(T(authors), T(affiliations)), out);
+    AffiliationLinker::AppendC1Lines(*AffiliationLinker::LinkedText(T(authors), T(affiliations)), out);
     Lines lines;
     for (const Text& line : LinesOf(out.text)) lines.push_back(S(line));
     return lines;
@@ -65,7 +65,7 @@ TEST(AffiliationLinker, HundredsOfAuthorsAndManyAffiliations) {
         authors += u"Author" + DecimalText(i) + u", A. (" + DecimalText((i + 1) / 2) + u")";
     }
     for (int n = 1; n <= 2500; ++n) affiliations += (n > 1 ? u"; (" : u"(") + DecimalText(n) + u") Lab " + DecimalText(n);
-    Text linked = AffiliationLinker::LinkedText(authors, affiliations);
+    Text linked = *AffiliationLinker::LinkedText(authors, affiliations);
     EXPECT_EQ(S(linked.substr(0, 40)), "[Author1, A.; Author2, A.] Lab 1; [Autho");
     EXPECT_NE(linked.find(u"[Author4999, A.; Author5000, A.] Lab 2500"), Text::npos);
 }
