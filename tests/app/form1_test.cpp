@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/module1.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -140,6 +141,16 @@ private slots:
         answers.seen.clear();
         QTest::mouseClick(form.Command2, Qt::LeftButton);
         QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt")}));
+    }
+
+    void worksInItsOwnFolderUnlessInstalled() {
+        QTemporaryDir program, installed, started;
+        namespace M = ruvuvov1::Module1;
+        std::filesystem::path p = program.path().toStdString(), i = installed.path().toStdString(),
+                              s = started.path().toStdString();
+        QCOMPARE(M::WorkingFolder(p, i, s), p);
+        QCOMPARE(M::WorkingFolder(i, i, s), s);
+        QCOMPARE(M::WorkingFolder(p, "", s), p);
     }
 
     // With RUVUVOV1_SCREENSHOT set, saves a picture of the window there.
