@@ -194,14 +194,14 @@ void Run(const fs::path& root, long long records, bool text) {
         return *AnsiCodec::Named("UTF-8", error);
     }();
     if (text) {
-        Measure wos = Best(3, folder, [&] { return !WosExport::Export(folder, codec).error; });
+        Measure wos = Best(5, folder, [&] { return !WosExport::Export(folder, codec).error; });
         std::uintmax_t output = fs::file_size(folder / "EI.txt");
-        Measure floor = Best(3, folder, [&] { return IoFloor(folder, output); });
+        Measure floor = Best(5, folder, [&] { return IoFloor(folder, output); });
         Report("text export (EI.txt)", records, input, wos, floor);
     }
-    Measure xlsx = Best(text ? 3 : 1, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
+    Measure xlsx = Best(text ? 5 : 1, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
     std::uintmax_t output = fs::file_size(folder / "EI.xlsx");
-    Measure floor = Best(3, folder, [&] { return IoFloor(folder, output); });
+    Measure floor = Best(5, folder, [&] { return IoFloor(folder, output); });
     Report("workbook (EI.xlsx)", records, input, xlsx, floor);
     fs::remove_all(folder);
 }
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "ruvuvov1-bench";
-    std::printf("Generated EI exports in %s; best of three runs (one for 100000), peak memory of the run.\n",
+    std::printf("Generated EI exports in %s; best of five runs (one for 100000), peak memory of the run.\n",
                 root.c_str());
     Run(root, 15000, true);
     Run(root, 100000, false);

@@ -51,6 +51,8 @@ std::vector<std::string> TestFolder::Names() const {
     return names;
 }
 
+std::vector<std::string> Utf8Lines(TextView text) { return SplitCrLf(S(text)); }
+
 std::string CrLfLines(std::initializer_list<std::string> lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";

@@ -33,6 +33,9 @@ private:
 inline Text T(std::string_view utf8) { return AnsiCodec::DecodeUtf8(utf8); }
 inline std::string S(TextView text) { return AnsiCodec::EncodeUtf8(text); }
 
+// The CR LF lines of a text, each in UTF-8 (a last line break is optional).
+std::vector<std::string> Utf8Lines(TextView text);
+
 // Lines joined by CR LF, each ended by it, as EI writes its exports.
 std::string CrLfLines(std::initializer_list<std::string> lines);
 // The lines of a CR LF text (the last line needs no line break).

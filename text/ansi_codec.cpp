@@ -162,6 +162,33 @@ Text AnsiCodec::Decode(std::string_view bytes) const {
     return out;
 }
 
+namespace {
+
+// Runs one of ICU's streaming conversions from `source` into `out` behind
+// `written`, growing `out` whenever the converter asks for room. ICU counts
+// in int32_t, so both sides go in slices.
+template <typename From, typename Out, typename Convert>
+void ConvertInSlices(const From* source, const From* sourceEnd, Out& out, std::size_t written, Convert convert) {
+    using To = typename Out::value_type;
+    for (;;) {
+        const From* sliceEnd = sourceEnd - source > static_cast<std::ptrdiff_t>(kSlice) ? source + kSlice : sourceEnd;
+        To* targetStart = out.data() + written;
+        To* target = targetStart;
+        UErrorCode status = U_ZERO_ERROR;
+        convert(&target, targetStart + std::min(out.size() - written, kSlice), &source, sliceEnd,
+                sliceEnd == sourceEnd, &status);
+        written += static_cast<std::size_t>(target - targetStart);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            if (out.size() - written < 64) out.resize(out.size() + out.size() / 2 + 64);
+            continue;
+        }
+        if (U_FAILURE(status) || source == sourceEnd) break;
+    }
+    out.resize(written);
+}
+
+}  // namespace
+
 void AnsiCodec::DecodeInto(std::string_view bytes, Text& out) const {
     if (utf8_) {
         DecodeUtf8Into(bytes, out);
@@ -170,25 +197,12 @@ void AnsiCodec::DecodeInto(std::string_view bytes, Text& out) const {
     UConverter* converter = converter_.get();
     ucnv_resetToUnicode(converter);
     out.resize(bytes.size() + 16);
-    const char* source = bytes.data();
-    const char* sourceEnd = bytes.data() + bytes.size();
-    std::size_t written = 0;
-    for (;;) {
-        const char* sliceEnd = sourceEnd - source > static_cast<std::ptrdiff_t>(kSlice) ? source + kSlice : sourceEnd;
-        UChar* targetStart = reinterpret_cast<UChar*>(out.data() + written);
-        std::size_t room = std::min(out.size() - written, kSlice);
-        UChar* target = targetStart;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter, &target, targetStart + room, &source, sliceEnd, nullptr,
-                       sliceEnd == sourceEnd, &status);
-        written += static_cast<std::size_t>(target - targetStart);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            if (out.size() - written < 64) out.resize(out.size() + out.size() / 2 + 64);
-            continue;
-        }
-        if (U_FAILURE(status) || (source == sourceEnd && sliceEnd == sourceEnd)) break;
-    }
-    out.resize(written);
+    ConvertInSlices(bytes.data(), bytes.data() + bytes.size(), out, 0,
+                    [converter](char16_t** target, char16_t* targetEnd, const char** source, const char* sourceEnd,
+                                bool flush, UErrorCode* status) {
+                        ucnv_toUnicode(converter, reinterpret_cast<UChar**>(target), reinterpret_cast<UChar*>(targetEnd),
+                                       source, sourceEnd, nullptr, flush, status);
+                    });
 }
 
 void AnsiCodec::EncodeAppend(TextView text, std::string& out) const {
@@ -198,26 +212,14 @@ void AnsiCodec::EncodeAppend(TextView text, std::string& out) const {
     }
     UConverter* converter = converter_.get();
     ucnv_resetFromUnicode(converter);
-    const UChar* source = reinterpret_cast<const UChar*>(text.data());
-    const UChar* sourceEnd = source + text.size();
     std::size_t written = out.size();
     out.resize(written + text.size() * 2 + 16);
-    for (;;) {
-        char* targetStart = out.data() + written;
-        std::size_t room = std::min(out.size() - written, kSlice);
-        char* target = targetStart;
-        const UChar* sliceEnd = sourceEnd - source > static_cast<std::ptrdiff_t>(kSlice) ? source + kSlice : sourceEnd;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(converter, &target, targetStart + room, &source, sliceEnd, nullptr,
-                         sliceEnd == sourceEnd, &status);
-        written += static_cast<std::size_t>(target - targetStart);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            if (out.size() - written < 64) out.resize(out.size() + out.size() / 2 + 64);
-            continue;
-        }
-        if (U_FAILURE(status) || (source == sourceEnd && sliceEnd == sourceEnd)) break;
-    }
-    out.resize(written);
+    ConvertInSlices(text.data(), text.data() + text.size(), out, written,
+                    [converter](char** target, char* targetEnd, const char16_t** source, const char16_t* sourceEnd,
+                                bool flush, UErrorCode* status) {
+                        ucnv_fromUnicode(converter, target, targetEnd, reinterpret_cast<const UChar**>(source),
+                                         reinterpret_cast<const UChar*>(sourceEnd), nullptr, flush, status);
+                    });
 }
 
 std::string AnsiCodec::Encode(TextView text) const {

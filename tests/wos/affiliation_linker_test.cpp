@@ -14,9 +14,7 @@ using Lines = std::vector<std::string>;
 Lines C1Lines(const std::string& authors, const std::string& affiliations) {
     OutputLines out;
     AffiliationLinker::AppendC1Lines(*AffiliationLinker::LinkedText(T(authors), T(affiliations)), out);
-    Lines lines;
-    for (const Text& line : LinesOf(out.text)) lines.push_back(S(line));
-    return lines;
+    return testing::Utf8Lines(out.text);
 }
 
 TEST(AffiliationLinker, AffiliationsCarryTheNamesOfTheirAuthors) {

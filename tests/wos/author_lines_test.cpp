@@ -16,9 +16,7 @@ using Lines = std::vector<std::string>;
 Lines AuthorGroups(const std::string& authors) {
     OutputLines out;
     AuthorLines::Append(T(authors), out);
-    Lines lines;
-    for (const Text& line : LinesOf(out.text)) lines.push_back(S(line));
-    return lines;
+    return testing::Utf8Lines(out.text);
 }
 
 TEST(AuthorLines, OneAuthorALineUnderEachTag) {

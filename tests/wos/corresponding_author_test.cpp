@@ -14,9 +14,7 @@ using Lines = std::vector<std::string>;
 Lines RpEm(const std::string& author, const std::string& affiliation) {
     OutputLines out;
     CorrespondingAuthor::Append(T(author), T(affiliation), out);
-    Lines lines;
-    for (const Text& line : LinesOf(out.text)) lines.push_back(S(line));
-    return lines;
+    return testing::Utf8Lines(out.text);
 }
 
 TEST(CorrespondingAuthor, NamesGoToRpAndAddressesToEm) {

@@ -27,9 +27,7 @@ Lines BlockOf(std::initializer_list<std::string> fieldLines) {
     EiExportReader::ReadText(T(text), state, [&](long long r, int i, TextView v) { table.Put(r, i, v); });
     OutputLines out;
     WosExport::AppendRecordBlock(RecordView{table.Find(2)}, out);
-    Lines lines;
-    for (const Text& line : LinesOf(out.text)) lines.push_back(S(line));
-    return lines;
+    return testing::Utf8Lines(out.text);
 }
 
 // The lines of the block that carry `tag`.
