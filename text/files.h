@@ -27,6 +27,7 @@ public:
     ~ReplacementFile();
 
     Error Open(const std::filesystem::path& target);
+    bool IsOpen() const { return pending_; }
     Error Write(std::string_view bytes);
     // Closes the descriptor so that another writer can fill the file by its path.
     void CloseForOtherWriter();

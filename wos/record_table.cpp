@@ -46,23 +46,28 @@ void RecordTable::BlockFree::operator()(char16_t* block) const { std::free(block
 
 TextView RecordTable::Keep(TextView value) {
     if (value.empty()) return {};
-    if (value.size() > kBlockUnits / 4) {  // a value of its own size, leaving the current block open
-        std::unique_ptr<char16_t[], BlockFree> own(static_cast<char16_t*>(std::malloc(value.size() * sizeof(char16_t))));
-        if (!own) throw std::bad_alloc();
-        std::copy(value.begin(), value.end(), own.get());
-        TextView kept(own.get(), value.size());
-        blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(own));
-        return kept;
+    if (value.size() > kBlockUnits / 4) {
+        large_.emplace_back(static_cast<char16_t*>(std::malloc(value.size() * sizeof(char16_t))));
+        if (!large_.back()) throw std::bad_alloc();
+        std::copy(value.begin(), value.end(), large_.back().get());
+        return TextView(large_.back().get(), value.size());
     }
-    if (value.size() > blockSize_ - blockUsed_) {
-        blockSize_ = kBlockUnits;
-        blocks_.emplace_back(NewBlock());
-        blockUsed_ = 0;
+    if (blocks_.empty() || value.size() > kBlockUnits - used_) {
+        if (!blocks_.empty()) ++current_;
+        if (current_ == blocks_.size()) blocks_.emplace_back(NewBlock());
+        used_ = 0;
     }
-    char16_t* at = blocks_.back().get() + blockUsed_;
+    char16_t* at = blocks_[current_].get() + used_;
     std::copy(value.begin(), value.end(), at);
-    blockUsed_ += value.size();
+    used_ += value.size();
     return TextView(at, value.size());
+}
+
+void RecordTable::Clear() {
+    rows_.clear();
+    large_.clear();
+    current_ = 0;
+    used_ = 0;
 }
 
 void RecordTable::Put(long long ordinal, int fieldIndex, TextView value) {

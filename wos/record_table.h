@@ -28,6 +28,9 @@ public:
 
     const std::vector<Row>& Rows() const { return rows_; }
 
+    // Drops every row; the storage stays for the rows to come.
+    void Clear();
+
 private:
     Row& RowFor(long long ordinal);
     TextView Keep(TextView value);
@@ -36,8 +39,10 @@ private:
     struct BlockFree {
         void operator()(char16_t* block) const;
     };
-    std::vector<std::unique_ptr<char16_t[], BlockFree>> blocks_;
-    std::size_t blockUsed_ = 0, blockSize_ = 0;
+    using Block = std::unique_ptr<char16_t[], BlockFree>;
+    std::vector<Block> blocks_;   // of kBlockUnits each; blocks_[current_] is being filled
+    std::vector<Block> large_;    // one for each value too large to share a block
+    std::size_t current_ = 0, used_ = 0;
 };
 
 // One record's fields; the empty text for a field the record lacks.

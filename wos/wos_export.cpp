@@ -53,9 +53,12 @@ void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFill
 constexpr std::size_t kFlushUnits = 1 << 18;
 
 // Encodes the stored lines into the file while the count is within the limit;
-// past it the lines are only counted.
-Error Flush(OutputLines& out, const AnsiCodec& codec, ReplacementFile& file, std::string& bytes) {
+// past it the lines are only counted. The file is made at the first flush,
+// so that a folder that cannot be read is reported as such.
+Error Flush(OutputLines& out, const AnsiCodec& codec, ReplacementFile& file, const fs::path& target,
+            std::string& bytes) {
     Error error;
+    if (!file.IsOpen() && (error = file.Open(target))) return error;
     if (out.count <= kMostLines) {
         bytes.clear();
         codec.EncodeAppend(out.text, bytes);
@@ -109,41 +112,74 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
     return true;
 }
 
-ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
-    ExportResult result;
-    fs::path target = InFolder(fs::absolute(folder).lexically_normal(), kOutputName);
+namespace {
 
+// Writes the record blocks while the exports are still being read: a record
+// is complete as soon as a later one receives a value, so only the record
+// being read is held, and its storage is reused for the next.
+struct BlockWriter {
+    BlockWriter(const AnsiCodec& c, const fs::path& t) : codec(c), target(t) {}
+
+    const AnsiCodec& codec;
+    const fs::path& target;
+    ReplacementFile file;
     RecordTable table;
+    OutputLines out;
+    std::string bytes;
+    long long written = 1;  // the records up to this ordinal have their blocks
+    Error error;            // the first failure; nothing more is written after it
+
+    void Put(long long ordinal, int field, TextView value) {
+        if (error) return;
+        if (!table.Rows().empty() && table.Rows().back().ordinal != ordinal) {
+            WriteUpTo(ordinal - 1);
+            table.Clear();
+        }
+        table.Put(ordinal, field, value);
+    }
+
+    // The blocks of the records after `written` up to `last`, also those without values.
+    void WriteUpTo(long long last) {
+        for (long long j = written + 1; j <= last && !error; ++j) {
+            if (j > kLargestRecordOrdinal) {
+                error = {ErrorCode::kRecordLimit, target.string(), std::to_string(j)};
+                return;
+            }
+            if (!AppendRecordBlock(RecordView{table.Find(j)}, out)) {
+                error = {ErrorCode::kRecordTooLarge, target.string(), std::to_string(j - 1)};
+                return;
+            }
+            out.Add(u"");
+            written = j;
+            if (out.text.size() >= kFlushUnits) error = Flush(out, codec, file, target, bytes);
+        }
+    }
+};
+
+}  // namespace
+
+ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
+    fs::path target = InFolder(fs::absolute(folder).lexically_normal(), kOutputName);
+    BlockWriter writer(codec, target);
+    writer.out.Add(u"FN Thomson Reuters Web of Knowledge");
+    writer.out.Add(u"VR 1.0");
+
     EiExportReader::Outcome read = EiExportReader::Read(
-        folder, codec, [&table](long long r, int i, TextView value) { table.Put(r, i, value); },
+        folder, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); },
         EiExportReader::OnUnreadableFile::kStop);
     if (read.failure) return Failure(read.failure);
     if (read.lastOrdinal > kLargestRecordOrdinal)
         return Failure({ErrorCode::kRecordLimit, target.string(), std::to_string(read.lastOrdinal)});
+    writer.WriteUpTo(read.lastOrdinal);
+    if (writer.error) return Failure(writer.error);
 
-    ReplacementFile file;
-    if (Error error = file.Open(target)) return Failure(error);
-
-    OutputLines out;
-    std::string bytes;
-    out.Add(u"FN Thomson Reuters Web of Knowledge");
-    out.Add(u"VR 1.0");
-    const auto& rows = table.Rows();
-    auto next = rows.begin();
-    for (long long j = 2; j <= read.lastOrdinal; ++j) {
-        while (next != rows.end() && next->ordinal < j) ++next;
-        const RecordTable::Row* row = (next != rows.end() && next->ordinal == j) ? &*next : nullptr;
-        if (!AppendRecordBlock(RecordView{row}, out))
-            return Failure({ErrorCode::kRecordTooLarge, target.string(), std::to_string(j - 1)});
-        out.Add(u"");
-        if (out.text.size() >= kFlushUnits)
-            if (Error error = Flush(out, codec, file, bytes)) return Failure(error);
-    }
+    OutputLines& out = writer.out;
     out.text += u"EF";  // the end marker has no line break after it
     ++out.count;
     if (out.count > kMostLines) return Failure({ErrorCode::kLineLimit, target.string(), std::to_string(out.count)});
-    if (Error error = Flush(out, codec, file, bytes)) return Failure(error);
-    if (Error error = file.Commit()) return Failure(error);
+    if (Error error = Flush(out, codec, writer.file, target, writer.bytes)) return Failure(error);
+    if (Error error = writer.file.Commit()) return Failure(error);
+    ExportResult result;
     result.written = target;
     return result;
 }
