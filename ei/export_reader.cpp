@@ -35,9 +35,10 @@ void ReadLine(TextView line, State& state, const RecordSink& sink) {
         state.fieldCursor = 1;
     }
     if (state.recordOrdinal == 1) return;  // before the first record: nobody's field
+    if (line.empty()) return;
     for (int i = state.fieldCursor; i <= kFieldCount; ++i) {
         TextView label = FieldLabel(i);
-        if (StartsWith(line, label)) {
+        if (line[0] == label[0] && StartsWith(line, label)) {
             TextView value = line.substr(label.size());
             if (MayHoldEntities(value)) sink(state.recordOrdinal, i, DecodeEntities(value));
             else sink(state.recordOrdinal, i, value);
