@@ -166,6 +166,20 @@ TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
     EXPECT_EQ(run.folder.Names(), (Lines{"EI.txt", "a.txt"}));
 }
 
+TEST(WosExport, RecordsContinueAcrossFilesAndEmptyOnesKeepTheirPlace) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One", "<RECORD 2>", "<RECORD 3>", "Title:Three"}));
+    run.folder.Write("b.txt", CrLfLines({"Publisher:P", "<RECORD 1>", "Title:Four"}));
+    ASSERT_FALSE(run.Run().error);
+    EXPECT_EQ(SplitCrLf(run.folder.Read("EI.txt")),
+              (Lines{"FN Thomson Reuters Web of Knowledge", "VR 1.0",
+                     "PT J", "TI One", "UT WOS:", "ER", "",
+                     "PT J", "UT WOS:", "ER", "",
+                     "PT J", "TI Three", "PU P", "UT WOS:", "ER", "",
+                     "PT J", "TI Four", "UT WOS:", "ER", "",
+                     "EF"}));
+}
+
 TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
     ExportRun run;
     run.folder.Write("lf.txt", "<RECORD 1>\nTitle:a\rb\nAbstract:c\r");
