@@ -50,24 +50,6 @@ void AddWhenFilled(OutputLines& out, TextView tag, TextView field, TextView cont
 }
 void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFilled(out, tag, field, field); }
 
-constexpr std::size_t kFlushUnits = 1 << 18;
-
-// Encodes the stored lines into the file while the count is within the limit;
-// past it the lines are only counted. The file is made at the first flush,
-// so that a folder that cannot be read is reported as such.
-Error Flush(OutputLines& out, const AnsiCodec& codec, ReplacementFile& file, const fs::path& target,
-            std::string& bytes) {
-    Error error;
-    if (!file.IsOpen() && (error = file.Open(target))) return error;
-    if (out.count <= kMostLines) {
-        bytes.clear();
-        codec.EncodeAppend(out.text, bytes);
-        error = file.Write(bytes);
-    }
-    out.text.clear();
-    return error;
-}
-
 }  // namespace
 
 Text KeywordText(RecordView r) {
@@ -117,43 +99,77 @@ namespace {
 // Writes the record blocks while the exports are still being read: a record
 // is complete as soon as a later one receives a value, so only the record
 // being read is held, and its storage is reused for the next.
-struct BlockWriter {
-    BlockWriter(const AnsiCodec& c, const fs::path& t) : codec(c), target(t) {}
-
-    const AnsiCodec& codec;
-    const fs::path& target;
-    ReplacementFile file;
-    RecordTable table;
-    OutputLines out;
-    std::string bytes;
-    long long written = 1;  // the records up to this ordinal have their blocks
-    Error error;            // the first failure; nothing more is written after it
+class BlockWriter {
+public:
+    BlockWriter(const AnsiCodec& codec, fs::path target) : codec_(codec), target_(std::move(target)) {
+        out_.Add(u"FN Thomson Reuters Web of Knowledge");
+        out_.Add(u"VR 1.0");
+    }
 
     void Put(long long ordinal, int field, TextView value) {
-        if (error) return;
-        if (!table.Rows().empty() && table.Rows().back().ordinal != ordinal) {
+        if (error_) return;
+        if (!table_.Rows().empty() && table_.Rows().back().ordinal != ordinal) {
             WriteUpTo(ordinal - 1);
-            table.Clear();
+            table_.Clear();
         }
-        table.Put(ordinal, field, value);
+        table_.Put(ordinal, field, value);
     }
 
-    // The blocks of the records after `written` up to `last`, also those without values.
+    // The blocks up to the last record, the end marker, and the file in
+    // place of the earlier one.
+    Error Finish(long long lastOrdinal) {
+        WriteUpTo(lastOrdinal);
+        if (error_) return error_;
+        out_.text += u"EF";  // the end marker has no line break after it
+        ++out_.count;
+        if (out_.count > kMostLines) return {ErrorCode::kLineLimit, target_.string(), std::to_string(out_.count)};
+        if (Error error = Flush()) return error;
+        return file_.Commit();
+    }
+
+private:
+    static constexpr std::size_t kFlushUnits = 1 << 18;
+
+    // The blocks of the records after `written_` up to `last`, also those without values.
     void WriteUpTo(long long last) {
-        for (long long j = written + 1; j <= last && !error; ++j) {
+        for (long long j = written_ + 1; j <= last && !error_; ++j) {
             if (j > kLargestRecordOrdinal) {
-                error = {ErrorCode::kRecordLimit, target.string(), std::to_string(j)};
+                error_ = {ErrorCode::kRecordLimit, target_.string(), std::to_string(j)};
                 return;
             }
-            if (!AppendRecordBlock(RecordView{table.Find(j)}, out)) {
-                error = {ErrorCode::kRecordTooLarge, target.string(), std::to_string(j - 1)};
+            if (!AppendRecordBlock(RecordView{table_.Find(j)}, out_)) {
+                error_ = {ErrorCode::kRecordTooLarge, target_.string(), std::to_string(j - 1)};
                 return;
             }
-            out.Add(u"");
-            written = j;
-            if (out.text.size() >= kFlushUnits) error = Flush(out, codec, file, target, bytes);
+            out_.Add(u"");
+            written_ = j;
+            if (out_.text.size() >= kFlushUnits) error_ = Flush();
         }
     }
+
+    // Encodes the stored lines into the file while the count is within the
+    // limit; past it the lines are only counted. The file is made at the first
+    // flush, so that a folder that cannot be read is reported as such.
+    Error Flush() {
+        Error error;
+        if (!file_.IsOpen() && (error = file_.Open(target_))) return error;
+        if (out_.count <= kMostLines) {
+            bytes_.clear();
+            codec_.EncodeAppend(out_.text, bytes_);
+            error = file_.Write(bytes_);
+        }
+        out_.text.clear();
+        return error;
+    }
+
+    const AnsiCodec& codec_;
+    const fs::path target_;
+    ReplacementFile file_;
+    RecordTable table_;
+    OutputLines out_;
+    std::string bytes_;
+    long long written_ = 1;  // the records up to this ordinal have their blocks
+    Error error_;            // the first failure; nothing more is written after it
 };
 
 }  // namespace
@@ -161,24 +177,13 @@ struct BlockWriter {
 ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
     fs::path target = InFolder(fs::absolute(folder).lexically_normal(), kOutputName);
     BlockWriter writer(codec, target);
-    writer.out.Add(u"FN Thomson Reuters Web of Knowledge");
-    writer.out.Add(u"VR 1.0");
-
     EiExportReader::Outcome read = EiExportReader::Read(
         folder, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); },
         EiExportReader::OnUnreadableFile::kStop);
     if (read.failure) return Failure(read.failure);
     if (read.lastOrdinal > kLargestRecordOrdinal)
         return Failure({ErrorCode::kRecordLimit, target.string(), std::to_string(read.lastOrdinal)});
-    writer.WriteUpTo(read.lastOrdinal);
-    if (writer.error) return Failure(writer.error);
-
-    OutputLines& out = writer.out;
-    out.text += u"EF";  // the end marker has no line break after it
-    ++out.count;
-    if (out.count > kMostLines) return Failure({ErrorCode::kLineLimit, target.string(), std::to_string(out.count)});
-    if (Error error = Flush(out, codec, writer.file, target, writer.bytes)) return Failure(error);
-    if (Error error = writer.file.Commit()) return Failure(error);
+    if (Error error = writer.Finish(read.lastOrdinal)) return Failure(error);
     ExportResult result;
     result.written = target;
     return result;
