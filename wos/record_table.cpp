@@ -1,10 +1,6 @@
 #include "wos/record_table.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 namespace ruvuvov1 {
 
@@ -27,34 +23,19 @@ RecordTable::Row& RecordTable::RowFor(long long ordinal) {
 namespace {
 
 constexpr std::size_t kBlockUnits = 1 << 20;
-constexpr std::size_t kBlockBytes = kBlockUnits * sizeof(char16_t);
-
-// A block of 2 MiB on a 2 MiB boundary, so that the system may back it with
-// one large page instead of 512 small ones, each a page fault.
-char16_t* NewBlock() {
-    void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
-    if (!block) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(block, kBlockBytes, MADV_HUGEPAGE);
-#endif
-    return static_cast<char16_t*>(block);
-}
 
 }  // namespace
-
-void RecordTable::BlockFree::operator()(char16_t* block) const { std::free(block); }
 
 TextView RecordTable::Keep(TextView value) {
     if (value.empty()) return {};
     if (value.size() > kBlockUnits / 4) {
-        large_.emplace_back(static_cast<char16_t*>(std::malloc(value.size() * sizeof(char16_t))));
-        if (!large_.back()) throw std::bad_alloc();
+        large_.push_back(std::make_unique_for_overwrite<char16_t[]>(value.size()));
         std::copy(value.begin(), value.end(), large_.back().get());
         return TextView(large_.back().get(), value.size());
     }
     if (blocks_.empty() || value.size() > kBlockUnits - used_) {
         if (!blocks_.empty()) ++current_;
-        if (current_ == blocks_.size()) blocks_.emplace_back(NewBlock());
+        if (current_ == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockUnits));
         used_ = 0;
     }
     char16_t* at = blocks_[current_].get() + used_;

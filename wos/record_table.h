@@ -1,5 +1,6 @@
-// The records of one text export: only the rows that received a value. The
-// values live in large blocks that never move, so storing one is one copy.
+// Records of the text export: only the rows that received a value. The
+// values live in large blocks that never move, so storing one is one copy,
+// and Clear() keeps the blocks for the records after.
 #pragma once
 
 #include "ei/field_table.h"
@@ -36,10 +37,7 @@ private:
     TextView Keep(TextView value);
 
     std::vector<Row> rows_;  // ascending ordinals
-    struct BlockFree {
-        void operator()(char16_t* block) const;
-    };
-    using Block = std::unique_ptr<char16_t[], BlockFree>;
+    using Block = std::unique_ptr<char16_t[]>;
     std::vector<Block> blocks_;   // of kBlockUnits each; blocks_[current_] is being filled
     std::vector<Block> large_;    // one for each value too large to share a block
     std::size_t current_ = 0, used_ = 0;
