@@ -10,7 +10,6 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-openpyxl
   fonts-arphic-ukai
-  xvfb xauth
 )
 
 missing=()
