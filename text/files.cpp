@@ -12,31 +12,30 @@ namespace ruvuvov1 {
 namespace fs = std::filesystem;
 
 Error ReadWholeFile(const fs::path& path, std::string& bytes) {
-    bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
+    if (fd < 0) {
+        bytes.clear();
+        return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
+    }
+    // The buffer keeps its size from the call before, so that growing it to
+    // this file's size clears only the new part.
     constexpr std::size_t kChunk = 1 << 20;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size) + kChunk);
+    std::size_t expected = (::fstat(fd, &info) == 0 && info.st_size > 0) ? static_cast<std::size_t>(info.st_size) : 0;
+    std::size_t used = 0;
     for (;;) {
-        std::size_t used = bytes.size();
-        bytes.resize(used + kChunk);
-        ssize_t got = ::read(fd, bytes.data() + used, kChunk);
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(used);
-            continue;
-        }
+        if (bytes.size() < used + kChunk && bytes.size() < expected + 1) bytes.resize(expected + 1);
+        if (bytes.size() <= used) bytes.resize(used + kChunk);
+        ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             int readError = errno;
-            bytes.resize(used);
             ::close(fd);
-            if (got < 0) {
-                bytes.clear();
-                return {ErrorCode::kReadFile, path.string(), SystemReason(readError)};
-            }
+            bytes.resize(got < 0 ? 0 : used);
+            if (got < 0) return {ErrorCode::kReadFile, path.string(), SystemReason(readError)};
             return {};
         }
-        bytes.resize(used + static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "wos/affiliation_linker.h"
 
+#include "text/scan.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -34,7 +36,7 @@ bool MarkerAt(TextView text, std::size_t i, Marker& marker) {
 std::vector<Marker> FindMarkers(TextView text) {
     std::vector<Marker> found;
     Marker m;
-    for (std::size_t i = text.find(u'('); i != TextView::npos; i = text.find(u'(', i + 1))
+    for (std::size_t i = scan::FindUnit(text, u'('); i != TextView::npos; i = scan::FindUnit(text, u'(', i + 1))
         if (MarkerAt(text, i, m)) found.push_back(m);
     return found;
 }

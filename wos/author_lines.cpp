@@ -1,5 +1,7 @@
 #include "wos/author_lines.h"
 
+#include "text/scan.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -23,8 +25,9 @@ struct Occurrence {
 // Every " (digits)" with a number written without leading zeros.
 std::vector<Occurrence> FindMarkers(TextView text) {
     std::vector<Occurrence> found;
-    for (std::size_t i = text.find(u" ("); i != TextView::npos; i = text.find(u" (", i + 1)) {
-        std::size_t j = i + 2;
+    for (std::size_t open = scan::FindUnit(text, u'('); open != TextView::npos; open = scan::FindUnit(text, u'(', open + 1)) {
+        if (open == 0 || text[open - 1] != u' ') continue;
+        std::size_t i = open - 1, j = open + 1;
         long long number = 0;
         while (j < text.size() && IsDigit(text[j]) && number <= kLargestMarker) number = number * 10 + (text[j++] - u'0');
         bool canonical = j > i + 2 && text[i + 2] != u'0';
