@@ -8,7 +8,7 @@ namespace ruvuvov1 {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 11> kMessages{{
+constexpr std::array<std::pair<ErrorCode, const char*>, 12> kMessages{{
     {ErrorCode::kNone,             "No error"},
     {ErrorCode::kListFolder,       "Cannot list folder %1: %2"},
     {ErrorCode::kReadFile,         "Cannot read file %1: %2"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<ErrorCode, const char*>, 11> kMessages{{
     {ErrorCode::kWorkbookRowLimit, "Cannot save workbook %1: record number %2 needs a row past the "
                                    "worksheet's limit of 1048576 rows"},
     {ErrorCode::kUnknownEncoding,  "Unknown encoding %1: %2"},
+    {ErrorCode::kStopped,          "The conversion in %1 stopped: %2"},
 }};
 
 }  // namespace

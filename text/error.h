@@ -17,6 +17,7 @@ enum class ErrorCode {
     kSaveWorkbook,
     kWorkbookRowLimit,
     kUnknownEncoding,
+    kStopped,
 };
 
 struct Error {

@@ -1,5 +1,8 @@
 #include "text/messages.h"
 
+#include <exception>
+#include <new>
+
 namespace ruvuvov1 {
 
 std::string EndMessage(const ExportResult& result) {
@@ -8,9 +11,17 @@ std::string EndMessage(const ExportResult& result) {
     return message;
 }
 
-bool RunCommand(const CommandMessages& messages, const std::function<ExportResult()>& runExport) {
+bool RunCommand(const CommandMessages& messages, const std::filesystem::path& folder,
+                const std::function<ExportResult()>& runExport) {
     if (messages.started) messages.started(kStartMessage);
-    ExportResult result = runExport();
+    ExportResult result;
+    try {
+        result = runExport();
+    } catch (const std::bad_alloc&) {
+        result = Failure({ErrorCode::kStopped, folder.string(), "there is not enough memory"});
+    } catch (const std::exception& e) {
+        result = Failure({ErrorCode::kStopped, folder.string(), e.what()});
+    }
     if (result.error) {
         if (messages.failed) messages.failed(Message(result.error));
         return false;

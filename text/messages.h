@@ -35,8 +35,10 @@ inline ExportResult Failure(Error error) {
 // The end message for a result without error.
 std::string EndMessage(const ExportResult& result);
 
-// Shows the start message, runs the export, then shows the end message or
-// the error. True when the file was written.
-bool RunCommand(const CommandMessages& messages, const std::function<ExportResult()>& runExport);
+// Shows the start message, runs the export on `folder`, then shows the end
+// message or the error; an export that runs out of memory or meets a system
+// failure is an error too. True when the file was written.
+bool RunCommand(const CommandMessages& messages, const std::filesystem::path& folder,
+                const std::function<ExportResult()>& runExport);
 
 }  // namespace ruvuvov1

@@ -190,7 +190,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
 }
 
 bool Run(const fs::path& folder, const AnsiCodec& codec, const CommandMessages& messages) {
-    return RunCommand(messages, [&] { return Export(folder, codec); });
+    return RunCommand(messages, folder, [&] { return Export(folder, codec); });
 }
 
 }  // namespace ruvuvov1::WosExport

@@ -280,6 +280,13 @@ TEST(WosExportRun, ShowsStartThenEndMessageOrTheError) {
                             "failed: Cannot write file " + path + ": Is a directory"}));
 }
 
+TEST(RunCommand, ReportsAnExportThatRanOutOfMemory) {
+    std::vector<std::string> failed;
+    CommandMessages messages{{}, {}, [&](const std::string& m) { failed.push_back(m); }};
+    EXPECT_FALSE(RunCommand(messages, "/some/folder", []() -> ExportResult { throw std::bad_alloc(); }));
+    EXPECT_EQ(failed, (Lines{"The conversion in /some/folder stopped: there is not enough memory"}));
+}
+
 // The command-line tool: its output streams and exit status.
 struct ToolRun {
     int status;
