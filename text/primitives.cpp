@@ -1,5 +1,7 @@
 #include "text/primitives.h"
 
+#include "text/scan.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -104,7 +106,7 @@ std::string RoundedDigits(const NumberParts& parts) {
 
 Pos Find(TextView text, TextView pattern) {
     if (text.empty() || pattern.empty()) return 0;
-    auto at = text.find(pattern);
+    auto at = scan::FindText(text, pattern);
     return at == TextView::npos ? 0 : static_cast<Pos>(at) + 1;
 }
 
@@ -145,7 +147,7 @@ void AppendReplaced(Text& out, TextView text, TextView pattern, TextView replace
         return;
     }
     std::size_t from = 0;
-    for (auto at = text.find(pattern); at != TextView::npos; at = text.find(pattern, from)) {
+    for (auto at = scan::FindText(text, pattern); at != TextView::npos; at = scan::FindText(text, pattern, from)) {
         out.append(text.substr(from, at - from));
         out.append(replacement);
         from = at + pattern.size();
@@ -168,7 +170,7 @@ std::vector<TextView> SplitAll(TextView text, TextView delimiter) {
         return pieces;
     }
     std::size_t from = 0;
-    for (auto at = text.find(delimiter); at != TextView::npos; at = text.find(delimiter, from)) {
+    for (auto at = scan::FindText(text, delimiter); at != TextView::npos; at = scan::FindText(text, delimiter, from)) {
         pieces.push_back(text.substr(from, at - from));
         from = at + delimiter.size();
     }

@@ -40,6 +40,18 @@ inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t
 
 inline std::size_t FindUnit(TextView text, char16_t c, std::size_t from = 0) { return FindEither(text, c, c, from); }
 
+// Index of the first occurrence of `pattern` at or after `from`, or npos; the
+// first unit is found by the vector scan, the rest compared there.
+inline std::size_t FindText(TextView text, TextView pattern, std::size_t from = 0) {
+    if (pattern.empty()) return from <= text.size() ? from : TextView::npos;
+    if (pattern.size() > text.size()) return TextView::npos;
+    const std::size_t lastStart = text.size() - pattern.size();
+    for (std::size_t i = FindUnit(text, pattern[0], from); i != TextView::npos && i <= lastStart;
+         i = FindUnit(text, pattern[0], i + 1))
+        if (text.compare(i, pattern.size(), pattern) == 0) return i;
+    return TextView::npos;
+}
+
 // Widens the ASCII bytes at the start of `bytes` into `to`; returns how many.
 inline std::size_t WidenAscii(std::string_view bytes, char16_t* to) {
     using Bytes = std::uint8_t __attribute__((vector_size(16)));

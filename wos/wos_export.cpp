@@ -24,7 +24,7 @@ TextView WithoutMarkup(TextView text, Text& scratch) {
     if (scan::FindUnit(text, u'<') == TextView::npos) return text;
     TextView current = text;
     for (TextView tag : kInlineMarkup) {
-        if (current.find(tag) == TextView::npos) continue;
+        if (scan::FindText(current, tag) == TextView::npos) continue;
         Text next = ReplaceAll(current, tag, u"");
         scratch.swap(next);
         current = scratch;

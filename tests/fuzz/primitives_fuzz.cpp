@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Pos a = numbers[0], b = numbers[1];
 
     Pos found = Find(text, pattern);
-    if (found > 0 && TextView(text).substr(static_cast<std::size_t>(found - 1), pattern.size()) != pattern) __builtin_trap();
+    std::size_t expected = text.empty() || pattern.empty() ? TextView::npos : text.find(pattern);
+    if (found != (expected == TextView::npos ? 0 : static_cast<Pos>(expected) + 1)) __builtin_trap();
     Pos last = FindLast(text, pattern, a);
     if (last > 0 && last + static_cast<Pos>(pattern.size()) - 1 > a) __builtin_trap();
     if (LeftPart(text, a).size() > text.size() || RightPart(text, a).size() > text.size()) __builtin_trap();

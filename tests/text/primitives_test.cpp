@@ -16,6 +16,10 @@ TEST(Find, PositionsAreOneBasedAndExact) {
     EXPECT_EQ(Find(u"abcabc", u"c"), 3);
     EXPECT_EQ(Find(u"Title:", u"title:"), 0);
     EXPECT_EQ(Find(u"abc", u""), 0);
+    EXPECT_EQ(Find(u"ab", u"abc"), 0);
+    EXPECT_EQ(Find(u"aab", u"ab"), 2);
+    EXPECT_EQ(Find(u"a a a a a a a a a a a a (1)", u" (1)"), 24);  // past the first vector of units
+    EXPECT_EQ(Find(u"a a a a a a a a a a a a (", u" (1)"), 0);
 }
 
 TEST(FindLast, OccurrenceMustEndWithinTheFirstUnits) {
