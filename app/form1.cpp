@@ -40,11 +40,16 @@ QFont HelpFont() {
     return font;
 }
 
-CommandMessages BoxesFor(Form1* window, void (Form1::*show)(const QString&), void (Form1::*fail)(const QString&)) {
-    auto toBox = [window](void (Form1::*method)(const QString&)) {
-        return [window, method](const std::string& text) { (window->*method)(QString::fromStdString(text)); };
-    };
-    return {toBox(show), toBox(show), toBox(fail)};
+// A modal box with one OK button over the window.
+void ShowBox(QWidget* window, QMessageBox::Icon icon, const std::string& text) {
+    QMessageBox box(icon, window->windowTitle(), QString::fromStdString(text), QMessageBox::Ok, window);
+    box.exec();
+}
+
+// The start and end messages without an icon, an error as a critical one.
+CommandMessages BoxesFor(QWidget* window) {
+    auto message = [window](const std::string& text) { ShowBox(window, QMessageBox::NoIcon, text); };
+    return {message, message, [window](const std::string& text) { ShowBox(window, QMessageBox::Critical, text); }};
 }
 
 }  // namespace
@@ -98,22 +103,12 @@ void Form1::placeControls() {
     Command2->setGeometry(ToPixels(kCommand2, dpi));
 }
 
-void Form1::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
-}
-
-void Form1::showError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
-}
-
 void Form1::Command1_Click() {
-    ExcelExport::Run(folder_, AnsiCodec::ForSystem(), BoxesFor(this, &Form1::showMessage, &Form1::showError));
+    ExcelExport::Run(folder_, AnsiCodec::ForSystem(), BoxesFor(this));
 }
 
 void Form1::Command2_Click() {
-    WosExport::Run(folder_, AnsiCodec::ForSystem(), BoxesFor(this, &Form1::showMessage, &Form1::showError));
+    WosExport::Run(folder_, AnsiCodec::ForSystem(), BoxesFor(this));
 }
 
 }  // namespace ruvuvov1

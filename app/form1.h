@@ -33,8 +33,6 @@ private:
     void createLabel();
     void createButtons();
     void placeControls();
-    void showMessage(const QString& text);
-    void showError(const QString& text);
     void Command1_Click();
     void Command2_Click();
 

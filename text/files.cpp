@@ -22,10 +22,10 @@ Error ReadWholeFile(const fs::path& path, std::string& bytes) {
     constexpr std::size_t kChunk = 1 << 20;
     struct stat info {};
     std::size_t expected = (::fstat(fd, &info) == 0 && info.st_size > 0) ? static_cast<std::size_t>(info.st_size) : 0;
+    if (bytes.size() < expected + 1) bytes.resize(expected + 1);  // one more, to see the end at once
     std::size_t used = 0;
     for (;;) {
-        if (bytes.size() < used + kChunk && bytes.size() < expected + 1) bytes.resize(expected + 1);
-        if (bytes.size() <= used) bytes.resize(used + kChunk);
+        if (bytes.size() == used) bytes.resize(used + kChunk);
         ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {

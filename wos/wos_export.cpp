@@ -133,7 +133,7 @@ private:
     // The blocks of the records after `written_` up to `last`, also those without values.
     void WriteUpTo(long long last) {
         for (long long j = written_ + 1; j <= last && !error_; ++j) {
-            if (j > kLargestRecordOrdinal) {
+            if (j > kLargestRecordOrdinal) {  // stops the work; Export reports the final count
                 error_ = {ErrorCode::kRecordLimit, target_.string(), std::to_string(j)};
                 return;
             }
