@@ -1,11 +1,11 @@
 #include "ei/export_reader.h"
 
 #include "ei/entities.h"
-#include "ei/field_table.h"
 #include "text/files.h"
 #include "text/scan.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace ruvuvov1::EiExportReader {
@@ -13,6 +13,10 @@ namespace ruvuvov1::EiExportReader {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Files are read, decoded and cut in blocks of this many bytes, so memory
+// follows the longest line, not the largest file.
+constexpr std::size_t kBlockBytes = 1 << 20;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -32,20 +36,165 @@ bool StartsWith(TextView line, TextView prefix) {
 void ReadLine(TextView line, State& state, const RecordSink& sink) {
     if (StartsWith(line, u"<RECORD")) {
         ++state.recordOrdinal;
-        state.fieldCursor = 1;
+        state.taken.reset();
     }
     if (state.recordOrdinal == 1) return;  // before the first record: nobody's field
     if (line.empty()) return;
-    for (int i = state.fieldCursor; i <= kFieldCount; ++i) {
+    for (int i = 1; i <= kFieldCount; ++i) {
         TextView label = FieldLabel(i);
-        if (line[0] == label[0] && StartsWith(line, label)) {
+        if (line[0] != label[0] || !StartsWith(line, label)) continue;
+        // No label begins another, so this is the line's only label. A record
+        // takes each label once, in whatever order its lines come.
+        if (!state.taken[static_cast<std::size_t>(i)]) {
+            state.taken.set(static_cast<std::size_t>(i));
             TextView value = line.substr(label.size());
             if (MayHoldEntities(value)) sink(state.recordOrdinal, i, DecodeEntities(value));
             else sink(state.recordOrdinal, i, value);
-            state.fieldCursor = i + 1;
-            return;
+        }
+        return;
+    }
+}
+
+enum class LoneLf { kEndsLine, kInValue, kUndecided };
+
+// In a file with CR LF line ends, a lone LF ends a line only where a new line
+// plainly begins behind it: a record start, a field label, another line end
+// or the end of the file. Any other stays in its value, as a line break of an
+// abstract does. Undecided while the text behind it is too short to tell.
+LoneLf ClassifyLoneLf(TextView after, bool final) {
+    if (after.empty()) return final ? LoneLf::kEndsLine : LoneLf::kUndecided;
+    bool couldBegin = false;
+    auto begins = [&](TextView start) {
+        if (after.size() >= start.size()) return after.compare(0, start.size(), start) == 0;
+        if (start.compare(0, after.size(), after) == 0) couldBegin = true;
+        return false;
+    };
+    if (begins(u"\r\n") || begins(u"\n") || begins(u"<RECORD")) return LoneLf::kEndsLine;
+    for (TextView label : EiFieldTable)
+        if (begins(label)) return LoneLf::kEndsLine;
+    return couldBegin && !final ? LoneLf::kUndecided : LoneLf::kInValue;
+}
+
+// Hands on the complete lines at the start of `text` and returns where the
+// unfinished rest begins; with `final` the rest is the last line.
+std::size_t CutLines(TextView text, bool crlf, bool final, State& state, const RecordSink& sink) {
+    std::size_t from = 0;
+    for (std::size_t at = scan::FindUnit(text, u'\n'); at != TextView::npos; at = scan::FindUnit(text, u'\n', at + 1)) {
+        if (crlf && at > from && text[at - 1] == u'\r') {
+            ReadLine(text.substr(from, at - 1 - from), state, sink);
+            from = at + 1;
+            continue;
+        }
+        LoneLf lone = crlf ? ClassifyLoneLf(text.substr(at + 1), final) : LoneLf::kEndsLine;
+        if (lone == LoneLf::kUndecided) return from;
+        if (lone == LoneLf::kEndsLine) {
+            ReadLine(text.substr(from, at - from), state, sink);
+            from = at + 1;
         }
     }
+    if (!final) return from;
+    ReadLine(text.substr(from), state, sink);
+    return text.size();
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool BeginsWith(std::string_view bytes, std::string_view start) { return bytes.substr(0, start.size()) == start; }
+
+// The code page a byte-order mark names, and the mark's length; none for a file without one.
+struct Marked {
+    const char* codePage = nullptr;
+    std::size_t markBytes = 0;
+};
+
+Marked ByteOrderMark(std::string_view bytes) {
+    if (BeginsWith(bytes, kUtf8Mark)) return {"UTF-8", 3};
+    if (BeginsWith(bytes, "\xFF\xFE")) return {"UTF-16LE", 2};
+    if (BeginsWith(bytes, "\xFE\xFF")) return {"UTF-16BE", 2};
+    return {};
+}
+
+// The codec for a file: the one its byte-order mark names, else the export's.
+AnsiCodec CodecFor(const Marked& mark, const AnsiCodec& codec) {
+    Error ignored;
+    if (mark.codePage)
+        if (auto named = AnsiCodec::Named(mark.codePage, ignored)) return *named;
+    return codec;
+}
+
+// Whether the rest of the file from `offset` on holds a CR LF; `endsInCr`
+// says whether the text before `offset` ends in CR.
+Error RestHoldsCrLf(InputFile& file, std::uint64_t offset, const AnsiCodec& codec, bool endsInCr, bool& found) {
+    AnsiCodec::Decoder decoder = codec.NewDecoder();
+    std::string bytes;
+    Text text;
+    found = false;
+    for (;; offset += bytes.size()) {
+        if (Error error = file.ReadAt(offset, kBlockBytes, bytes)) return error;
+        bool last = bytes.size() < kBlockBytes;
+        text.clear();
+        decoder.DecodeAppend(bytes, last, text);
+        if ((endsInCr && !text.empty() && text[0] == u'\n') || text.find(u"\r\n") != Text::npos) {
+            found = true;
+            return {};
+        }
+        if (!text.empty()) endsInCr = text.back() == u'\r';
+        if (last) return {};
+    }
+}
+
+// What one export run keeps from file to file.
+struct Reading {
+    const AnsiCodec& codec;
+    const RecordSink& sink;
+    const Options& options;
+    Progress progress;
+    State state;
+    std::string bytes;  // both buffers keep their storage from file to file
+    Text text;
+    bool stopped = false;
+
+    bool KeepGoing() {
+        progress.records = state.recordOrdinal - 1;
+        if (options.progress && !options.progress(progress)) stopped = true;
+        return !stopped;
+    }
+};
+
+// Reads one file block by block into the sink; `undecodable` counts the
+// characters that were not text in its code page.
+Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
+    InputFile file;
+    if (Error error = file.Open(path)) return error;
+    std::uint64_t offset = 0;
+    if (Error error = file.ReadAt(offset, kBlockBytes, r.bytes)) return error;
+    if (path.filename() == kTextOutputName && IsTextOutput(r.bytes)) return {};
+
+    Marked mark = ByteOrderMark(r.bytes);
+    AnsiCodec codec = CodecFor(mark, r.codec);
+    AnsiCodec::Decoder decoder = codec.NewDecoder();
+    bool last = r.bytes.size() < kBlockBytes;
+    r.text.clear();
+    decoder.DecodeAppend(std::string_view(r.bytes).substr(mark.markBytes), last, r.text);
+
+    // Exports end lines in CR LF; a file without any was saved by an editor
+    // that ends them in LF alone.
+    bool crlf = r.text.find(u"\r\n") != Text::npos;
+    if (!crlf && !last) {
+        bool endsInCr = !r.text.empty() && r.text.back() == u'\r';
+        if (Error error = RestHoldsCrLf(file, r.bytes.size(), codec, endsInCr, crlf)) return error;
+    }
+    for (;;) {
+        std::size_t consumed = CutLines(r.text, crlf, last, r.state, r.sink);
+        if (last || !r.KeepGoing()) break;
+        r.text.erase(0, consumed);
+        offset += r.bytes.size();
+        if (Error error = file.ReadAt(offset, kBlockBytes, r.bytes)) return error;
+        last = r.bytes.size() < kBlockBytes;
+        decoder.DecodeAppend(r.bytes, last, r.text);
+    }
+    undecodable = decoder.Replaced();
+    return {};
 }
 
 }  // namespace
@@ -75,61 +224,49 @@ std::vector<fs::path> ListExportFiles(const fs::path& folder, Error& error) {
     return paths;
 }
 
-void DecodeExportFileInto(std::string_view bytes, const AnsiCodec& codec, Text& out) {
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) AnsiCodec::DecodeUtf8Into(bytes.substr(kUtf8Mark.size()), out);
-    else codec.DecodeInto(bytes, out);
-}
-
-Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec) {
-    Text out;
-    DecodeExportFileInto(bytes, codec, out);
-    return out;
+bool IsTextOutput(std::string_view bytes) {
+    if (BeginsWith(bytes, kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+    if (!BeginsWith(bytes, kTextOutputFirstLine)) return false;
+    bytes.remove_prefix(kTextOutputFirstLine.size());
+    return bytes.empty() || bytes[0] == '\r' || bytes[0] == '\n';
 }
 
 void ReadText(TextView text, State& state, const RecordSink& sink) {
     if (text.empty()) return;
-    // Exports end lines in CR LF; a file with none that has LF was saved by
-    // an editor that ends lines in LF alone.
-    bool crlf = text.find(u"\r\n") != TextView::npos;
-    if (!crlf && scan::FindUnit(text, u'\n') == TextView::npos) {
-        ReadLine(text, state, sink);
-        return;
-    }
-    // The line ends at the next LF, and in CR LF mode only at one that follows a CR.
-    std::size_t from = 0;
-    for (std::size_t at = scan::FindUnit(text, u'\n'); at != TextView::npos; at = scan::FindUnit(text, u'\n', at + 1)) {
-        if (crlf && (at == from || text[at - 1] != u'\r')) continue;
-        ReadLine(text.substr(from, at - from - (crlf ? 1 : 0)), state, sink);
-        from = at + 1;
-    }
-    ReadLine(text.substr(from), state, sink);
+    CutLines(text, text.find(u"\r\n") != TextView::npos, true, state, sink);
 }
 
-Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& sink, OnUnreadableFile onUnreadable) {
+Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec) {
+    Marked mark = ByteOrderMark(bytes);
+    return CodecFor(mark, codec).Decode(bytes.substr(mark.markBytes));
+}
+
+Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
     Outcome outcome;
     std::vector<fs::path> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
-    State state;
-    std::string bytes;  // both buffers keep their storage from file to file
-    Text text;
+    Reading reading{codec, sink, options};
+    reading.progress.files = files.size();
     for (const fs::path& file : files) {
-        if (Error error = ReadWholeFile(file, bytes)) {
-            if (onUnreadable == OnUnreadableFile::kStop) {
+        long long undecodable = 0;
+        if (Error error = ReadFile(file, reading, undecodable)) {
+            if (options.onUnreadable == OnUnreadableFile::kStop) {
                 outcome.failure = error;
                 break;
             }
             outcome.skippedFiles.push_back(error);
-            continue;
         }
-        DecodeExportFileInto(bytes, codec, text);
-        ReadText(text, state, sink);
-        // An unusually large file's buffers are not kept for the files after it.
+        if (undecodable > 0) outcome.undecodable.push_back({file, undecodable});
+        ++reading.progress.filesDone;
+        if (!reading.KeepGoing()) {
+            outcome.failure = {ErrorCode::kCancelled, folder.string(), ""};
+            break;
+        }
+        // An unusually long line's buffer is not kept for the files after it.
         constexpr std::size_t kKeptUnits = 1 << 24;
-        if (text.capacity() > kKeptUnits) Text().swap(text);
-        if (bytes.capacity() > 2 * kKeptUnits) std::string().swap(bytes);
+        if (reading.text.capacity() > kKeptUnits) Text().swap(reading.text);
     }
-    outcome.lastOrdinal = state.recordOrdinal;
+    outcome.lastOrdinal = reading.state.recordOrdinal;
     return outcome;
 }
 

@@ -2,12 +2,15 @@
 // lines, and hands every recognised field value to a sink.
 #pragma once
 
+#include "ei/field_table.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
 #include "text/primitives.h"
 
+#include <bitset>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace ruvuvov1 {
@@ -18,33 +21,61 @@ using RecordSink = std::function<void(long long recordOrdinal, int fieldIndex, T
 
 namespace EiExportReader {
 
+// The text export's own file, which the reader leaves out: it holds no records.
+inline constexpr const char* kTextOutputName = "EI.txt";
+inline constexpr std::string_view kTextOutputFirstLine = "FN Thomson Reuters Web of Knowledge";
+
 // The running state of one export, carried from file to file.
 struct State {
-    long long recordOrdinal = 1;  // the n-th record has ordinal n + 1
-    int fieldCursor = 1;          // first label still to be tried
+    long long recordOrdinal = 1;              // the n-th record has ordinal n + 1
+    std::bitset<kFieldCount + 1> taken;       // the labels the current record has taken
 };
 
 enum class OnUnreadableFile { kStop, kSkip };
 
+// How far the reading has come, for a progress display.
+struct Progress {
+    std::size_t filesDone = 0, files = 0;
+    long long records = 0;
+};
+
+struct Options {
+    OnUnreadableFile onUnreadable = OnUnreadableFile::kStop;
+    // Called after every block read; returning false stops the reading.
+    std::function<bool(const Progress&)> progress;
+};
+
+// A file with bytes that are not text in its code page.
+struct Undecodable {
+    std::filesystem::path file;
+    long long characters = 0;  // each shown as U+FFFD
+};
+
 struct Outcome {
     long long lastOrdinal = 1;
-    std::vector<Error> skippedFiles;  // with kSkip: the files that could not be read
-    Error failure;                    // listing the folder failed, or a file with kStop
+    std::vector<Error> skippedFiles;     // with kSkip: the files that could not be read
+    std::vector<Undecodable> undecodable;
+    Error failure;                       // listing the folder failed, a file with kStop, or stopped
+
+    long long Records() const { return lastOrdinal - 1; }
 };
 
 // The regular files of `folder` (also through links) whose names end in
 // ".txt" in any case, in name order ignoring case, then exact.
 std::vector<std::filesystem::path> ListExportFiles(const std::filesystem::path& folder, Error& error);
 
-// One file's bytes to text: a leading UTF-8 byte-order mark means UTF-8.
-Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec);
-void DecodeExportFileInto(std::string_view bytes, const AnsiCodec& codec, Text& out);
+// True when the bytes begin the text export's own file (after a UTF-8
+// byte-order mark, if any).
+bool IsTextOutput(std::string_view firstBytes);
 
-// Cuts decoded text into lines and hands its fields to the sink.
+// Cuts a whole decoded text into lines and hands its fields to the sink.
 void ReadText(TextView text, State& state, const RecordSink& sink);
 
+// One file's bytes to text, with the code page its byte-order mark names, if any.
+Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec);
+
 Outcome Read(const std::filesystem::path& folder, const AnsiCodec& codec, const RecordSink& sink,
-             OnUnreadableFile onUnreadable);
+             const Options& options = {});
 
 }  // namespace EiExportReader
 }  // namespace ruvuvov1

@@ -27,31 +27,18 @@ Error WriteHeaderRow(ExcelHandles& sheet) {
     return {};
 }
 
-std::string Notes(const std::vector<Error>& skipped, long long cutCells) {
-    std::string notes;
-    if (!skipped.empty()) {
-        notes += "These files could not be read and were left out:";
-        for (const Error& error : skipped) notes += "\n" + Message(error);
-    }
-    if (cutCells > 0) {
-        if (!notes.empty()) notes += "\n\n";
-        notes += std::to_string(cutCells) + (cutCells == 1 ? " value was" : " values were") +
-                 " longer than a cell holds (32767 characters) and " + (cutCells == 1 ? "was" : "were") +
-                 " cut to fit.";
-    }
-    return notes;
-}
-
 }  // namespace
 
-ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
-    fs::path target = InFolder(fs::absolute(folder).lexically_normal(), kOutputName);
+ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExportReader::Options& options) {
+    Error error;
+    fs::path resolved = ResolveFolder(folder, error);
+    if (error) return Failure(error);
+    fs::path target = InFolder(resolved, kOutputName);
     ReplacementFile file;
-    if (Error error = file.Open(target)) return Failure(error);
+    if ((error = file.Open(target))) return Failure(error);
     file.CloseForOtherWriter();  // the workbook library writes the file by its path
 
-    Error error;
-    ExcelHandlesPtr sheet = NewWorkbook(file.TemporaryPath(), error);
+    ExcelHandlesPtr sheet = NewWorkbook(file.TemporaryPath(), resolved, error);
     if (!sheet) return Failure({error.code, target.string(), error.detail});
     if ((error = WriteHeaderRow(*sheet))) return Failure(error);
 
@@ -59,22 +46,30 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
     Error cellError;
     auto putCell = [&](long long row, int column, TextView value) {
         if (cellError) return;
-        if (row > kWorksheetRows) {
-            cellError = {ErrorCode::kWorkbookRowLimit, target.string(), std::to_string(row)};
+        if (row > kWorksheetRows) {  // the message counts records from 1, as the user does
+            cellError = {ErrorCode::kWorkbookRowLimit, target.string(), std::to_string(row - 1)};
             return;
         }
         TextView fitted = FitToCell(value);
         if (fitted.size() < value.size()) ++cutCells;
         cellError = SetTextCell(*sheet, row, column, fitted);
     };
-    EiExportReader::Outcome read =
-        EiExportReader::Read(folder, codec, putCell, EiExportReader::OnUnreadableFile::kSkip);
+    EiExportReader::Options reading = options;
+    reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
+    EiExportReader::Outcome read = EiExportReader::Read(resolved, codec, putCell, reading);
     if (read.failure) return Failure(read.failure);
     if (cellError) return Failure({cellError.code, target.string(), cellError.detail});
+    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
 
     if ((error = SaveWorkbook(std::move(sheet)))) return Failure({error.code, target.string(), error.detail});
     if ((error = file.Commit())) return Failure(error);
-    return {{}, target, Notes(read.skippedFiles, cutCells)};
+    ExportResult result;
+    result.written = target;
+    result.records = read.Records();
+    result.skippedFiles = read.skippedFiles;
+    for (const auto& file : read.undecodable) result.undecodable.push_back({file.file, file.characters});
+    result.cutCells = cutCells;
+    return result;
 }
 
 bool Run(const fs::path& folder, const AnsiCodec& codec, const CommandMessages& messages) {

@@ -10,6 +10,7 @@ struct ExcelHandles {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* worksheet = nullptr;
     std::string path;
+    std::string scratch;
 };
 
 void ExcelHandlesCloser::operator()(ExcelHandles* handles) const {
@@ -19,12 +20,17 @@ void ExcelHandlesCloser::operator()(ExcelHandles* handles) const {
     delete handles;
 }
 
-ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, Error& error) {
+ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesystem::path& scratchFolder,
+                            Error& error) {
     ExcelHandlesPtr handles(new ExcelHandles);
     handles->path = path.string();
+    handles->scratch = scratchFolder.string();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
+    // The scratch files go beside the workbook, where the space it needs is,
+    // not to a temporary folder that may be small.
+    options.tmpdir = handles->scratch.data();
     handles->workbook = workbook_new_opt(handles->path.c_str(), &options);
     if (!handles->workbook) {
         error = {ErrorCode::kCreateWorkbook, handles->path, "the workbook could not be set up"};

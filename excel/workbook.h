@@ -22,8 +22,10 @@ inline constexpr long long kWorksheetRows = 1048576;
 inline constexpr std::size_t kCellCharacters = 32767;
 
 // A new workbook with one worksheet, to be saved under `path`. Rows must be
-// filled in rising order, which keeps memory flat for any number of rows.
-ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, Error& error);
+// filled in rising order, which keeps memory flat for any number of rows;
+// the library keeps them in scratch files in `scratchFolder` meanwhile.
+ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesystem::path& scratchFolder,
+                            Error& error);
 
 // A text cell at 1-based (row, column); never a number, date or formula.
 Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value);

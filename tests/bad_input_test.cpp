@@ -58,7 +58,7 @@ TEST(BadInput, FiftyMegabytesInOneLine) {
     EXPECT_EQ(Tagged(text, "PT").size(), 2u);  // the long line starts a record and holds no field
     EXPECT_EQ(Tagged(text, "AB"), Lines{"AB " + std::string(100000, 'b')});
     ExportResult xlsx = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
-    EXPECT_EQ(xlsx.notes, "1 value was longer than a cell holds (32767 characters) and was cut to fit.");
+    EXPECT_EQ(xlsx.cutCells, 1);
 }
 
 TEST(BadInput, InvalidByteSequencesBecomeReplacementCharacters) {
@@ -93,7 +93,8 @@ TEST(BadInput, AffiliationsThatWouldLinkPastAnyMemory) {
     for (int i = 1; i <= 2000; ++i) authors += (i > 1 ? "; Author" : "Author") + std::to_string(i) + ", A. (1)";
     for (int n = 1; n <= 2000; ++n) affiliations += "(1)";  // each becomes the whole list of 2000 names
     TestFolder folder;
-    folder.Write("EI.txt", "earlier");
+    const std::string earlier = "FN Thomson Reuters Web of Knowledge\r\nearlier";
+    folder.Write("EI.txt", earlier);
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:fine", "<RECORD 2>", "Authors:" + authors,
                                      "Author affiliation:" + affiliations}));
     ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
@@ -101,7 +102,7 @@ TEST(BadInput, AffiliationsThatWouldLinkPastAnyMemory) {
               "Cannot write file " + (folder.Path() / "EI.txt").string() +
                   ": record 2 (counted across all export files) would give its authors' names to its affiliations "
                   "in more than 16777216 characters");
-    EXPECT_EQ(folder.Read("EI.txt"), "earlier");
+    EXPECT_EQ(folder.Read("EI.txt"), earlier);
     EXPECT_EQ(folder.Names(), (Lines{"EI.txt", "a.txt"}));
     EXPECT_FALSE(ExcelExport::Export(folder.Path(), testing::Utf8Codec()).error);  // the workbook links nothing
 }

@@ -2,15 +2,18 @@
 
 #include "text/scan.h"
 
+#include <langinfo.h>
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace ruvuvov1 {
 
@@ -18,85 +21,223 @@ namespace {
 
 constexpr UChar kReplacementCharacter = 0xFFFD;
 
-// ICU substitutes U+001A for some code pages; the reader wants U+FFFD always.
-void WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+// ICU counts in int32_t; larger inputs are converted in slices.
+constexpr std::size_t kSlice = 1 << 26;
+
+// ICU substitutes U+001A for some code pages; the reader wants U+FFFD always,
+// and counts how often.
+void WriteReplacementCharacter(const void* context, UConverterToUnicodeArgs* args, const char*, int32_t,
                                UConverterCallbackReason reason, UErrorCode* status) {
     if (reason > UCNV_IRREGULAR) return;
+    ++*static_cast<long long*>(const_cast<void*>(context));
     *status = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, &kReplacementCharacter, 1, 0, status);
 }
 
-UConverter* OpenConverter(const char* name, Error& error) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
-    if (U_FAILURE(status) || status == U_AMBIGUOUS_ALIAS_WARNING) {
-        // An ambiguous alias still opens, so only a failure is an error.
-        if (U_FAILURE(status)) {
-            error = {ErrorCode::kUnknownEncoding, name ? name : "(default)", u_errorName(status)};
-            return nullptr;
+// What the encoder's callback needs: the characters the code page holds, and
+// where to count the ones it cannot write as they are.
+struct EncodeContext {
+    const USet* encodable;
+    long long inexact = 0;
+};
+
+// A character the code page lacks: its letter without accents when the code
+// page holds that, else "?".
+void WriteNearestCharacter(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                           UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) return;
+    auto* encode = static_cast<EncodeContext*>(const_cast<void*>(context));
+    ++encode->inexact;
+    *status = U_ZERO_ERROR;
+    if (reason == UCNV_UNASSIGNED) {
+        UErrorCode normStatus = U_ZERO_ERROR;
+        const UNormalizer2* nfd = unorm2_getNFDInstance(&normStatus);
+        UChar decomposed[32], bare[32];
+        int32_t length = U_SUCCESS(normStatus) ? unorm2_getDecomposition(nfd, codePoint, decomposed, 32, &normStatus) : -1;
+        int32_t kept = 0;
+        bool holds = length > 0 && U_SUCCESS(normStatus);
+        for (int32_t i = 0; holds && i < length;) {
+            UChar32 c;
+            int32_t start = i;
+            U16_NEXT(decomposed, i, length, c);
+            if (u_charType(c) == U_NON_SPACING_MARK) continue;
+            if (!uset_contains(encode->encodable, c)) holds = false;
+            while (start < i) bare[kept++] = decomposed[start++];
+        }
+        if (holds && kept > 0) {
+            const UChar* from = bare;
+            ucnv_cbFromUWriteUChars(args, &from, bare + kept, 0, status);
+            return;
         }
     }
-    ucnv_setToUCallBack(converter, WriteReplacementCharacter, nullptr, nullptr, nullptr, &status);
-    ucnv_setSubstChars(converter, "?", 1, &status);
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, status);
+}
+
+bool SameName(const char* a, const char* b) { return ucnv_compareNames(a, b) == 0; }
+
+UConverter* OpenConverter(const std::string& name, Error& error) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &status);
     if (U_FAILURE(status)) {
-        error = {ErrorCode::kUnknownEncoding, name ? name : "(default)", u_errorName(status)};
-        ucnv_close(converter);
+        error = {ErrorCode::kUnknownEncoding, name, u_errorName(status)};
         return nullptr;
     }
     return converter;
 }
 
-bool IsUtf8(UConverter* converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    return ucnv_compareNames(ucnv_getName(converter, &status), "UTF-8") == 0;
+// Slices of one of ICU's streaming conversions from `source` into `out`
+// behind `written`, growing `out` whenever the converter asks for room.
+template <typename From, typename Out, typename Convert>
+void ConvertInSlices(const From* source, const From* sourceEnd, Out& out, std::size_t written, bool flush,
+                     Convert convert) {
+    using To = typename Out::value_type;
+    for (;;) {
+        const From* sliceEnd = sourceEnd - source > static_cast<std::ptrdiff_t>(kSlice) ? source + kSlice : sourceEnd;
+        To* targetStart = out.data() + written;
+        To* target = targetStart;
+        UErrorCode status = U_ZERO_ERROR;
+        convert(&target, targetStart + std::min(out.size() - written, kSlice), &source, sliceEnd,
+                flush && sliceEnd == sourceEnd, &status);
+        written += static_cast<std::size_t>(target - targetStart);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            if (out.size() - written < 64) out.resize(out.size() + out.size() / 2 + 64);
+            continue;
+        }
+        if (U_FAILURE(status) || source == sourceEnd) break;
+    }
+    out.resize(written);
 }
 
-bool IsPlainAscii(UConverter* converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    return ucnv_compareNames(ucnv_getName(converter, &status), "US-ASCII") == 0;
+// The bytes at the end of a UTF-8 block that begin a character the block
+// does not finish.
+std::size_t UnfinishedTail(std::string_view bytes) {
+    for (std::size_t k = 1; k <= 3 && k <= bytes.size(); ++k) {
+        auto c = static_cast<unsigned char>(bytes[bytes.size() - k]);
+        if (c < 0x80) return 0;
+        if (c >= 0xC0) {
+            std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return need > k ? k : 0;
+        }
+    }
+    return 0;
 }
 
-// ICU counts in int32_t; larger inputs are converted in slices.
-constexpr std::size_t kSlice = 1 << 26;
+std::size_t Utf8SequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
-void AnsiCodec::Closer::operator()(UConverter* converter) const { ucnv_close(converter); }
+struct AnsiCodec::Shared {
+    std::string name;                 // as it was asked for
+    UConverter* converter = nullptr;  // shared by the copies of one codec; used for encoding
+    USet* encodable = nullptr;        // what the code page holds, for the encoder's nearest letter
+    bool utf8 = false;
 
-AnsiCodec::AnsiCodec(std::shared_ptr<UConverter> converter)
-    : converter_(std::move(converter)), utf8_(IsUtf8(converter_.get())) {}
-
-AnsiCodec AnsiCodec::ForSystem() {
-    Error error;
-    UConverter* converter = OpenConverter(nullptr, error);
-    if (converter && IsPlainAscii(converter)) {
-        ucnv_close(converter);
-        converter = nullptr;
+    ~Shared() {
+        if (encodable) uset_close(encodable);
+        if (converter) ucnv_close(converter);
     }
-    if (!converter) converter = OpenConverter("UTF-8", error);
-    return AnsiCodec(std::shared_ptr<UConverter>(converter, Closer{}));
-}
+};
+
+void AnsiCodec::Decoder::Closer::operator()(UConverter* converter) const { ucnv_close(converter); }
+
+AnsiCodec::AnsiCodec(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
 std::optional<AnsiCodec> AnsiCodec::Named(const std::string& name, Error& error) {
     if (name.empty()) {
         error = {ErrorCode::kUnknownEncoding, "\"\"", "no name given"};
         return std::nullopt;
     }
-    UConverter* converter = OpenConverter(name.c_str(), error);
-    if (!converter) return std::nullopt;
-    return AnsiCodec(std::shared_ptr<UConverter>(converter, Closer{}));
+    auto shared = std::make_shared<Shared>();
+    shared->name = name;
+    shared->converter = OpenConverter(name, error);
+    if (!shared->converter) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    shared->utf8 = SameName(ucnv_getName(shared->converter, &status), "UTF-8");
+    if (!shared->utf8) {
+        shared->encodable = uset_openEmpty();
+        UErrorCode setStatus = U_ZERO_ERROR;
+        ucnv_getUnicodeSet(shared->converter, shared->encodable, UCNV_ROUNDTRIP_SET, &setStatus);
+        if (U_FAILURE(setStatus)) uset_addRange(shared->encodable, 0, 0x10FFFF);  // the Unicode forms hold all
+        uset_freeze(shared->encodable);
+
+    }
+    if (U_FAILURE(status)) {
+        error = {ErrorCode::kUnknownEncoding, name, u_errorName(status)};
+        return std::nullopt;
+    }
+    return AnsiCodec(std::move(shared));
 }
 
-std::string AnsiCodec::Name() const {
+AnsiCodec AnsiCodec::ForCodeset(const std::string& codeset) {
+    Error error;
+    bool plainAscii = codeset.empty() || SameName(codeset.c_str(), "ANSI_X3.4-1968") ||
+                      SameName(codeset.c_str(), "US-ASCII") || SameName(codeset.c_str(), "ASCII");
+    if (!plainAscii)
+        if (auto codec = Named(codeset, error)) return *codec;
+    return *Named("UTF-8", error);
+}
+
+// ICU's own default code page is UTF-8 on Debian whatever the locale says,
+// so the locale's codeset comes from the C library.
+AnsiCodec AnsiCodec::ForSystem() { return ForCodeset(nl_langinfo(CODESET)); }
+
+std::string AnsiCodec::Name() const { return shared_->name; }
+
+AnsiCodec::Decoder AnsiCodec::NewDecoder() const {
+    Decoder decoder;
+    if (!shared_->utf8) {
+        UErrorCode status = U_ZERO_ERROR;
+        decoder.converter_.reset(ucnv_clone(shared_->converter, &status));
+        ucnv_resetToUnicode(decoder.converter_.get());
+    }
+    return decoder;
+}
+
+void AnsiCodec::Decoder::DecodeAppend(std::string_view bytes, bool last, Text& out) {
+    if (!converter_) {
+        if (!carry_.empty()) {
+            // The character cut by the last block end, with the bytes that finish it.
+            std::size_t need = Utf8SequenceLength(static_cast<unsigned char>(carry_[0]));
+            while (carry_.size() < need && !bytes.empty() && IsContinuation(bytes[0])) {
+                carry_.push_back(bytes[0]);
+                bytes.remove_prefix(1);
+            }
+            if (carry_.size() < need && bytes.empty() && !last) return;  // still unfinished
+            DecodeUtf8Append(carry_, out, &replaced_);
+            carry_.clear();
+        }
+        std::size_t tail = last ? 0 : UnfinishedTail(bytes);
+        carry_.assign(bytes.substr(bytes.size() - tail));
+        DecodeUtf8Append(bytes.substr(0, bytes.size() - tail), out, &replaced_);
+        return;
+    }
+    UConverter* converter = converter_.get();
     UErrorCode status = U_ZERO_ERROR;
-    return ucnv_getName(converter_.get(), &status);
+    ucnv_setToUCallBack(converter, WriteReplacementCharacter, &replaced_, nullptr, nullptr, &status);
+    std::size_t written = out.size();
+    out.resize(written + bytes.size() + 16);
+    ConvertInSlices(bytes.data(), bytes.data() + bytes.size(), out, written, last,
+                    [converter](char16_t** target, char16_t* targetEnd, const char** source, const char* sourceEnd,
+                                bool flush, UErrorCode* status) {
+                        ucnv_toUnicode(converter, reinterpret_cast<UChar**>(target), reinterpret_cast<UChar*>(targetEnd),
+                                       source, sourceEnd, nullptr, flush, status);
+                    });
+}
+
+Text AnsiCodec::Decode(std::string_view bytes) const {
+    Text out;
+    NewDecoder().DecodeAppend(bytes, true, out);
+    return out;
 }
 
 // Exports are mostly ASCII: runs of it are widened or narrowed directly, and
 // only the other runs go through ICU.
-void AnsiCodec::DecodeUtf8Into(std::string_view bytes, Text& out) {
-    out.resize(bytes.size());  // UTF-8 never gives more code units than bytes
-    char16_t* target = out.data();
+void AnsiCodec::DecodeUtf8Append(std::string_view bytes, Text& out, long long* replaced) {
+    std::size_t written = out.size();
+    out.resize(written + bytes.size());  // UTF-8 never gives more code units than bytes
+    char16_t* target = out.data() + written;
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t ascii = scan::WidenAscii(bytes.substr(i), target);
@@ -105,11 +246,12 @@ void AnsiCodec::DecodeUtf8Into(std::string_view bytes, Text& out) {
         if (i == bytes.size()) break;
         std::size_t end = i;
         while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80 && end - i < kSlice) ++end;
-        while (end - i == kSlice && end > i + 1 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-        int32_t length = 0;
+        while (end - i == kSlice && end > i + 1 && IsContinuation(bytes[end])) --end;
+        int32_t length = 0, substitutions = 0;
         UErrorCode status = U_ZERO_ERROR;
         u_strFromUTF8WithSub(reinterpret_cast<UChar*>(target), static_cast<int32_t>(end - i), &length, bytes.data() + i,
-                             static_cast<int32_t>(end - i), kReplacementCharacter, nullptr, &status);
+                             static_cast<int32_t>(end - i), kReplacementCharacter, &substitutions, &status);
+        if (replaced) *replaced += substitutions;
         target += std::max(length, 0);
         i = end;
     }
@@ -118,11 +260,11 @@ void AnsiCodec::DecodeUtf8Into(std::string_view bytes, Text& out) {
 
 Text AnsiCodec::DecodeUtf8(std::string_view bytes) {
     Text out;
-    DecodeUtf8Into(bytes, out);
+    DecodeUtf8Append(bytes, out);
     return out;
 }
 
-void AnsiCodec::EncodeUtf8Append(TextView text, std::string& out) {
+void AnsiCodec::EncodeUtf8Append(TextView text, std::string& out, long long* replaced) {
     std::size_t written = out.size();
     out.resize(written + text.size());  // room for ASCII; grown where other text comes
     char* target = out.data() + written;
@@ -139,11 +281,12 @@ void AnsiCodec::EncodeUtf8Append(TextView text, std::string& out) {
         std::size_t used = static_cast<std::size_t>(target - out.data());
         out.resize(used + (end - i) * 3 + (text.size() - end));
         target = out.data() + used;
-        int32_t length = 0;
+        int32_t length = 0, substitutions = 0;
         UErrorCode status = U_ZERO_ERROR;
         auto room = static_cast<int32_t>((end - i) * 3);
         u_strToUTF8WithSub(target, room, &length, reinterpret_cast<const UChar*>(text.data() + i),
-                           static_cast<int32_t>(end - i), '?', nullptr, &status);
+                           static_cast<int32_t>(end - i), '?', &substitutions, &status);
+        if (replaced) *replaced += substitutions;
         target += std::max(length, 0);
         i = end;
     }
@@ -156,70 +299,25 @@ std::string AnsiCodec::EncodeUtf8(TextView text) {
     return out;
 }
 
-Text AnsiCodec::Decode(std::string_view bytes) const {
-    Text out;
-    DecodeInto(bytes, out);
-    return out;
-}
-
-namespace {
-
-// Runs one of ICU's streaming conversions from `source` into `out` behind
-// `written`, growing `out` whenever the converter asks for room. ICU counts
-// in int32_t, so both sides go in slices.
-template <typename From, typename Out, typename Convert>
-void ConvertInSlices(const From* source, const From* sourceEnd, Out& out, std::size_t written, Convert convert) {
-    using To = typename Out::value_type;
-    for (;;) {
-        const From* sliceEnd = sourceEnd - source > static_cast<std::ptrdiff_t>(kSlice) ? source + kSlice : sourceEnd;
-        To* targetStart = out.data() + written;
-        To* target = targetStart;
-        UErrorCode status = U_ZERO_ERROR;
-        convert(&target, targetStart + std::min(out.size() - written, kSlice), &source, sliceEnd,
-                sliceEnd == sourceEnd, &status);
-        written += static_cast<std::size_t>(target - targetStart);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            if (out.size() - written < 64) out.resize(out.size() + out.size() / 2 + 64);
-            continue;
-        }
-        if (U_FAILURE(status) || source == sourceEnd) break;
-    }
-    out.resize(written);
-}
-
-}  // namespace
-
-void AnsiCodec::DecodeInto(std::string_view bytes, Text& out) const {
-    if (utf8_) {
-        DecodeUtf8Into(bytes, out);
+void AnsiCodec::EncodeAppend(TextView text, std::string& out, long long* inexact) const {
+    if (shared_->utf8) {
+        EncodeUtf8Append(text, out, inexact);
         return;
     }
-    UConverter* converter = converter_.get();
-    ucnv_resetToUnicode(converter);
-    out.resize(bytes.size() + 16);
-    ConvertInSlices(bytes.data(), bytes.data() + bytes.size(), out, 0,
-                    [converter](char16_t** target, char16_t* targetEnd, const char** source, const char* sourceEnd,
-                                bool flush, UErrorCode* status) {
-                        ucnv_toUnicode(converter, reinterpret_cast<UChar**>(target), reinterpret_cast<UChar*>(targetEnd),
-                                       source, sourceEnd, nullptr, flush, status);
-                    });
-}
-
-void AnsiCodec::EncodeAppend(TextView text, std::string& out) const {
-    if (utf8_) {
-        EncodeUtf8Append(text, out);
-        return;
-    }
-    UConverter* converter = converter_.get();
+    UConverter* converter = shared_->converter;
+    EncodeContext context{shared_->encodable};
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter, WriteNearestCharacter, &context, nullptr, nullptr, &status);
     ucnv_resetFromUnicode(converter);
     std::size_t written = out.size();
     out.resize(written + text.size() * 2 + 16);
-    ConvertInSlices(text.data(), text.data() + text.size(), out, written,
+    ConvertInSlices(text.data(), text.data() + text.size(), out, written, true,
                     [converter](char** target, char* targetEnd, const char16_t** source, const char16_t* sourceEnd,
                                 bool flush, UErrorCode* status) {
                         ucnv_fromUnicode(converter, target, targetEnd, reinterpret_cast<const UChar**>(source),
                                          reinterpret_cast<const UChar*>(sourceEnd), nullptr, flush, status);
                     });
+    if (inexact) *inexact += context.inexact;
 }
 
 std::string AnsiCodec::Encode(TextView text) const {

@@ -10,42 +10,66 @@
 #include <string_view>
 
 struct UConverter;
+struct USet;
 
 namespace ruvuvov1 {
 
 class AnsiCodec {
 public:
-    // The code page of the user's locale (call setlocale(LC_ALL, "") first);
-    // UTF-8 where the locale's is plain ASCII.
+    // The code page of the user's locale as the C library reports it (call
+    // setlocale(LC_ALL, "") first); UTF-8 where the locale's is plain ASCII.
     static AnsiCodec ForSystem();
+    // The code page for a C library codeset name, as ForSystem() chooses it.
+    static AnsiCodec ForCodeset(const std::string& codeset);
     // A named code page such as "GBK", "UTF-8" or "windows-1252".
     static std::optional<AnsiCodec> Named(const std::string& name, Error& error);
 
-    // Invalid byte sequences become U+FFFD. No byte-order mark is looked at.
+    // Decodes one stream of bytes block by block: a character split by the end
+    // of a block is decoded whole with the next one. Each decoder has its own
+    // conversion state and counts the invalid sequences it replaced by U+FFFD.
+    class Decoder {
+    public:
+        // Appends the text of `bytes`; `last` ends the stream.
+        void DecodeAppend(std::string_view bytes, bool last, Text& out);
+        long long Replaced() const { return replaced_; }
+
+    private:
+        friend class AnsiCodec;
+        struct Closer {
+            void operator()(UConverter* converter) const;
+        };
+        std::unique_ptr<UConverter, Closer> converter_;  // null for UTF-8
+        std::string carry_;  // UTF-8: the start of a character cut by the block end
+        long long replaced_ = 0;
+    };
+    Decoder NewDecoder() const;
+
+    // The whole of `bytes`; invalid byte sequences become U+FFFD. No
+    // byte-order mark is looked at.
     Text Decode(std::string_view bytes) const;
-    // The same into `out`, whose storage is reused.
-    void DecodeInto(std::string_view bytes, Text& out) const;
-    // Characters the code page cannot hold become "?". Appends to `out`.
-    void EncodeAppend(TextView text, std::string& out) const;
+
+    // Appends `text` in the code page. A letter the code page cannot hold is
+    // written without its accents where the code page holds the bare letter
+    // ("Özsu" as "Ozsu" in GBK), anything else it cannot hold as "?".
+    // `inexact`, when given, counts the characters not written as they are.
+    void EncodeAppend(TextView text, std::string& out, long long* inexact = nullptr) const;
     std::string Encode(TextView text) const;
 
-    // The code page's canonical name.
+    // The code page's name, as it was asked for.
     std::string Name() const;
 
-    // UTF-8 decoding with U+FFFD for invalid sequences, whatever the code page.
+    // UTF-8, whatever the code page; invalid sequences become U+FFFD, lone
+    // surrogates "?". `replaced` counts either.
     static Text DecodeUtf8(std::string_view bytes);
-    static void DecodeUtf8Into(std::string_view bytes, Text& out);
+    static void DecodeUtf8Append(std::string_view bytes, Text& out, long long* replaced = nullptr);
     static std::string EncodeUtf8(TextView text);
-    static void EncodeUtf8Append(TextView text, std::string& out);
+    static void EncodeUtf8Append(TextView text, std::string& out, long long* replaced = nullptr);
 
 private:
-    struct Closer {
-        void operator()(UConverter* converter) const;
-    };
-    explicit AnsiCodec(std::shared_ptr<UConverter> converter);
+    struct Shared;
+    explicit AnsiCodec(std::shared_ptr<Shared> shared);
 
-    std::shared_ptr<UConverter> converter_;
-    bool utf8_ = false;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace ruvuvov1

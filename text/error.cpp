@@ -8,22 +8,26 @@ namespace ruvuvov1 {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 12> kMessages{{
+constexpr std::array<std::pair<ErrorCode, const char*>, 13> kMessages{{
     {ErrorCode::kNone,             "No error"},
     {ErrorCode::kListFolder,       "Cannot list folder %1: %2"},
     {ErrorCode::kReadFile,         "Cannot read file %1: %2"},
     {ErrorCode::kWriteFile,        "Cannot write file %1: %2"},
-    {ErrorCode::kRecordLimit,      "Cannot write file %1: the exports hold records up to number %2, "
-                                   "past the limit of 500000 (at most 499999 records, numbered from 2)"},
-    {ErrorCode::kLineLimit,        "Cannot write file %1: the records need %2 lines, past the limit of 500000 lines"},
     {ErrorCode::kRecordTooLarge,   "Cannot write file %1: record %2 (counted across all export files) would give "
                                    "its authors' names to its affiliations in more than 16777216 characters"},
+    {ErrorCode::kNoRecords,        "No EI records were found in %1, so nothing was written. The program reads the "
+                                   "records that EI exports as \"Detailed record\" in \"Plain text\" format, "
+                                   "saved as .txt files in that folder."},
+    {ErrorCode::kOutputInTheWay,   "Cannot write file %1: a file of that name is already there and was not written "
+                                   "by this program, so it may be one of your exports. Nothing was written. Rename "
+                                   "it (for example to EI-export.txt) and convert again."},
     {ErrorCode::kCreateWorkbook,   "Cannot create workbook %1: %2"},
     {ErrorCode::kSaveWorkbook,     "Cannot save workbook %1: %2"},
     {ErrorCode::kWorkbookRowLimit, "Cannot save workbook %1: record number %2 needs a row past the "
                                    "worksheet's limit of 1048576 rows"},
     {ErrorCode::kUnknownEncoding,  "Unknown encoding %1: %2"},
     {ErrorCode::kStopped,          "The conversion in %1 stopped: %2"},
+    {ErrorCode::kCancelled,        "The conversion in %1 was cancelled. Nothing was written."},
 }};
 
 }  // namespace

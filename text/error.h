@@ -10,14 +10,15 @@ enum class ErrorCode {
     kListFolder,
     kReadFile,
     kWriteFile,
-    kRecordLimit,
-    kLineLimit,
     kRecordTooLarge,
+    kNoRecords,
+    kOutputInTheWay,
     kCreateWorkbook,
     kSaveWorkbook,
     kWorkbookRowLimit,
     kUnknownEncoding,
     kStopped,
+    kCancelled,
 };
 
 struct Error {

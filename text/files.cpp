@@ -11,32 +11,56 @@ namespace ruvuvov1 {
 
 namespace fs = std::filesystem;
 
-Error ReadWholeFile(const fs::path& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        bytes.clear();
-        return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
-    }
-    // The buffer keeps its size from the call before, so that growing it to
-    // this file's size clears only the new part.
-    constexpr std::size_t kChunk = 1 << 20;
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Error InputFile::Open(const fs::path& path) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
     struct stat info {};
-    std::size_t expected = (::fstat(fd, &info) == 0 && info.st_size > 0) ? static_cast<std::size_t>(info.st_size) : 0;
-    if (bytes.size() < expected + 1) bytes.resize(expected + 1);  // one more, to see the end at once
+    if (::fstat(fd_, &info) != 0) return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
+    if (!S_ISREG(info.st_mode)) return {ErrorCode::kReadFile, path.string(), "it is not a regular file"};
+    return {};
+}
+
+Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& block) {
+    block.resize(most);
     std::size_t used = 0;
-    for (;;) {
-        if (bytes.size() == used) bytes.resize(used + kChunk);
-        ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+    while (used < most) {
+        ssize_t got = ::pread(fd_, block.data() + used, most - used, static_cast<off_t>(offset + used));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
+        if (got < 0) {
             int readError = errno;
-            ::close(fd);
-            bytes.resize(got < 0 ? 0 : used);
-            if (got < 0) return {ErrorCode::kReadFile, path.string(), SystemReason(readError)};
-            return {};
+            block.clear();
+            return {ErrorCode::kReadFile, path_.string(), SystemReason(readError)};
         }
+        if (got == 0) break;
         used += static_cast<std::size_t>(got);
     }
+    block.resize(used);
+    return {};
+}
+
+Error ReadWholeFile(const fs::path& path, std::string& bytes) {
+    InputFile file;
+    bytes.clear();
+    if (Error error = file.Open(path)) return error;
+    std::string block;
+    constexpr std::size_t kBlock = 1 << 20;
+    for (std::uint64_t offset = 0;; offset += block.size()) {
+        if (Error error = file.ReadAt(offset, kBlock, block)) return error;
+        if (block.empty()) return {};
+        bytes += block;
+    }
+}
+
+fs::path ResolveFolder(const fs::path& folder, Error& error) {
+    std::error_code ec;
+    fs::path resolved = fs::canonical(folder, ec);
+    if (ec) error = {ErrorCode::kListFolder, folder.string(), ec.message()};
+    return resolved;
 }
 
 fs::path InFolder(const fs::path& folder, std::string_view name) {

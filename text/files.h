@@ -3,15 +3,39 @@
 
 #include "text/error.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace ruvuvov1 {
 
-// Reads the whole file into `bytes`, up to its end (not up to a size the
-// system reports, which is 0 for some special files).
+// A file opened for reading in blocks. Opening never waits (a FIFO put in a
+// file's place does not hang the reader), and anything but a regular file is
+// refused.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    Error Open(const std::filesystem::path& path);
+    // Up to `most` bytes from `offset` on into `block`; fewer only at the end.
+    Error ReadAt(std::uint64_t offset, std::size_t most, std::string& block);
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+// Reads the whole file into `bytes`.
 Error ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+// The folder as the system finds it (links followed, "." and ".." taken as
+// they are on disk), so that the files read and the file written lie in the
+// same folder whatever path led there.
+std::filesystem::path ResolveFolder(const std::filesystem::path& folder, Error& error);
 
 // Joins a folder and a file name with one separator.
 std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view name);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ruvuvov1 {
 
@@ -20,10 +21,21 @@ struct CommandMessages {
     std::function<void(const std::string&)> failed;
 };
 
+// A file whose characters did not all come through as they were.
+struct CharacterCount {
+    std::filesystem::path file;
+    long long characters = 0;
+};
+
 struct ExportResult {
     Error error;
     std::filesystem::path written;  // the output file, when there is no error
-    std::string notes;              // what the user should know beyond the path
+    long long records = 0;          // the records converted
+    std::vector<Error> skippedFiles;           // left out because they could not be read
+    std::vector<CharacterCount> undecodable;   // input characters shown as U+FFFD
+    long long inexact = 0;          // characters the output's code page could not hold as they are
+    std::string outputCodePage;     // the code page of a text output
+    long long cutCells = 0;         // values cut to fit a worksheet cell
 };
 
 inline ExportResult Failure(Error error) {
@@ -31,6 +43,10 @@ inline ExportResult Failure(Error error) {
     result.error = std::move(error);
     return result;
 }
+
+// What the user should know beyond the path: the record count, then
+// anything that did not come through as it was.
+std::string Notes(const ExportResult& result);
 
 // The end message for a result without error.
 std::string EndMessage(const ExportResult& result);

@@ -3,6 +3,7 @@
 #include "text/scan.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -206,6 +207,23 @@ Text UpperCase(TextView text) {
         }
     }
     return out;
+}
+
+Text FoldCase(TextView text) {
+    Text out(text.size() + 8, u'\0');
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                       reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                                       U_FOLD_CASE_DEFAULT, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(static_cast<std::size_t>(length));
+            continue;
+        }
+        out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+        if (U_FAILURE(status)) out = text;
+        return out;
+    }
 }
 
 bool IsNumericText(TextView text) {

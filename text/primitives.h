@@ -50,6 +50,9 @@ TextView TrimSpaces(TextView text);
 // for one and so the same length.
 Text UpperCase(TextView text);
 
+// Unicode's full case folding, for comparing texts without regard to case.
+Text FoldCase(TextView text);
+
 // An optional sign, digits with an optional decimal point and fraction, an
 // optional exponent; leading and trailing spaces are ignored. Values beyond
 // the range of a double are not numbers, as they are not for the platform's

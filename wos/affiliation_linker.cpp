@@ -3,7 +3,6 @@
 #include "text/scan.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace ruvuvov1::AffiliationLinker {
 
@@ -41,34 +40,6 @@ std::vector<Marker> FindMarkers(TextView text) {
     return found;
 }
 
-// The names that carry marker number n, gathered as the author text is walked
-// forward from one occurrence of the marker to the next. `places` are the
-// starts of "(n)" in the author text, ascending.
-Text NamesFor(TextView authors, const std::vector<std::size_t>& places, std::size_t markerSize) {
-    Text names;
-    std::size_t start = 0;  // the part of the author text still to be searched begins here
-    for (std::size_t place : places) {
-        if (place < start) continue;
-        TextView au = authors.substr(start);
-        Pos pos = static_cast<Pos>(place - start) + 1;
-        if (pos <= 1) break;  // a marker at the very start ends the search
-        // The marker belongs to the first author of `au` when the first " ("
-        // of `au` is the one just before it.
-        bool firstAuthor = Find(LeftPart(au, pos), u" (") == pos - 1;
-        Pos nameStart = 1;
-        if (!firstAuthor) {
-            Pos previous = FindLast(au, u"); ", pos - 2);
-            if (previous > 0) nameStart = previous + 3;
-        }
-        if (!names.empty()) names += u"; ";
-        names.append(MidPart(au, nameStart, pos - nameStart));
-        Pos rest = static_cast<Pos>(au.size()) - pos - static_cast<Pos>(markerSize);
-        if (rest - 2 <= 0) break;
-        start += static_cast<std::size_t>(pos - 1) + markerSize + 2;
-    }
-    return names;
-}
-
 // The text without any "(digits)" marker, also none that removing another
 // would bring together.
 Text WithoutMarkers(TextView text) {
@@ -84,81 +55,95 @@ Text WithoutMarkers(TextView text) {
     return out;
 }
 
-}  // namespace
-
-Text CleanNames(TextView names) {
-    Text out, name;
-    for (TextView piece : SplitAll(names, u";")) {
-        TextView unmarked = piece;
-        if (piece.find(u')') != TextView::npos) {
-            name = WithoutMarkers(piece);
-            unmarked = name;
-        }
-        TextView trimmed = TrimSpaces(unmarked);
-        if (trimmed.empty()) continue;
-        if (!out.empty()) out += u"; ";
-        out.append(trimmed);
-    }
-    return out;
-}
-
-std::optional<Text> LinkedText(TextView authors, TextView affiliations) {
-    std::vector<Marker> inAffiliations = FindMarkers(affiliations);
-    if (inAffiliations.empty()) return Text(affiliations);
-
-    // Numbering runs from 1 up to the first number the affiliations lack.
+// The highest n such that the affiliation text holds every marker 1..n.
+long long LastNumber(const std::vector<Marker>& markers) {
     std::vector<long long> numbers;
-    numbers.reserve(inAffiliations.size());
-    for (const Marker& m : inAffiliations) numbers.push_back(m.number);
+    numbers.reserve(markers.size());
+    for (const Marker& m : markers) numbers.push_back(m.number);
     std::sort(numbers.begin(), numbers.end());
     long long last = 0;
-    for (long long n : numbers)
+    for (long long n : numbers) {
         if (n == last + 1) ++last;
         else if (n > last + 1) break;
-    if (last == 0) return Text(affiliations);
-
-    // The author markers by number, each number's places in text order.
-    std::vector<Marker> inAuthors = FindMarkers(authors);
-    std::stable_sort(inAuthors.begin(), inAuthors.end(),
-                     [](const Marker& a, const Marker& b) { return a.number < b.number; });
-    auto namesFor = [&](long long number, std::size_t markerSize) {
-        auto [first, end] = std::equal_range(inAuthors.begin(), inAuthors.end(), Marker{0, 0, number},
-                                             [](const Marker& a, const Marker& b) { return a.number < b.number; });
-        std::vector<std::size_t> places;
-        for (auto it = first; it != end; ++it) places.push_back(it->at);
-        return Text(u"[") + CleanNames(NamesFor(authors, places, markerSize)) + u"]";
-    };
-
-    // Replacements hold no markers, so every marker to replace is one of the
-    // affiliation text as it came.
-    std::vector<std::pair<long long, Text>> bracketed;  // by number, as first met
-    Text out;
-    out.reserve(affiliations.size() * 2);
-    std::size_t from = 0;
-    for (const Marker& m : inAffiliations) {
-        if (m.number > last) continue;
-        auto known = std::find_if(bracketed.begin(), bracketed.end(), [&](const auto& b) { return b.first == m.number; });
-        if (known == bracketed.end()) {
-            bracketed.emplace_back(m.number, namesFor(m.number, m.size));
-            known = bracketed.end() - 1;
-        }
-        if (out.size() + (m.at - from) + known->second.size() > kLongestLinkedText) return std::nullopt;
-        out.append(affiliations.substr(from, m.at - from));
-        out.append(known->second);
-        from = m.at + m.size;
     }
-    out.append(affiliations.substr(from));
-    return out;
+    return last;
 }
 
-void AppendC1Lines(TextView linked, OutputLines& out) {
-    if (Find(linked, u"; [") > 1) {
-        std::vector<TextView> pieces = SplitAll(linked, u"; [");
-        out.Add(u"C1 ", pieces[0]);
-        for (std::size_t i = 1; i < pieces.size(); ++i) out.Add(u"   [", pieces[i]);
-    } else if (!linked.empty()) {
-        out.Add(u"C1 ", linked);
+// For each marker number up to `last`, the bracketed names of the author
+// entries (the parts of the author text between ";") that carry it.
+std::vector<Text> BracketsByNumber(TextView authors, long long last) {
+    std::vector<std::pair<long long, std::size_t>> carried;  // (number, entry)
+    std::vector<Text> names;
+    for (TextView entry : SplitAll(authors, u";")) {
+        std::vector<Marker> markers = FindMarkers(entry);
+        bool carries = false;
+        for (const Marker& m : markers) carries = carries || m.number <= last;
+        if (!carries) continue;
+        Text name = CleanName(entry);
+        if (name.empty()) continue;
+        for (const Marker& m : markers)
+            if (m.number <= last) carried.emplace_back(m.number, names.size());
+        names.push_back(std::move(name));
     }
+    std::sort(carried.begin(), carried.end());
+    carried.erase(std::unique(carried.begin(), carried.end()), carried.end());
+
+    std::vector<Text> brackets(static_cast<std::size_t>(last) + 1);
+    for (std::size_t i = 0; i < carried.size(); ++i) {
+        Text& bracket = brackets[static_cast<std::size_t>(carried[i].first)];
+        bracket += bracket.empty() ? u"[" : u"; ";
+        bracket += names[carried[i].second];
+        if (i + 1 == carried.size() || carried[i + 1].first != carried[i].first) bracket += u"]";
+    }
+    return brackets;
+}
+
+bool FollowsSeparator(TextView text, const Marker& m) {
+    return m.at >= 3 && text[m.at - 2] == u';' && text[m.at - 1] == u' ';
+}
+
+}  // namespace
+
+Text CleanName(TextView entry) {
+    if (entry.find(u')') == TextView::npos) return Text(TrimSpaces(entry));
+    Text unmarked = WithoutMarkers(entry);
+    return Text(TrimSpaces(unmarked));
+}
+
+std::optional<std::vector<Text>> LinkedAddresses(TextView authors, TextView affiliations) {
+    if (affiliations.empty()) return std::vector<Text>{};
+    std::vector<Marker> markers = FindMarkers(affiliations);
+    long long last = LastNumber(markers);
+    if (last == 0) return std::vector<Text>{Text(affiliations)};
+    std::vector<Text> brackets = BracketsByNumber(authors, last);
+
+    std::vector<Text> addresses(1);
+    std::size_t from = 0, total = 0;
+    for (const Marker& m : markers) {
+        if (m.number > last) continue;
+        TextView before = affiliations.substr(from, m.at - from);
+        if (FollowsSeparator(affiliations, m)) {
+            addresses.back().append(before.substr(0, before.size() - 2));
+            addresses.emplace_back();
+        } else {
+            addresses.back().append(before);
+        }
+        const Text& bracket = brackets[static_cast<std::size_t>(m.number)];
+        total += before.size() + bracket.size();
+        if (total > kLongestLinkedText) return std::nullopt;
+        addresses.back().append(bracket);
+        from = m.at + m.size;
+        // A marker that no author carries goes with the spaces behind it.
+        if (bracket.empty())
+            while (from < affiliations.size() && affiliations[from] == u' ') ++from;
+    }
+    addresses.back().append(affiliations.substr(from));
+    std::erase_if(addresses, [](const Text& address) { return address.empty(); });
+    return addresses;
+}
+
+void AppendC1Lines(const std::vector<Text>& addresses, OutputLines& out) {
+    for (std::size_t i = 0; i < addresses.size(); ++i) out.Add(i == 0 ? u"C1 " : u"   ", addresses[i]);
 }
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -6,6 +6,7 @@
 #include "wos/output_lines.h"
 
 #include <optional>
+#include <vector>
 
 namespace ruvuvov1::AffiliationLinker {
 
@@ -14,16 +15,17 @@ namespace ruvuvov1::AffiliationLinker {
 // long author list cannot exhaust memory.
 inline constexpr std::size_t kLongestLinkedText = 1 << 24;
 
-// The affiliation text with "(1)", "(2)", ... each replaced by
-// "[Name; Name]", numbering up to the first number it does not hold; nothing
-// when the result would be longer than kLongestLinkedText.
-std::optional<Text> LinkedText(TextView authors, TextView affiliations);
+// The addresses of the affiliation text, one for each C1 line: each marker
+// "(n)" (n from 1 up to the first number the text lacks) replaced by
+// "[Name; Name]", the names of the authors that carry "(n)" themselves, or
+// removed where no author carries it. An address starts at a marker that
+// follows "; ". Nothing when the result would be longer than kLongestLinkedText.
+std::optional<std::vector<Text>> LinkedAddresses(TextView authors, TextView affiliations);
 
-// The collected names cut at ";", each without "(digits)" markers and outer
-// spaces, empty ones dropped, joined by "; ".
-Text CleanNames(TextView names);
+// An author entry's name: without "(digits)" markers and outer spaces.
+Text CleanName(TextView entry);
 
-// Stores the C1 group of a linked affiliation text.
-void AppendC1Lines(TextView linked, OutputLines& out);
+// Stores the C1 group of the linked addresses.
+void AppendC1Lines(const std::vector<Text>& addresses, OutputLines& out);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -9,6 +9,7 @@
 #include "wos/corresponding_author.h"
 
 #include <array>
+#include <unordered_set>
 
 namespace ruvuvov1::WosExport {
 
@@ -32,11 +33,6 @@ TextView WithoutMarkup(TextView text, Text& scratch) {
     return current;
 }
 
-Text KeywordLine(TextView keywords) {
-    Text scratch;
-    return ReplaceAll(ReplaceAll(WithoutMarkup(keywords, scratch), u" ;  ", u"; "), u" ; ", u";");
-}
-
 Text IssnLine(TextView issn) {
     if (IsNumericText(issn)) return FormatIssn(issn);
     return Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
@@ -53,19 +49,24 @@ void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFill
 }  // namespace
 
 Text KeywordText(RecordView r) {
-    TextView main = r[kMainHeading], controlled = r[kControlledTerms], uncontrolled = r[kUncontrolledTerms];
-    if (main.empty() && controlled.empty() && uncontrolled.empty()) return {};
-    Text out(main);
-    out += u"; ";
-    AppendReplaced(out, controlled, u"-", u"; ");
-    out += u"; ";
-    AppendReplaced(out, uncontrolled, u"-", u"; ");
+    Text out, scratch;
+    std::unordered_set<Text> seen;  // case-folded
+    auto add = [&](TextView term) {
+        TextView bare = TrimSpaces(WithoutMarkup(term, scratch));
+        if (bare.empty() || !seen.insert(FoldCase(bare)).second) return;
+        if (!out.empty()) out += u"; ";
+        out += bare;
+    };
+    add(r[kMainHeading]);
+    // Terms are separated by " - "; a hyphen inside a term ("Real-time") stays.
+    for (int field : {kControlledTerms, kUncontrolledTerms})
+        for (TextView term : SplitAll(r[field], u" - ")) add(term);
     return out;
 }
 
 bool AppendRecordBlock(RecordView r, OutputLines& out) {
-    std::optional<Text> linked = AffiliationLinker::LinkedText(r[kAuthors], r[kAuthorAffiliation]);
-    if (!linked) return false;
+    std::optional<std::vector<Text>> addresses = AffiliationLinker::LinkedAddresses(r[kAuthors], r[kAuthorAffiliation]);
+    if (!addresses) return false;
     Text title, abstract;
     Text keywords = KeywordText(r);
 
@@ -74,11 +75,10 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
     AddWhenFilled(out, u"TI ", r[kTitle],                  WithoutMarkup(r[kTitle], title));
     AddWhenFilled(out, u"SO ", r[kSourceTitle],            UpperCase(r[kSourceTitle]));
     AddWhenFilled(out, u"LA ", r[kLanguage]);
-    if (!keywords.empty() && keywords != u"; ")
-        out.Add(u"ID ", KeywordLine(keywords));
+    AddWhenFilled(out, u"ID ", keywords);
     if (IsAbstract(r[kAbstract]))
         out.Add(u"AB ", WithoutMarkup(r[kAbstract], abstract));
-    AffiliationLinker::AppendC1Lines(*linked, out);
+    AffiliationLinker::AppendC1Lines(*addresses, out);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
@@ -121,11 +121,12 @@ public:
         WriteUpTo(lastOrdinal);
         if (error_) return error_;
         out_.text += u"EF";  // the end marker has no line break after it
-        ++out_.count;
-        if (out_.count > kMostLines) return {ErrorCode::kLineLimit, target_.string(), std::to_string(out_.count)};
         if (Error error = Flush()) return error;
         return file_.Commit();
     }
+
+    // Characters the code page could not hold as they are.
+    long long Inexact() const { return inexact_; }
 
 private:
     static constexpr std::size_t kFlushUnits = 1 << 18;
@@ -133,10 +134,6 @@ private:
     // The blocks of the records after `written_` up to `last`, also those without values.
     void WriteUpTo(long long last) {
         for (long long j = written_ + 1; j <= last && !error_; ++j) {
-            if (j > kLargestRecordOrdinal) {  // stops the work; Export reports the final count
-                error_ = {ErrorCode::kRecordLimit, target_.string(), std::to_string(j)};
-                return;
-            }
             if (!AppendRecordBlock(RecordView{table_.Find(j)}, out_)) {
                 error_ = {ErrorCode::kRecordTooLarge, target_.string(), std::to_string(j - 1)};
                 return;
@@ -147,19 +144,15 @@ private:
         }
     }
 
-    // Encodes the stored lines into the file while the count is within the
-    // limit; past it the lines are only counted. The file is made at the first
+    // Encodes the stored lines into the file. The file is made at the first
     // flush, so that a folder that cannot be read is reported as such.
     Error Flush() {
         Error error;
         if (!file_.IsOpen() && (error = file_.Open(target_))) return error;
-        if (out_.count <= kMostLines) {
-            bytes_.clear();
-            codec_.EncodeAppend(out_.text, bytes_);
-            error = file_.Write(bytes_);
-        }
+        bytes_.clear();
+        codec_.EncodeAppend(out_.text, bytes_, &inexact_);
         out_.text.clear();
-        return error;
+        return file_.Write(bytes_);
     }
 
     const AnsiCodec& codec_;
@@ -169,23 +162,47 @@ private:
     OutputLines out_;
     std::string bytes_;
     long long written_ = 1;  // the records up to this ordinal have their blocks
+    long long inexact_ = 0;
     Error error_;            // the first failure; nothing more is written after it
 };
 
+// An "EI.txt" that this program did not write may be an export the user
+// named so: it is read, never replaced.
+Error CheckOutputIsOurs(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec)) return {};  // absent, or in the way of any file: the write says so
+    InputFile file;
+    std::string start;
+    if (Error error = file.Open(target)) return error;
+    if (Error error = file.ReadAt(0, 64, start)) return error;
+    if (EiExportReader::IsTextOutput(start)) return {};
+    return {ErrorCode::kOutputInTheWay, target.string(), ""};
+}
+
 }  // namespace
 
-ExportResult Export(const fs::path& folder, const AnsiCodec& codec) {
-    fs::path target = InFolder(fs::absolute(folder).lexically_normal(), kOutputName);
+ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExportReader::Options& options) {
+    Error error;
+    fs::path resolved = ResolveFolder(folder, error);
+    if (error) return Failure(error);
+    fs::path target = InFolder(resolved, kOutputName);
+    if ((error = CheckOutputIsOurs(target))) return Failure(error);
+
     BlockWriter writer(codec, target);
+    EiExportReader::Options reading = options;
+    reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
     EiExportReader::Outcome read = EiExportReader::Read(
-        folder, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); },
-        EiExportReader::OnUnreadableFile::kStop);
+        resolved, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); }, reading);
     if (read.failure) return Failure(read.failure);
-    if (read.lastOrdinal > kLargestRecordOrdinal)
-        return Failure({ErrorCode::kRecordLimit, target.string(), std::to_string(read.lastOrdinal)});
-    if (Error error = writer.Finish(read.lastOrdinal)) return Failure(error);
+    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
+    if ((error = writer.Finish(read.lastOrdinal))) return Failure(error);
+
     ExportResult result;
     result.written = target;
+    result.records = read.Records();
+    for (const auto& file : read.undecodable) result.undecodable.push_back({file.file, file.characters});
+    result.inexact = writer.Inexact();
+    result.outputCodePage = codec.Name();
     return result;
 }
 

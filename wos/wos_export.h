@@ -2,6 +2,7 @@
 // Web of Science field-tagged lines in "EI.txt".
 #pragma once
 
+#include "ei/export_reader.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
 #include "text/messages.h"
@@ -12,12 +13,11 @@
 
 namespace ruvuvov1::WosExport {
 
-inline constexpr const char* kOutputName = "EI.txt";
-inline constexpr long long kLargestRecordOrdinal = 500000;
-inline constexpr long long kMostLines = 500000;
+inline constexpr const char* kOutputName = EiExportReader::kTextOutputName;
 
-// Main heading, controlled and uncontrolled terms as one list; empty when
-// the record has none of them.
+// The record's keywords as one list: the main heading, then the controlled
+// and the uncontrolled terms, each term once (whatever its case), joined by
+// "; "; empty when the record has none.
 Text KeywordText(RecordView record);
 
 // The record's lines from "PT J" to "ER"; false, and no lines, when the
@@ -25,7 +25,9 @@ Text KeywordText(RecordView record);
 bool AppendRecordBlock(RecordView record, OutputLines& out);
 
 // Reads the folder's exports and writes its "EI.txt", whole or not at all.
-ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec);
+// A run that finds no record writes nothing. `options` may watch and stop the reading.
+ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec,
+                    const EiExportReader::Options& options = {});
 
 // The command: start message, export, then the end message or the error.
 // True when the file was written.

@@ -46,6 +46,7 @@ void WriteFile(const QString& path, const std::string& bytes) {
 
 const QString kStart = QStringLiteral("转换开始，请先去干点别的吧，转换完毕后会提醒您");
 const QString kEnd = QStringLiteral("转换完毕，文件所在位置：");
+const QString kOneRecord = QStringLiteral("\n\n1 record was converted.");
 
 }  // namespace
 
@@ -113,14 +114,14 @@ private slots:
 
         BoxAnswerer answers;
         QTest::mouseClick(form.Command2, Qt::LeftButton);
-        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt")}));
+        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
         QCOMPARE(answers.icons, QList<QMessageBox::Icon>({QMessageBox::NoIcon, QMessageBox::NoIcon}));
         QCOMPARE(answers.buttons, QList<qsizetype>({1, 1}));
         QVERIFY(QFile::exists(folder.filePath("EI.txt")));
 
         answers.seen.clear();
         QTest::mouseClick(form.Command1, Qt::LeftButton);
-        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.xlsx")}));
+        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.xlsx") + kOneRecord}));
         QVERIFY(QFileInfo(folder.filePath("EI.xlsx")).size() > 0);
     }
 
@@ -140,7 +141,7 @@ private slots:
         QDir(folder.path()).rmdir(QStringLiteral("EI.txt"));
         answers.seen.clear();
         QTest::mouseClick(form.Command2, Qt::LeftButton);
-        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt")}));
+        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
     }
 
     void worksInItsOwnFolderUnlessInstalled() {

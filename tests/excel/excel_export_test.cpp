@@ -53,7 +53,7 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     ExportResult result = ExportXlsx(folder);
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(result.written, folder.Path() / "EI.xlsx");
-    EXPECT_EQ(result.notes, "");
+    EXPECT_EQ(result.records, 3);
 
     Sheet sheet = ReadBack(result.written);
     EXPECT_EQ(sheet.dimensions, "sheets=1 rows=4 columns=35");
@@ -75,13 +75,13 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     EXPECT_EQ(sheet.cells.size(), 35u + 7u);
 }
 
-TEST(ExcelExport, NoExportsGiveTheHeaderRowAlone) {
+TEST(ExcelExport, AFolderWithoutRecordsWritesNothing) {
     TestFolder folder;
-    ExportResult result = ExportXlsx(folder);
-    ASSERT_FALSE(result.error) << Message(result.error);
-    Sheet sheet = ReadBack(result.written);
-    EXPECT_EQ(sheet.dimensions, "sheets=1 rows=1 columns=35");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"EI.xlsx"});
+    folder.Write("EI.xlsx", "earlier");
+    folder.Write("notes.txt", "no records\r\n");
+    EXPECT_EQ(ExportXlsx(folder).error.code, ErrorCode::kNoRecords);
+    EXPECT_EQ(folder.Read("EI.xlsx"), "earlier");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "notes.txt"}));
 }
 
 TEST(ExcelExport, ControlCharactersStayReadable) {
@@ -102,10 +102,11 @@ TEST(ExcelExport, UnreadableFilesAreSkippedAndNamed) {
     folder.Write("b.txt", CrLfLines({"<RECORD 1>", "Title:B"}));
     ExportResult result = ExportXlsx(folder);
     ASSERT_FALSE(result.error) << Message(result.error);
-    EXPECT_EQ(result.notes, "These files could not be read and were left out:\nCannot read file " +
-                                (folder.Path() / "a.txt").string() + ": Input/output error");
     EXPECT_EQ(ReadBack(result.written).At(2, 2), "s:B");
-    EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + result.written.string() + "\n\n" + result.notes);
+    EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + result.written.string() +
+                                      "\n\n1 record was converted.\n\nThese files could not be read and were left "
+                                      "out:\nCannot read file " + (folder.Path() / "a.txt").string() +
+                                      ": Input/output error");
 }
 
 TEST(ExcelExport, OverlongValuesAreCutToACell) {
@@ -114,7 +115,8 @@ TEST(ExcelExport, OverlongValuesAreCutToACell) {
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:" + longTitle, "Abstract:" + longTitle}));
     ExportResult result = ExportXlsx(folder);
     ASSERT_FALSE(result.error) << Message(result.error);
-    EXPECT_EQ(result.notes, "2 values were longer than a cell holds (32767 characters) and were cut to fit.");
+    EXPECT_EQ(Notes(result), "1 record was converted.\n\n2 values were longer than a cell holds (32767 characters) "
+                             "and were cut to fit.");
     EXPECT_EQ(ReadBack(result.written).At(2, 2), "s:" + std::string(32767, 'x'));
 }
 
@@ -131,10 +133,10 @@ TEST(ExcelExport, FailuresLeaveTheEarlierWorkbookAndNoOtherFile) {
     folder.Write("EI.xlsx", "earlier");
     std::string rows;
     for (int i = 0; i < 1048576; ++i) rows += "<RECORD\r\n";
-    folder.Write("a.txt", rows + "Title:one too many\r\n");  // record number 1048577
+    folder.Write("a.txt", rows + "Title:one too many\r\n");  // the 1048576th record needs row 1048577
     ExportResult tooMany = ExportXlsx(folder);
     EXPECT_EQ(Message(tooMany.error), "Cannot save workbook " + (folder.Path() / "EI.xlsx").string() +
-                                          ": record number 1048577 needs a row past the worksheet's limit of "
+                                          ": record number 1048576 needs a row past the worksheet's limit of "
                                           "1048576 rows");
     EXPECT_EQ(folder.Read("EI.xlsx"), "earlier");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "a.txt"}));

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     OutputLines out;
     AuthorLines::Append(authors, out);
-    if (auto linked = AffiliationLinker::LinkedText(authors, affiliations)) AffiliationLinker::AppendC1Lines(*linked, out);
+    if (auto linked = AffiliationLinker::LinkedAddresses(authors, affiliations))
+        AffiliationLinker::AppendC1Lines(*linked, out);
     CorrespondingAuthor::Append(authors, affiliations, out);
     DecodeEntities(all);
     // The one-pass marker removal must agree with the rule applied number by number.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ruvuvov1 {
 namespace {
 
@@ -38,6 +40,54 @@ TEST(AnsiCodec, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(Codec("windows-1252").Encode(T("a中b")), "a?b");
     EXPECT_EQ(Codec("GBK").Encode(T("x😀y")), "x?y");
     EXPECT_EQ(Codec("UTF-8").Encode(Text(u"a\xD800z")), "a?z");
+}
+
+TEST(AnsiCodec, LettersTheCodePageLacksLoseOnlyTheirAccents) {
+    struct Case {
+        const char* codePage;
+        const char* text;
+        const char* written;  // in UTF-8
+        long long inexact;
+    };
+    const Case cases[] = {
+        {"GBK", "Özsu, Škoda, García", "Ozsu, Skoda, García", 2},
+        {"GBK", "Łukasz ø 😀", "?ukasz ? ?", 3},
+        {"windows-1252", "Özsu, Škoda, Dvořák, Nguyễn", "Özsu, Škoda, Dvorák, Nguyen", 2},
+        {"UTF-8", "Özsu 中", "Özsu 中", 0},
+    };
+    for (const Case& c : cases) {
+        AnsiCodec codec = Codec(c.codePage);
+        std::string out;
+        long long inexact = 0;
+        codec.EncodeAppend(T(c.text), out, &inexact);
+        EXPECT_EQ(S(codec.Decode(out)), c.written) << c.codePage << " " << c.text;
+        EXPECT_EQ(inexact, c.inexact) << c.codePage << " " << c.text;
+    }
+}
+
+TEST(AnsiCodec, DecoderCountsWhatItReplaced) {
+    struct Case {
+        const char* codePage;
+        std::string first, second;  // 中 is cut between the two
+    };
+    const Case cases[] = {{"UTF-8", "a\xFF" "b\xE4\xB8", "\xADz\xFF"}, {"GBK", "a\x81\x20" "b\xD6", "\xD0z\x81"}};
+    for (const Case& c : cases) {
+        AnsiCodec::Decoder decoder = Codec(c.codePage).NewDecoder();
+        Text out;
+        decoder.DecodeAppend(c.first, false, out);
+        decoder.DecodeAppend(c.second, true, out);
+        Text whole = Codec(c.codePage).Decode(c.first + c.second);
+        EXPECT_EQ(out, whole) << c.codePage;
+        EXPECT_NE(out.find(u"b中z"), Text::npos) << c.codePage;
+        EXPECT_EQ(decoder.Replaced(), std::count(whole.begin(), whole.end(), u'\uFFFD')) << c.codePage;
+        EXPECT_EQ(decoder.Replaced(), 2) << c.codePage;
+    }
+}
+
+TEST(AnsiCodec, SystemCodePageFollowsTheLocalesCodeset) {
+    EXPECT_EQ(AnsiCodec::ForCodeset("GBK").Name(), "GBK");
+    EXPECT_EQ(AnsiCodec::ForCodeset("ANSI_X3.4-1968").Name(), "UTF-8");
+    EXPECT_EQ(AnsiCodec::ForCodeset("").Name(), "UTF-8");
 }
 
 TEST(AnsiCodec, ByteOrderMarkIsNotSpecial) {

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 Lines C1Lines(const std::string& authors, const std::string& affiliations) {
     OutputLines out;
-    AffiliationLinker::AppendC1Lines(*AffiliationLinker::LinkedText(T(authors), T(affiliations)), out);
+    AffiliationLinker::AppendC1Lines(*AffiliationLinker::LinkedAddresses(T(authors), T(affiliations)), out);
     return testing::Utf8Lines(out.text);
 }
 
@@ -30,14 +30,19 @@ TEST(AffiliationLinker, AffiliationsCarryTheNamesOfTheirAuthors) {
          {"C1 [Liu, Yang] Dept. of Physics, Univ. A", "   [Zhou, Qin; Sun, Hao] Dept. of Chemistry, Univ. B"}},
         {"A (1); B (2); C (1); D (2)", "(1) X; (2) Y", {"C1 [A; C] X", "   [B; D] Y"}},
         {"A (1); B (1)", "(1) X", {"C1 [A; B] X"}},
-        {"A (1); B (2)", "(1) X; (2) Y; (3) Z", {"C1 [A] X", "   [B] Y", "   [] Z"}},
+        {"A (1); B (2)", "(1) X; (2) Y; (3) Z", {"C1 [A] X", "   [B] Y", "   Z"}},
+        {"A (1); B (3)", "(1) X; (2) Y; (3) Z", {"C1 [A] X", "   Y", "   [B] Z"}},
         {"A (1)", "(1) X (1) Y", {"C1 [A] X [A] Y"}},
         {"Solo, S.", "Lab of Things, Town", {"C1 Lab of Things, Town"}},
         {"Solo, S. (1)", "", {}},
-        {"", "(1) X", {"C1 [] X"}},
+        {"", "(1) X", {"C1 X"}},
+        {"", "(1) X; (2) Y", {"C1 X", "   Y"}},
         {"A (1)", "(2) X", {"C1 (2) X"}},
         {"Gale, Gus (1); Hale, Hal; Ivy, Ian (1)", "(1) Central Lab, Ctown",
-         {"C1 [Gale, Gus; Hale, Hal; Ivy, Ian] Central Lab, Ctown"}},
+         {"C1 [Gale, Gus; Ivy, Ian] Central Lab, Ctown"}},
+        {"Gale, Gus (1); Hale, Hal; Ivy, Ian (2)", "(1) Lab One, A; (2) Lab Two, B",
+         {"C1 [Gale, Gus] Lab One, A", "   [Ivy, Ian] Lab Two, B"}},
+        {"Kim, J. (1) (1); Lee, K. (1)", "(1) X", {"C1 [Kim, J.; Lee, K.] X"}},
         {"Wren, Wim (1) (2); Yew, Yaz (2)", "(1) Lab One, Wtown; (2) Lab Two, Ytown",
          {"C1 [Wren, Wim] Lab One, Wtown", "   [Wren, Wim; Yew, Yaz] Lab Two, Ytown"}},
         {"A (1)", "(1) Lab A ; Town", {"C1 [A] Lab A ; Town"}},
@@ -50,10 +55,13 @@ TEST(AffiliationLinker, AffiliationsCarryTheNamesOfTheirAuthors) {
 }
 
 TEST(AffiliationLinker, NamesAreWrittenClean) {
-    EXPECT_EQ(S(AffiliationLinker::CleanNames(u"Li, Ming ;  Wang (1) ; ;Zhou, Qin;Sun, Hao (2)(3)")),
-              "Li, Ming; Wang; Zhou, Qin; Sun, Hao");
-    EXPECT_EQ(S(AffiliationLinker::CleanNames(u"A ((1)2) (007)")), "A");
-    EXPECT_EQ(S(AffiliationLinker::CleanNames(u" ; ")), "");
+    struct Case {
+        const char16_t* entry;
+        const char* name;
+    };
+    const Case cases[] = {{u" Wang (1) ", "Wang"}, {u"Sun, Hao (2)(3)", "Sun, Hao"}, {u"A ((1)2) (007)", "A"},
+                          {u"  ", ""}, {u"Li, (Tom) M.", "Li, (Tom) M."}};
+    for (const Case& c : cases) EXPECT_EQ(S(AffiliationLinker::CleanName(c.entry)), c.name);
 }
 
 TEST(AffiliationLinker, HundredsOfAuthorsAndManyAffiliations) {
@@ -63,9 +71,10 @@ TEST(AffiliationLinker, HundredsOfAuthorsAndManyAffiliations) {
         authors += u"Author" + DecimalText(i) + u", A. (" + DecimalText((i + 1) / 2) + u")";
     }
     for (int n = 1; n <= 2500; ++n) affiliations += (n > 1 ? u"; (" : u"(") + DecimalText(n) + u") Lab " + DecimalText(n);
-    Text linked = *AffiliationLinker::LinkedText(authors, affiliations);
-    EXPECT_EQ(S(linked.substr(0, 40)), "[Author1, A.; Author2, A.] Lab 1; [Autho");
-    EXPECT_NE(linked.find(u"[Author4999, A.; Author5000, A.] Lab 2500"), Text::npos);
+    std::vector<Text> addresses = *AffiliationLinker::LinkedAddresses(authors, affiliations);
+    ASSERT_EQ(addresses.size(), 2500u);
+    EXPECT_EQ(S(addresses.front()), "[Author1, A.; Author2, A.] Lab 1");
+    EXPECT_EQ(S(addresses.back()), "[Author4999, A.; Author5000, A.] Lab 2500");
 }
 
 }  // namespace

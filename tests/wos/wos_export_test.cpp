@@ -74,7 +74,7 @@ TEST(WosExport, FullRecordGivesEveryLineInOrder) {
         "TI  Fast A2B growth",
         "SO  JOURNAL OF TESTING",
         "LA  English",
-        "ID  Alpha;  Beta; Gamma;  Delta; Epsilon",
+        "ID Alpha; Beta; Gamma; Delta; Epsilon",
         "AB  We grow A2B.",
         "C1  [Zhang, Wei; Wang, Fang] School A, China",
         "   [Li, Ming] School B, China",
@@ -109,11 +109,15 @@ TEST(WosExport, EachLineFollowsItsRule) {
         {{"Title:ES<sup>2</sup>: cloud <sub>x</sub>"}, "TI", {"TI ES2: cloud x"}},
         {{"Title:<</inf>inf>"}, "TI", {"TI <inf>"}},
         {{"Source title:Journal of Testing"}, "SO", {"SO JOURNAL OF TESTING"}},
-        {{"Main heading:Alpha", "Controlled terms:Beta - Gamma"}, "ID", {"ID Alpha; Beta; Gamma; "}},
-        {{"Uncontrolled terms:Delta"}, "ID", {"ID ;;Delta"}},
-        {{"Main heading:Alpha"}, "ID", {"ID Alpha;;"}},
-        {{"Controlled terms:Real-time systems"}, "ID", {"ID ; Real; time systems; "}},
-        {{"Controlled terms:H<inf>2</inf>O"}, "ID", {"ID ; H2O; "}},
+        {{"Main heading:Alpha", "Controlled terms:Beta - Gamma"}, "ID", {"ID Alpha; Beta; Gamma"}},
+        {{"Uncontrolled terms:Delta"}, "ID", {"ID Delta"}},
+        {{"Main heading:Alpha"}, "ID", {"ID Alpha"}},
+        {{"Controlled terms:Real-time systems - X-ray diffraction"}, "ID", {"ID Real-time systems; X-ray diffraction"}},
+        {{"Controlled terms:H<inf>2</inf>O"}, "ID", {"ID H2O"}},
+        {{"Main heading: Alpha", "Controlled terms: alpha - State-of-the-art -  - ",
+          "Uncontrolled terms:ALPHA - STATE-OF-THE-ART - Ölpha - ÖLPHA"},
+         "ID", {"ID Alpha; State-of-the-art; Ölpha"}},
+        {{"Main heading: ", "Controlled terms: - "}, "ID", {}},
         {{"Abstract:No abstract available"}, "AB", {}},
         {{"Abstract: No abstract available"}, "AB", {"AB  No abstract available"}},
         {{"ISSN:10009345"}, "SN", {"SN 1000-9345"}},
@@ -134,8 +138,8 @@ TEST(WosExport, KeywordTextJoinsTheThreeKeywordFields) {
     table.Put(2, 31, u"Beta - Gamma");
     table.Put(2, 32, u"Delta - Epsilon");
     table.Put(3, 32, u"Delta");
-    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(2)})), "Alpha; Beta ;  Gamma; Delta ;  Epsilon");
-    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(3)})), "; ; Delta");
+    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(2)})), "Alpha; Beta; Gamma; Delta; Epsilon");
+    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(3)})), "Delta");
     EXPECT_EQ(S(WosExport::KeywordText(RecordView{nullptr})), "");
 }
 
@@ -144,13 +148,54 @@ struct ExportRun {
     ExportResult Run(const AnsiCodec& codec = testing::Utf8Codec()) { return WosExport::Export(folder.Path(), codec); }
 };
 
-TEST(WosExport, NoRecordsGivesHeaderAndEndMarker) {
+const std::string kEarlierOutput = "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\nearlier\r\n";
+
+TEST(WosExport, AFolderWithoutRecordsWritesNothing) {
     ExportRun run;
     run.folder.Write("notes.txt", "no records here\r\n");
     ExportResult result = run.Run();
+    EXPECT_EQ(Message(result.error), "No EI records were found in " + run.folder.Path().string() +
+                                         ", so nothing was written. The program reads the records that EI exports "
+                                         "as \"Detailed record\" in \"Plain text\" format, saved as .txt files in "
+                                         "that folder.");
+    EXPECT_EQ(run.folder.Names(), (Lines{"notes.txt"}));
+    run.folder.Write("EI.txt", kEarlierOutput);  // an earlier output holds no records either
+    EXPECT_EQ(run.Run().error.code, ErrorCode::kNoRecords);
+    EXPECT_EQ(run.folder.Read("EI.txt"), kEarlierOutput);
+}
+
+TEST(WosExport, AnExportNamedLikeTheOutputIsNeverReplaced) {
+    ExportRun run;
+    std::string mine = CrLfLines({"<RECORD 1>", "Title:Mine"});
+    run.folder.Write("EI.txt", mine);
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    ExportResult result = run.Run();
+    EXPECT_EQ(Message(result.error), "Cannot write file " + (run.folder.Path() / "EI.txt").string() +
+                                         ": a file of that name is already there and was not written by this "
+                                         "program, so it may be one of your exports. Nothing was written. Rename it "
+                                         "(for example to EI-export.txt) and convert again.");
+    EXPECT_EQ(run.folder.Read("EI.txt"), mine);
+    EXPECT_EQ(run.folder.Names(), (Lines{"EI.txt", "a.txt"}));
+}
+
+TEST(WosExport, EndMessageCountsRecordsAndCharactersThatDidNotComeThrough) {
+    ExportRun run;
+    run.folder.Write("a.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:Özsu, Škoda, García, Łukasz, 中", "<RECORD 2>"}));
+    run.folder.Write("b.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:caf\xC3"}));
+    Error error;
+    ExportResult result = run.Run(*AnsiCodec::Named("GBK", error));
     ASSERT_FALSE(result.error) << Message(result.error);
-    EXPECT_EQ(result.written, run.folder.Path() / "EI.txt");
-    EXPECT_EQ(run.folder.Read("EI.txt"), "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\nEF");
+    Error gbkError;
+    AnsiCodec gbk = *AnsiCodec::Named("GBK", gbkError);
+    std::string text = run.folder.Read("EI.txt");
+    EXPECT_NE(text.find(gbk.Encode(T("TI Ozsu, Skoda, García, ?ukasz, 中\r\n"))), std::string::npos);
+    EXPECT_EQ(result.records, 3);
+    EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + (run.folder.Path() / "EI.txt").string() +
+                                      "\n\n3 records were converted."
+                                      "\n\n1 character of " + (run.folder.Path() / "b.txt").string() +
+                                      " could not be decoded and is shown as \uFFFD."
+                                      "\n\n4 characters could not be written exactly in GBK: letters without "
+                                      "their accents where it has the letter, \"?\" otherwise.");
 }
 
 TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
@@ -210,13 +255,13 @@ void ExpectUntouched(const TestFolder& folder, const Lines& names, const std::st
 
 TEST(WosExport, UnreadableFileEndsTheExport) {
     ExportRun run;
-    run.folder.Write("EI.txt", "earlier");
+    run.folder.Write("EI.txt", kEarlierOutput);
     run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
     std::filesystem::create_symlink("/proc/self/mem", run.folder.Path() / "b.txt");
     ExportResult result = run.Run();
     EXPECT_EQ(Message(result.error), "Cannot read file " + (run.folder.Path() / "b.txt").string() +
                                          ": Input/output error");
-    ExpectUntouched(run.folder, {"EI.txt", "a.txt", "b.txt"}, "earlier");
+    ExpectUntouched(run.folder, {"EI.txt", "a.txt", "b.txt"}, kEarlierOutput);
 }
 
 TEST(WosExport, OutputInTheWayIsAnError) {
@@ -236,33 +281,19 @@ std::string EmptyRecords(long long count) {
     return text;
 }
 
-TEST(WosExport, RecordNumbersPastTheLimitEndTheExport) {
+TEST(WosExport, TakesAnyNumberOfRecords) {
     ExportRun run;
-    run.folder.Write("EI.txt", "earlier");
-    run.folder.Write("a.txt", EmptyRecords(500000));  // the last record is number 500001
+    run.folder.Write("a.txt", EmptyRecords(530000));  // past the 500000 lines and records older versions held
     ExportResult result = run.Run();
-    EXPECT_EQ(Message(result.error), "Cannot write file " + (run.folder.Path() / "EI.txt").string() +
-                                         ": the exports hold records up to number 500001, past the limit of "
-                                         "500000 (at most 499999 records, numbered from 2)");
-    ExpectUntouched(run.folder, {"EI.txt", "a.txt"}, "earlier");
-}
-
-TEST(WosExport, OutputLinesPastTheLimitEndTheExport) {
-    // Each empty record takes four lines; with FN, VR and EF, 124999 of them fill 499999 lines.
-    ExportRun run;
-    run.folder.Write("a.txt", EmptyRecords(124999));
-    ASSERT_FALSE(run.Run().error);
-    std::string earlier = run.folder.Read("EI.txt");
-
-    run.folder.Write("a.txt", EmptyRecords(125000));
-    ExportResult result = run.Run();
-    EXPECT_EQ(Message(result.error), "Cannot write file " + (run.folder.Path() / "EI.txt").string() +
-                                         ": the records need 500003 lines, past the limit of 500000 lines");
-    ExpectUntouched(run.folder, {"EI.txt", "a.txt"}, earlier);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.records, 530000);
+    std::string text = run.folder.Read("EI.txt");
+    EXPECT_EQ(text.size(), 37 + 8 + 530000 * std::string("PT J\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
 }
 
 TEST(WosExportRun, ShowsStartThenEndMessageOrTheError) {
     ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
     Lines shown;
     CommandMessages messages{[&](const std::string& m) { shown.push_back("started: " + m); },
                              [&](const std::string& m) { shown.push_back("finished: " + m); },
@@ -270,7 +301,7 @@ TEST(WosExportRun, ShowsStartThenEndMessageOrTheError) {
     EXPECT_TRUE(WosExport::Run(run.folder.Path(), testing::Utf8Codec(), messages));
     std::string path = (run.folder.Path() / "EI.txt").string();
     EXPECT_EQ(shown, (Lines{"started: 转换开始，请先去干点别的吧，转换完毕后会提醒您",
-                            "finished: 转换完毕，文件所在位置：" + path}));
+                            "finished: 转换完毕，文件所在位置：" + path + "\n\n1 record was converted."}));
 
     std::filesystem::remove(run.folder.Path() / "EI.txt");
     std::filesystem::create_directory(run.folder.Path() / "EI.txt");
@@ -293,10 +324,12 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun RunTool(const std::string& arguments) {
+// `arguments` after the tool, or with `prefixTool` false the whole command line.
+ToolRun RunTool(const std::string& arguments, bool prefixTool = true) {
     TestFolder capture;
     std::string out = (capture.Path() / "out").string(), err = (capture.Path() / "err").string();
-    int status = std::system((std::string(RUVUVOV1_CONVERT) + " " + arguments + " >" + out + " 2>" + err).c_str());
+    std::string command = prefixTool ? std::string(RUVUVOV1_CONVERT) + " " + arguments : arguments;
+    int status = std::system((command + " >" + out + " 2>" + err).c_str());
     return {WEXITSTATUS(status), capture.Read("out"), capture.Read("err")};
 }
 
@@ -307,7 +340,7 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
 
     ToolRun ok = RunTool("wos --encoding UTF-8 " + dir);
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, "转换完毕，文件所在位置：" + (folder.Path() / "EI.txt").string() + "\n");
+    EXPECT_EQ(ok.out, "转换完毕，文件所在位置：" + (folder.Path() / "EI.txt").string() + "\n\n1 record was converted.\n");
     EXPECT_EQ(ok.err, "");
 
     ToolRun failed = RunTool("wos --encoding UTF-8 /nonexistent/folder");
@@ -322,6 +355,17 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
     ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [FOLDER]"), std::string::npos);
+}
+
+TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
+    TestFolder locales, folder;
+    std::string made = "localedef -i zh_CN -f GBK '" + (locales.Path() / "zh_CN.GBK").string() + "' >/dev/null 2>&1";
+    if (std::system(made.c_str()) != 0) GTEST_SKIP() << "cannot make a GBK locale here";
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\xCE\xC4"}));  // 中文 in GBK
+    ToolRun run = RunTool("LOCPATH='" + locales.Path().string() + "' LC_ALL=zh_CN.GBK " + RUVUVOV1_CONVERT + " wos '" +
+                          folder.Path().string() + "'", false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(folder.Read("EI.txt").find("\r\nTI \xD6\xD0\xCE\xC4\r\n"), std::string::npos);
 }
 
 }  // namespace
