@@ -186,6 +186,57 @@ void Report(const char* what, long long records, std::uintmax_t inputBytes, cons
                 m.peakMb / inputMb, m.seconds / floor.seconds, floor.seconds);
 }
 
+// One record whose one field shape grows with `n`, for the growth check.
+std::string GrowingRecord(const std::string& shape, long long n) {
+    std::string authors, affiliations, terms, abstract = "An abstract.";
+    long long authorCount = 3, placeCount = 1;
+    if (shape == "many authors") authorCount = n;
+    if (shape == "many affiliation markers") authorCount = placeCount = n;
+    for (long long a = 0; a < authorCount; ++a)
+        authors += (a ? "; Author" : "Author") + std::to_string(a) + ", A. (" + std::to_string(1 + a % placeCount) + ")";
+    for (long long p = 1; p <= placeCount; ++p)
+        affiliations += (p > 1 ? "; (" : "(") + std::to_string(p) + ") Lab " + std::to_string(p) + ", Town";
+    for (long long t = 0; t < (shape == "many terms" ? n : 3); ++t) terms += (t ? " - Term " : "Term ") + std::to_string(t);
+    if (shape == "long values") abstract = std::string(static_cast<std::size_t>(n), 'a');
+    return "<RECORD 1>\r\nAccession number:1\r\nTitle:T\r\nAuthors:" + authors + "\r\nAuthor affiliation:" +
+           affiliations + "\r\nAbstract:" + abstract + "\r\nControlled terms:" + terms + "\r\n";
+}
+
+// The folder of one growth-check input: one record of that shape, or n
+// ordinary records.
+void GenerateShape(const fs::path& folder, const std::string& shape, long long n) {
+    if (shape == "many records") {
+        Generate(folder, n);
+        return;
+    }
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "a.txt", std::ios::binary) << GrowingRecord(shape, n);
+}
+
+// For each field shape: the time at 8x the size over 8 times the time at 1x.
+// Linear work gives about 1; a step that grows faster shows well above it.
+void GrowthCheck(const fs::path& root, const AnsiCodec& codec) {
+    struct Shape {
+        const char* name;
+        long long size;
+    };
+    const Shape shapes[] = {{"many authors", 20000},  {"many affiliation markers", 20000}, {"many terms", 20000},
+                            {"long values", 4 << 20}, {"many records", 2000}};
+    std::printf("\nGrowth check: the time at 8x the size / (8 x the time at 1x), best of three\n");
+    for (const Shape& shape : shapes) {
+        double seconds[2];
+        for (int k = 0; k < 2; ++k) {
+            fs::path folder = root / "growth";
+            GenerateShape(folder, shape.name, shape.size * (k ? 8 : 1));
+            seconds[k] = Best(3, folder, [&] { return !WosExport::Export(folder, codec).error; }).seconds;
+            fs::remove_all(folder);
+        }
+        std::printf("  %-26s %9lld -> %9lld  %7.3f s -> %7.3f s  ratio %.2f\n", shape.name, shape.size, shape.size * 8,
+                    seconds[0], seconds[1], seconds[1] / (8 * seconds[0]));
+    }
+}
+
 void Run(const fs::path& root, long long records, bool text) {
     fs::path folder = root / std::to_string(records);
     std::uintmax_t input = Generate(folder, records);
@@ -198,6 +249,16 @@ void Run(const fs::path& root, long long records, bool text) {
         std::uintmax_t output = fs::file_size(folder / "EI.txt");
         Measure floor = Best(5, folder, [&] { return IoFloor(folder, output); });
         Report("text export (EI.txt)", records, input, wos, floor);
+        // Again with the first run's EI.txt in the folder, which the reader leaves out.
+        if (!WosExport::Export(folder, codec).error) {
+            Measure again{1e300, 0};
+            for (int i = 0; i < 5; ++i) {
+                Measure m = InChild([&] { return !WosExport::Export(folder, codec).error; });
+                again.seconds = std::min(again.seconds, m.seconds);
+                again.peakMb = std::max(again.peakMb, m.peakMb);
+            }
+            Report("text export, rerun", records, input, again, floor);
+        }
     }
     Measure xlsx = Best(text ? 5 : 1, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
     std::uintmax_t output = fs::file_size(folder / "EI.xlsx");
@@ -218,6 +279,10 @@ int main(int argc, char** argv) {
                 root.c_str());
     Run(root, 15000, true);
     Run(root, 100000, false);
+    GrowthCheck(root, [] {
+        Error error;
+        return *AnsiCodec::Named("UTF-8", error);
+    }());
     fs::remove_all(root);
     return 0;
 }

@@ -245,7 +245,7 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
     Outcome outcome;
     std::vector<fs::path> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
-    Reading reading{codec, sink, options};
+    Reading reading{codec, sink, options, {}};
     reading.progress.files = files.size();
     for (const fs::path& file : files) {
         long long undecodable = 0;

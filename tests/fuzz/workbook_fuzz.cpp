@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     ExportResult result = ExcelExport::Export(folder, codec);
-    if (result.error) std::abort();  // a readable folder always gives a workbook
+    // A readable folder always gives a workbook, or says that it holds no records.
+    if (result.error && result.error.code != ErrorCode::kNoRecords) std::abort();
     return 0;
 }
