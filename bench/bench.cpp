@@ -92,15 +92,15 @@ std::string Record(Words& w, long long n) {
     return r;
 }
 
-// Writes `records` records into files of at most 2,000 records each.
-std::uintmax_t Generate(const fs::path& folder, long long records) {
+// Writes `records` records into files of at most `perFile` records each.
+std::uintmax_t Generate(const fs::path& folder, long long records, long long perFile = 2000) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     Words w;
     std::uintmax_t total = 0;
-    for (long long first = 1, file = 1; first <= records; first += 2000, ++file) {
+    for (long long first = 1, file = 1; first <= records; first += perFile, ++file) {
         std::string text;
-        for (long long n = first; n < first + 2000 && n <= records; ++n) text += Record(w, n);
+        for (long long n = first; n < first + perFile && n <= records; ++n) text += Record(w, n);
         char name[32];
         std::snprintf(name, sizeof name, "export-%03lld.txt", file);
         std::ofstream(folder / name, std::ios::binary) << text;
@@ -221,7 +221,7 @@ void GrowthCheck(const fs::path& root, const AnsiCodec& codec) {
         const char* name;
         long long size;
     };
-    const Shape shapes[] = {{"many authors", 20000},  {"many affiliation markers", 20000}, {"many terms", 20000},
+    const Shape shapes[] = {{"many authors", 20000},  {"many affiliation markers", 20000}, {"many terms", 100000},
                             {"long values", 4 << 20}, {"many records", 2000}};
     std::printf("\nGrowth check: the time at 8x the size / (8 x the time at 1x), best of three\n");
     for (const Shape& shape : shapes) {
@@ -237,9 +237,9 @@ void GrowthCheck(const fs::path& root, const AnsiCodec& codec) {
     }
 }
 
-void Run(const fs::path& root, long long records, bool text) {
+void Run(const fs::path& root, long long records, bool text, long long perFile = 2000) {
     fs::path folder = root / std::to_string(records);
-    std::uintmax_t input = Generate(folder, records);
+    std::uintmax_t input = Generate(folder, records, perFile);
     AnsiCodec codec = [] {
         Error error;
         return *AnsiCodec::Named("UTF-8", error);
@@ -260,7 +260,7 @@ void Run(const fs::path& root, long long records, bool text) {
             Report("text export, rerun", records, input, again, floor);
         }
     }
-    Measure xlsx = Best(text ? 5 : 1, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
+    Measure xlsx = Best(records > 20000 ? 1 : 5, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
     std::uintmax_t output = fs::file_size(folder / "EI.xlsx");
     Measure floor = Best(5, folder, [&] { return IoFloor(folder, output); });
     Report("workbook (EI.xlsx)", records, input, xlsx, floor);
@@ -275,10 +275,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "ruvuvov1-bench";
-    std::printf("Generated EI exports in %s; best of five runs (one for 100000), peak memory of the run.\n",
+    std::printf("Generated EI exports in %s; best of five runs (one for the workbook of 100000), peak memory of the run.\n",
                 root.c_str());
     Run(root, 15000, true);
     Run(root, 100000, false);
+    std::printf("\nThe same 100000 records in one file: memory follows the record, not the file.\n");
+    Run(root, 100000, true, 100000);
     GrowthCheck(root, [] {
         Error error;
         return *AnsiCodec::Named("UTF-8", error);

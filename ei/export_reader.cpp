@@ -75,11 +75,18 @@ LoneLf ClassifyLoneLf(TextView after, bool final) {
     return couldBegin && !final ? LoneLf::kUndecided : LoneLf::kInValue;
 }
 
+// Looking this far behind a lone LF decides it: the longest label, and more.
+constexpr std::size_t kLoneLfLookahead = 32;
+
 // Hands on the complete lines at the start of `text` and returns where the
-// unfinished rest begins; with `final` the rest is the last line.
-std::size_t CutLines(TextView text, bool crlf, bool final, State& state, const RecordSink& sink) {
+// unfinished rest begins; with `final` the rest is the last line. The search
+// for line ends starts at `resume`: what comes before it is known to hold
+// none, so that a line longer than a block is not searched again and again.
+std::size_t CutLines(TextView text, bool crlf, bool final, State& state, const RecordSink& sink,
+                     std::size_t resume = 0) {
     std::size_t from = 0;
-    for (std::size_t at = scan::FindUnit(text, u'\n'); at != TextView::npos; at = scan::FindUnit(text, u'\n', at + 1)) {
+    for (std::size_t at = scan::FindUnit(text, u'\n', resume); at != TextView::npos;
+         at = scan::FindUnit(text, u'\n', at + 1)) {
         if (crlf && at > from && text[at - 1] == u'\r') {
             ReadLine(text.substr(from, at - 1 - from), state, sink);
             from = at + 1;
@@ -184,10 +191,12 @@ Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
         bool endsInCr = !r.text.empty() && r.text.back() == u'\r';
         if (Error error = RestHoldsCrLf(file, r.bytes.size(), codec, endsInCr, crlf)) return error;
     }
-    for (;;) {
-        std::size_t consumed = CutLines(r.text, crlf, last, r.state, r.sink);
+    for (std::size_t resume = 0;;) {
+        std::size_t consumed = CutLines(r.text, crlf, last, r.state, r.sink, resume);
         if (last || !r.KeepGoing()) break;
         r.text.erase(0, consumed);
+        // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
+        resume = r.text.size() > kLoneLfLookahead ? r.text.size() - kLoneLfLookahead : 0;
         offset += r.bytes.size();
         if (Error error = file.ReadAt(offset, kBlockBytes, r.bytes)) return error;
         last = r.bytes.size() < kBlockBytes;
