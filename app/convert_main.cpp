@@ -1,6 +1,7 @@
 // ruvuvov1-convert: the window's two conversions, for scripts and benchmarks.
 #include "excel/excel_export.h"
 #include "text/ansi_codec.h"
+#include "text/files.h"
 #include "wos/wos_export.h"
 
 #include <clocale>
@@ -45,6 +46,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    RemoveTemporaryFilesOnSignals();
     Call call;
     bool haveFolder = false;
     for (int i = 1; i < argc; ++i) {

@@ -152,6 +152,8 @@ Error RestHoldsCrLf(InputFile& file, std::uint64_t offset, const AnsiCodec& code
 
 // What one export run keeps from file to file.
 struct Reading {
+    Reading(const AnsiCodec& c, const RecordSink& s, const Options& o) : codec(c), sink(s), options(o) {}
+
     const AnsiCodec& codec;
     const RecordSink& sink;
     const Options& options;
@@ -254,7 +256,7 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
     Outcome outcome;
     std::vector<fs::path> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
-    Reading reading{codec, sink, options, {}};
+    Reading reading(codec, sink, options);
     reading.progress.files = files.size();
     for (const fs::path& file : files) {
         long long undecodable = 0;

@@ -5,21 +5,11 @@
 #include "excel/workbook.h"
 #include "text/files.h"
 
-#include <unicode/utf16.h>
-
 namespace ruvuvov1::ExcelExport {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The longest start of `value` that fits a cell, without splitting a character.
-TextView FitToCell(TextView value) {
-    if (value.size() <= kCellCharacters) return value;
-    std::size_t size = kCellCharacters;
-    if (U16_IS_LEAD(value[size - 1])) --size;
-    return value.substr(0, size);
-}
 
 Error WriteHeaderRow(ExcelHandles& sheet) {
     for (int c = 1; c <= kFieldCount; ++c)
@@ -36,23 +26,25 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     fs::path target = InFolder(resolved, kOutputName);
     ReplacementFile file;
     if ((error = file.Open(target))) return Failure(error);
-    file.CloseForOtherWriter();  // the workbook library writes the file by its path
+    // The workbook library writes the file by its path.
 
     ExcelHandlesPtr sheet = NewWorkbook(file.TemporaryPath(), resolved, error);
     if (!sheet) return Failure({error.code, target.string(), error.detail});
     if ((error = WriteHeaderRow(*sheet))) return Failure(error);
 
-    long long cutCells = 0;
+    long long cutCells = 0, rowsWritten = 1, lastRow = 1;  // the header row is written
     Error cellError;
     auto putCell = [&](long long row, int column, TextView value) {
         if (cellError) return;
+        if (row != lastRow) ++rowsWritten;  // a record without values has no row in the file
+        lastRow = row;
         if (row > kWorksheetRows) {  // the message counts records from 1, as the user does
             cellError = {ErrorCode::kWorkbookRowLimit, target.string(), std::to_string(row - 1)};
             return;
         }
-        TextView fitted = FitToCell(value);
-        if (fitted.size() < value.size()) ++cutCells;
-        cellError = SetTextCell(*sheet, row, column, fitted);
+        bool cut = false;
+        cellError = SetTextCell(*sheet, row, column, value, &cut);
+        if (cut) ++cutCells;
     };
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
@@ -61,7 +53,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     if (cellError) return Failure({cellError.code, target.string(), cellError.detail});
     if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
 
-    if ((error = SaveWorkbook(std::move(sheet)))) return Failure({error.code, target.string(), error.detail});
+    if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure({error.code, target.string(), error.detail});
     if ((error = file.Commit())) return Failure(error);
     ExportResult result;
     result.written = target;

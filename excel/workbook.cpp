@@ -1,8 +1,14 @@
 #include "excel/workbook.h"
 
+#include "excel/saved_workbook.h"
 #include "text/ansi_codec.h"
 
+#include <cerrno>
+
+#include <unicode/utf16.h>
 #include <xlsxwriter.h>
+
+#include <algorithm>
 
 namespace ruvuvov1 {
 
@@ -48,42 +54,71 @@ namespace {
 
 bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
+bool LooksLikeEscape(TextView value, std::size_t i) {
+    return value[i] == u'_' && i + 6 < value.size() && value[i + 1] == u'x' && IsHexDigit(value[i + 2]) &&
+           IsHexDigit(value[i + 3]) && IsHexDigit(value[i + 4]) && IsHexDigit(value[i + 5]) && value[i + 6] == u'_';
+}
+
+// The library writes these control characters as "_xHHHH_"; tab and line feed stay.
+bool IsEscapedControl(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\n'; }
+
+// The cell's text as the workbook stores it, cut to the worksheet's limit.
 // The library escapes control characters as "_xHHHH_", which readers decode;
 // text that already reads like such an escape gets its "_" escaped so that it
-// comes back as written. U+FFFE and U+FFFF cannot stand in XML at all.
-Text CellText(TextView value) {
+// comes back as written. NUL, U+FFFE and U+FFFF cannot stand in a cell at all.
+// The limit counts the stored form, escapes included, and a cut never splits
+// an escape or a character.
+Text CellText(TextView value, bool& cut) {
     Text out;
-    out.reserve(value.size());
+    out.reserve(std::min(value.size(), kCellCharacters));
+    std::size_t stored = 0;
+    cut = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         char16_t c = value[i];
-        if (c == u'\uFFFE' || c == u'\uFFFF') {
-            out.push_back(u'\uFFFD');
-            continue;
+        if (c == u'\0' || c == u'\uFFFE' || c == u'\uFFFF') c = u'\uFFFD';
+        bool escape = LooksLikeEscape(value, i);
+        bool pair = U16_IS_LEAD(c) && i + 1 < value.size() && U16_IS_TRAIL(value[i + 1]);
+        std::size_t size = escape ? 6 + 7 : IsEscapedControl(c) ? 7 : pair ? 2 : 1;
+        if (stored + size > kCellCharacters) {
+            cut = true;
+            break;
         }
-        if (c == u'_' && i + 6 < value.size() && value[i + 1] == u'x' && IsHexDigit(value[i + 2]) &&
-            IsHexDigit(value[i + 3]) && IsHexDigit(value[i + 4]) && IsHexDigit(value[i + 5]) && value[i + 6] == u'_')
+        stored += size;
+        if (escape) {
             out.append(u"_x005F");
-        out.push_back(c);
+            out.append(value.substr(i, 7));
+            i += 6;
+        } else {
+            out.push_back(c);
+            if (pair) out.push_back(value[++i]);
+        }
     }
     return out;
 }
 
 }  // namespace
 
-Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value) {
-    std::string utf8 = AnsiCodec::EncodeUtf8(CellText(value));
+Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value, bool* cut) {
+    bool wasCut = false;
+    std::string utf8 = AnsiCodec::EncodeUtf8(CellText(value, wasCut));
+    if (cut) *cut = wasCut;
     lxw_error status = worksheet_write_string(handles.worksheet, static_cast<lxw_row_t>(row - 1),
                                               static_cast<lxw_col_t>(column - 1), utf8.c_str(), nullptr);
     if (status != LXW_NO_ERROR) return {ErrorCode::kSaveWorkbook, handles.path, lxw_strerror(status)};
     return {};
 }
 
-Error SaveWorkbook(ExcelHandlesPtr handles) {
+Error SaveWorkbook(ExcelHandlesPtr handles, long long rows) {
     lxw_workbook* workbook = handles->workbook;
     handles->workbook = nullptr;
+    errno = 0;
     lxw_error status = workbook_close(workbook);
-    if (status != LXW_NO_ERROR) return {ErrorCode::kSaveWorkbook, handles->path, lxw_strerror(status)};
-    return {};
+    // The library's own texts name its internals ("ZIP_ERRNO"); the system's
+    // reason, where there is one, tells the user what happened.
+    int systemError = errno;
+    if (status != LXW_NO_ERROR)
+        return {ErrorCode::kSaveWorkbook, handles->path, systemError ? SystemReason(systemError) : lxw_strerror(status)};
+    return CheckSavedWorkbook(handles->path, rows);
 }
 
 }  // namespace ruvuvov1

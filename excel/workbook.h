@@ -28,9 +28,11 @@ ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesy
                             Error& error);
 
 // A text cell at 1-based (row, column); never a number, date or formula.
-Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value);
+// A value longer than a cell holds is cut to fit, and `cut` says so.
+Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value, bool* cut = nullptr);
 
-// Writes the workbook to its path and releases it.
-Error SaveWorkbook(ExcelHandlesPtr handles);
+// Writes the workbook to its path and releases it, then reads the file back:
+// an error unless it is whole and its worksheet holds `rows` rows (those with cells).
+Error SaveWorkbook(ExcelHandlesPtr handles, long long rows);
 
 }  // namespace ruvuvov1

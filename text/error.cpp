@@ -8,8 +8,9 @@ namespace ruvuvov1 {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 13> kMessages{{
+constexpr std::array<std::pair<ErrorCode, const char*>, 14> kMessages{{
     {ErrorCode::kNone,             "No error"},
+    {ErrorCode::kNoFolder,         "No folder was given: name the folder that holds the EI exports."},
     {ErrorCode::kListFolder,       "Cannot list folder %1: %2"},
     {ErrorCode::kReadFile,         "Cannot read file %1: %2"},
     {ErrorCode::kWriteFile,        "Cannot write file %1: %2"},

@@ -7,6 +7,7 @@ namespace ruvuvov1 {
 
 enum class ErrorCode {
     kNone,
+    kNoFolder,
     kListFolder,
     kReadFile,
     kWriteFile,

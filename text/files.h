@@ -41,8 +41,11 @@ std::filesystem::path ResolveFolder(const std::filesystem::path& folder, Error& 
 std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view name);
 
 // A file written beside `target` under a temporary name that does not end in
-// ".txt", and renamed over `target` by Commit(). Until then the target is
-// untouched; if Commit() is never reached the temporary file is removed.
+// ".txt", and renamed over `target` by Commit(), after which the folder is
+// synced. Until then the target is untouched; if Commit() is never reached
+// the temporary file is removed, also when a signal ends the program (see
+// RemoveTemporaryFilesOnSignals). A run holds a lock on its temporary file,
+// and the next run beside the same target removes any that no run holds.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -53,8 +56,8 @@ public:
     Error Open(const std::filesystem::path& target);
     bool IsOpen() const { return pending_; }
     Error Write(std::string_view bytes);
-    // Closes the descriptor so that another writer can fill the file by its path.
-    void CloseForOtherWriter();
+    // Another writer may fill the file by its path meanwhile; the descriptor
+    // stays open, holding the lock.
     Error Commit();
 
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
@@ -67,7 +70,12 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    int slot_ = -1;  // where the signal handler finds the temporary path
     bool pending_ = false;
 };
+
+// SIGINT, SIGTERM and SIGHUP remove the temporary files of the writes under
+// way, then end the program as the signal would. Called once at start-up.
+void RemoveTemporaryFilesOnSignals();
 
 }  // namespace ruvuvov1

@@ -33,6 +33,12 @@ struct Collected {
     }
 };
 
+EiExportReader::Options Skipping() {
+    EiExportReader::Options options;
+    options.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
+    return options;
+}
+
 std::vector<Put> ReadLines(const std::string& text, long long* last = nullptr) {
     Collected got;
     EiExportReader::State state;
@@ -108,7 +114,7 @@ TEST(EiExportReader, RecordOrdinalsRunOnAcrossFiles) {
     folder.Write("c.txt.bak", CrLfLines({"<RECORD 1>", "Title:ignored"}));
     Collected got;
     auto outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), got.Sink(),
-                                        {EiExportReader::OnUnreadableFile::kStop});
+                                        EiExportReader::Options{});
     EXPECT_FALSE(outcome.failure);
     EXPECT_EQ(outcome.lastOrdinal, 6);
     EXPECT_EQ(got.puts, (std::vector<Put>{{2, 2, "A1"}, {4, 2, "A3"}, {4, 3, "carried"}, {5, 2, "B1"}, {6, 2, "B2"}}));
@@ -118,7 +124,7 @@ TEST(EiExportReader, EmptyFolderGivesNothing) {
     TestFolder folder;
     Collected got;
     auto outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), got.Sink(),
-                                        {EiExportReader::OnUnreadableFile::kStop});
+                                        EiExportReader::Options{});
     EXPECT_EQ(outcome.lastOrdinal, 1);
     EXPECT_TRUE(got.puts.empty());
 }
@@ -129,7 +135,7 @@ TEST(EiExportReader, ByteOrderMarkMeansUtf8AndIsDropped) {
     Error error;
     auto gbk = *AnsiCodec::Named("GBK", error);
     Collected got;
-    EiExportReader::Read(folder.Path(), gbk, got.Sink(), {EiExportReader::OnUnreadableFile::kStop});
+    EiExportReader::Read(folder.Path(), gbk, got.Sink(), EiExportReader::Options{});
     EXPECT_EQ(got.puts, (std::vector<Put>{{2, 2, "Café"}}));
 }
 
@@ -267,13 +273,13 @@ TEST(EiExportReader, UnreadableFileStopsOrIsSkippedAsAsked) {
 
     Collected stopped;
     auto stop = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), stopped.Sink(),
-                                     {EiExportReader::OnUnreadableFile::kStop});
+                                     EiExportReader::Options{});
     EXPECT_EQ(Message(stop.failure), "Cannot read file " + path + ": Input/output error");
     EXPECT_TRUE(stopped.puts.empty());
 
     Collected skipped;
     auto skip = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), skipped.Sink(),
-                                     {EiExportReader::OnUnreadableFile::kSkip});
+                                     Skipping());
     EXPECT_FALSE(skip.failure);
     ASSERT_EQ(skip.skippedFiles.size(), 1u);
     EXPECT_EQ(skip.skippedFiles[0].subject, path);

@@ -1,5 +1,6 @@
 #include "excel/excel_export.h"
 
+#include "excel/saved_workbook.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 
 using testing::CrLfLines;
 using testing::TestFolder;
+namespace fs = std::filesystem;
 
 // The workbook as a real xlsx reader sees it.
 struct Sheet {
@@ -140,6 +142,39 @@ TEST(ExcelExport, FailuresLeaveTheEarlierWorkbookAndNoOtherFile) {
                                           "1048576 rows");
     EXPECT_EQ(folder.Read("EI.xlsx"), "earlier");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "a.txt"}));
+}
+
+TEST(SavedWorkbook, OnlyAWholeWorkbookPassesTheCheck) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "<RECORD 2>", "<RECORD 3>", "Title:C"}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    fs::path saved = result.written;
+    EXPECT_FALSE(CheckSavedWorkbook(saved, 3));  // the header and two rows; the empty record has none
+    EXPECT_EQ(Message(CheckSavedWorkbook(saved, 4)),
+              "Cannot save workbook " + saved.string() + ": the saved file is incomplete (the worksheet holds 3 of 4 rows)");
+
+    std::string bytes = folder.Read("EI.xlsx");
+    folder.Write("cut.xlsx", bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "cut.xlsx", 3).code, ErrorCode::kSaveWorkbook);
+    std::string damaged = bytes;
+    damaged[damaged.size() / 3] ^= 0x55;  // inside a compressed part
+    folder.Write("damaged.xlsx", damaged);
+    EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "damaged.xlsx", 3).code, ErrorCode::kSaveWorkbook);
+}
+
+TEST(ExcelExport, CellsHoldWhatTheValueHolds) {
+    TestFolder folder;
+    std::string nearLimit = std::string(32760, 'x') + "_x0041_";  // stored with its "_" escaped: 32773
+    folder.Write("a.txt", "<RECORD 1>\r\nTitle:a" + std::string(1, '\0') + "b\r\nAbstract:" + nearLimit + "\r\n" +
+                              "Classification code:" + std::string(32754, 'y') + "_x0041_\r\n");
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.cutCells, 1);
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.At(2, 2), "s:a\uFFFDb");
+    EXPECT_EQ(sheet.At(2, 28), "s:" + std::string(32760, 'x'));  // cut before the escape, not inside it
+    EXPECT_EQ(sheet.At(2, 33), "s:" + std::string(32754, 'y') + "_x005F_x0041_");
 }
 
 }  // namespace
