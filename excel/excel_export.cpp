@@ -5,15 +5,57 @@
 #include "excel/workbook.h"
 #include "text/files.h"
 
+#include <array>
+
 namespace ruvuvov1::ExcelExport {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Each column as wide as its typical value, in characters: the 14 digits of
+// an accession number whole, short fields narrow, long text near 60.
+constexpr std::array<double, kFieldCount> kColumnWidths{
+    17,  // Accession number
+    60,  // Title
+    60,  // Authors
+    60,  // Author affiliation
+    30,  // Corresponding author
+    60,  // Corr. author affiliation
+    40,  // Source title
+    25,  // Abbreviated source title
+    8,   // Volume
+    40,  // Monograph title
+    8,   // Issue
+    16,  // Issue date
+    8,   // Publication year
+    10,  // Pages
+    12,  // Article number
+    10,  // Language
+    11,  // ISSN
+    11,  // E-ISSN
+    8,   // CODEN
+    13,  // ISBN-10
+    16,  // ISBN-13
+    22,  // Document type
+    40,  // Conference name
+    24,  // Conference date
+    30,  // Conference location
+    10,  // Conference code
+    30,  // Publisher
+    60,  // Abstract
+    8,   // Number of references
+    30,  // Main heading
+    60,  // Controlled terms
+    60,  // Uncontrolled terms
+    40,  // Classification code
+    28,  // DOI
+    12,  // Database
+};
+
 Error WriteHeaderRow(ExcelHandles& sheet) {
     for (int c = 1; c <= kFieldCount; ++c)
-        if (Error error = SetTextCell(sheet, 1, c, ReplaceAll(FieldLabel(c), u":", u""))) return error;
+        if (Error error = SetHeaderCell(sheet, c, ReplaceAll(FieldLabel(c), u":", u""))) return error;
     return {};
 }
 
@@ -28,14 +70,15 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     if ((error = file.Open(target))) return Failure(error);
     // The workbook library writes the file by its path.
 
-    ExcelHandlesPtr sheet = NewWorkbook(file.TemporaryPath(), resolved, error);
+    ExcelHandlesPtr sheet =
+        NewWorkbook(file.TemporaryPath(), resolved, {kColumnWidths.begin(), kColumnWidths.end()}, error);
     if (!sheet) return Failure({error.code, target.string(), error.detail});
     if ((error = WriteHeaderRow(*sheet))) return Failure(error);
 
     long long cutCells = 0, rowsWritten = 1, lastRow = 1;  // the header row is written
     Error cellError;
     auto putCell = [&](long long row, int column, TextView value) {
-        if (cellError) return;
+        if (cellError || value.empty()) return;  // an empty value leaves its cell empty
         if (row != lastRow) ++rowsWritten;  // a record without values has no row in the file
         lastRow = row;
         if (row > kWorksheetRows) {  // the message counts records from 1, as the user does
@@ -53,6 +96,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     if (cellError) return Failure({cellError.code, target.string(), cellError.detail});
     if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
 
+    if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure({error.code, target.string(), error.detail});
     if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure({error.code, target.string(), error.detail});
     if ((error = file.Commit())) return Failure(error);
     ExportResult result;

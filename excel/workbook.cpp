@@ -15,6 +15,7 @@ namespace ruvuvov1 {
 struct ExcelHandles {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* worksheet = nullptr;
+    lxw_format* header = nullptr;  // bold
     std::string path;
     std::string scratch;
 };
@@ -27,7 +28,7 @@ void ExcelHandlesCloser::operator()(ExcelHandles* handles) const {
 }
 
 ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesystem::path& scratchFolder,
-                            Error& error) {
+                            const std::vector<double>& columnWidths, Error& error) {
     ExcelHandlesPtr handles(new ExcelHandles);
     handles->path = path.string();
     handles->scratch = scratchFolder.string();
@@ -43,10 +44,22 @@ ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesy
         return nullptr;
     }
     handles->worksheet = workbook_add_worksheet(handles->workbook, nullptr);
-    if (!handles->worksheet) {
+    handles->header = workbook_add_format(handles->workbook);
+    if (!handles->worksheet || !handles->header) {
         error = {ErrorCode::kCreateWorkbook, handles->path, "the worksheet could not be added"};
         return nullptr;
     }
+    format_set_bold(handles->header);
+    // Widths and the frozen header row come before the rows in the file, so
+    // they are set before any row is written.
+    for (std::size_t c = 0; c < columnWidths.size(); ++c) {
+        auto column = static_cast<lxw_col_t>(c);
+        if (lxw_error status = worksheet_set_column(handles->worksheet, column, column, columnWidths[c], nullptr)) {
+            error = {ErrorCode::kCreateWorkbook, handles->path, lxw_strerror(status)};
+            return nullptr;
+        }
+    }
+    worksheet_freeze_panes(handles->worksheet, 1, 0);
     return handles;
 }
 
@@ -96,14 +109,29 @@ Text CellText(TextView value, bool& cut) {
     return out;
 }
 
-}  // namespace
-
-Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value, bool* cut) {
+Error WriteCell(ExcelHandles& handles, long long row, int column, TextView value, lxw_format* format, bool* cut) {
     bool wasCut = false;
     std::string utf8 = AnsiCodec::EncodeUtf8(CellText(value, wasCut));
     if (cut) *cut = wasCut;
     lxw_error status = worksheet_write_string(handles.worksheet, static_cast<lxw_row_t>(row - 1),
-                                              static_cast<lxw_col_t>(column - 1), utf8.c_str(), nullptr);
+                                              static_cast<lxw_col_t>(column - 1), utf8.c_str(), format);
+    if (status != LXW_NO_ERROR) return {ErrorCode::kSaveWorkbook, handles.path, lxw_strerror(status)};
+    return {};
+}
+
+}  // namespace
+
+Error SetHeaderCell(ExcelHandles& handles, int column, TextView value) {
+    return WriteCell(handles, 1, column, value, handles.header, nullptr);
+}
+
+Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView value, bool* cut) {
+    return WriteCell(handles, row, column, value, nullptr, cut);
+}
+
+Error SetFilter(ExcelHandles& handles, long long lastRow, int lastColumn) {
+    lxw_error status = worksheet_autofilter(handles.worksheet, 0, 0, static_cast<lxw_row_t>(lastRow - 1),
+                                            static_cast<lxw_col_t>(lastColumn - 1));
     if (status != LXW_NO_ERROR) return {ErrorCode::kSaveWorkbook, handles.path, lxw_strerror(status)};
     return {};
 }

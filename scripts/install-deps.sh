@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev
   clang libclang-rt-14-dev
   python3 python3-openpyxl
-  locales strace
+  locales strace bibutils
   fonts-arphic-ukai
 )
 

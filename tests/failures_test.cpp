@@ -191,7 +191,8 @@ TEST(DurableCommit, TheFolderIsSyncedAfterTheRename) {
     TestFolder folder, log;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
     std::string trace = (log.Path() / "trace").string();
-    std::string command = "strace -qq -e trace=rename,openat,fsync -o '" + trace + "' " RUVUVOV1_CONVERT
+    // LeakSanitizer cannot run under a tracer; the sanitizer build checks leaks elsewhere.
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -qq -e trace=rename,openat,fsync -o '" + trace + "' " RUVUVOV1_CONVERT
                           " wos --encoding UTF-8 '" + folder.Path().string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string calls = log.Read("trace");

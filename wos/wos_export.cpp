@@ -8,6 +8,7 @@
 #include "wos/author_lines.h"
 #include "wos/corresponding_author.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -36,6 +37,55 @@ TextView WithoutMarkup(TextView text, Text& scratch) {
 Text IssnLine(TextView issn) {
     if (IsNumericText(issn)) return FormatIssn(issn);
     return Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
+}
+
+// WOS document types for EI's codes, as WOS readers count them.
+struct DocumentType {
+    TextView code, wos;
+};
+constexpr std::array<DocumentType, 11> kDocumentTypes{{
+    {u"JA", u"Article"},
+    {u"CA", u"Proceedings Paper"},
+    {u"IP", u"Article; Early Access"},
+    {u"CH", u"Book Chapter"},
+    {u"MC", u"Book Chapter"},
+    {u"BK", u"Book"},
+    {u"ED", u"Editorial Material"},
+    {u"ER", u"Correction"},
+    {u"LE", u"Letter"},
+    {u"NO", u"Note"},
+    {u"SS", u"Review"},
+}};
+
+// EI's codes are two capital letters; three are taken too.
+bool IsCode(TextView code) {
+    return code.size() >= 2 && code.size() <= 3 &&
+           std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+}
+
+// EI writes a document type with its code: "Journal article (JA)".
+TextView DocumentTypeLine(TextView documentType) {
+    TextView type = TrimSpaces(documentType);
+    std::size_t open = type.rfind(u" (");
+    if (open == TextView::npos || type.back() != u')') return type;
+    TextView code = type.substr(open + 2, type.size() - open - 3);
+    if (!IsCode(code)) return type;
+    for (const DocumentType& known : kDocumentTypes)
+        if (known.code == code) return known.wos;
+    return TrimSpaces(type.substr(0, open));
+}
+
+// Pages "a-b" give the first and the last page; any other form is the first page as it stands.
+struct PageRange {
+    TextView begin, end;
+};
+PageRange PagesOf(TextView pages) {
+    std::size_t hyphen = pages.find(u'-');
+    if (hyphen != TextView::npos && pages.find(u'-', hyphen + 1) == TextView::npos) {
+        TextView begin = TrimSpaces(pages.substr(0, hyphen)), end = TrimSpaces(pages.substr(hyphen + 1));
+        if (!begin.empty() && !end.empty()) return {begin, end};
+    }
+    return {pages, {}};
 }
 
 bool IsAbstract(TextView abstract) { return !abstract.empty() && abstract != u"No abstract available"; }
@@ -69,12 +119,18 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
     if (!addresses) return false;
     Text title, abstract;
     Text keywords = KeywordText(r);
+    TextView isbn = TrimSpaces(r[kIsbn13]).empty() ? TrimSpaces(r[kIsbn10]) : TrimSpaces(r[kIsbn13]);
+    PageRange pages = PagesOf(r[kPages]);
 
     out.Add(u"PT J");
     AuthorLines::Append(r[kAuthors], out);
     AddWhenFilled(out, u"TI ", r[kTitle],                  WithoutMarkup(r[kTitle], title));
     AddWhenFilled(out, u"SO ", r[kSourceTitle],            UpperCase(r[kSourceTitle]));
     AddWhenFilled(out, u"LA ", r[kLanguage]);
+    AddWhenFilled(out, u"DT ", DocumentTypeLine(r[kDocumentType]));
+    AddWhenFilled(out, u"CT ", TrimSpaces(r[kConferenceName]));
+    AddWhenFilled(out, u"CY ", TrimSpaces(r[kConferenceDate]));
+    AddWhenFilled(out, u"CL ", TrimSpaces(r[kConferenceLocation]));
     AddWhenFilled(out, u"ID ", keywords);
     if (IsAbstract(r[kAbstract]))
         out.Add(u"AB ", WithoutMarkup(r[kAbstract], abstract));
@@ -83,11 +139,15 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
     AddWhenFilled(out, u"SN ", r[kIssn],                   IssnLine(r[kIssn]));
+    AddWhenFilled(out, u"EI ", r[kEIssn],                  IssnLine(r[kEIssn]));
+    AddWhenFilled(out, u"BN ", isbn);
     AddWhenFilled(out, u"JI ", r[kAbbreviatedSourceTitle]);
     AddWhenFilled(out, u"PY ", r[kPublicationYear]);
     AddWhenFilled(out, u"VL ", r[kVolume]);
     AddWhenFilled(out, u"IS ", r[kIssue]);
-    AddWhenFilled(out, u"BP ", r[kPages]);
+    AddWhenFilled(out, u"BP ", pages.begin);
+    AddWhenFilled(out, u"EP ", pages.end);
+    AddWhenFilled(out, u"AR ", TrimSpaces(r[kArticleNumber]));
     AddWhenFilled(out, u"DI ", r[kDoi]);
     out.Add(u"UT WOS:", r[kAccessionNumber]);
     out.Add(u"ER");

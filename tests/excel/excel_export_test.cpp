@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace ruvuvov1 {
 namespace {
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 
 // The workbook as a real xlsx reader sees it.
 struct Sheet {
-    std::string dimensions;
+    std::string dimensions, layout;
+    std::vector<double> widths;
     std::map<std::pair<int, int>, std::string> cells;  // "type:value"
     std::string At(int row, int column) const {
         auto it = cells.find({row, column});
@@ -35,6 +37,13 @@ Sheet ReadBack(const std::filesystem::path& workbook) {
     Sheet sheet;
     std::size_t from = 0, end = output.find('\n');
     sheet.dimensions = output.substr(0, end);
+    from = end + 1;
+    end = output.find('\n', from);
+    sheet.layout = output.substr(from, end - from);
+    from = end + 1 + std::string("widths=").size();
+    end = output.find('\n', from);
+    std::istringstream widths(output.substr(from, end - from));
+    for (std::string width; std::getline(widths, width, ',');) sheet.widths.push_back(std::stod(width));
     for (from = end + 1; from < output.size(); from = end + 1) {
         end = output.find('\n', from);
         std::string line = output.substr(from, end - from);
@@ -75,6 +84,22 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     EXPECT_EQ(sheet.At(3, 35), "s: Compendex");
     EXPECT_EQ(sheet.At(4, 2), "s:+中文 é");
     EXPECT_EQ(sheet.cells.size(), 35u + 7u);
+}
+
+TEST(ExcelExport, TheWorkbookIsReadyToUse) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "<RECORD 2>", "<RECORD 3>", "Title:C"}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.layout, "freeze=A2 filter=A1:AI4 bold header cells=35");
+    ASSERT_EQ(sheet.widths.size(), 35u);
+    EXPECT_GE(sheet.widths[0], 15);  // 14 digits of the accession number, whole
+    for (int longText : {2, 3, 4, 28, 31, 32}) {
+        EXPECT_GE(sheet.widths[longText - 1], 50) << longText;
+        EXPECT_LE(sheet.widths[longText - 1], 62) << longText;
+    }
+    for (int shortField : {9, 11, 13, 29}) EXPECT_LE(sheet.widths[shortField - 1], 10) << shortField;
 }
 
 TEST(ExcelExport, AFolderWithoutRecordsWritesNothing) {

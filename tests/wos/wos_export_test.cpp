@@ -53,8 +53,16 @@ TEST(WosExport, FullRecordGivesEveryLineInOrder) {
         "Issue date: March 2012",
         "Publication year: 2012",
         "Pages: 101-110",
+        "Article number: 012345",
         "Language: English",
         "ISSN: 10009345",
+        "E-ISSN: 1234567X",
+        "ISBN-10: 0123456789",
+        "ISBN-13: 9780123456786",
+        "Document type: Conference article (CA)",
+        "Conference name: 5th Conference on Testing",
+        "Conference date: May 1, 2012 - May 3, 2012",
+        "Conference location: Harbin, China",
         "Publisher: Test Press",
         "Abstract: We grow A<inf>2</inf>B.",
         "Number of references: 25",
@@ -74,6 +82,10 @@ TEST(WosExport, FullRecordGivesEveryLineInOrder) {
         "TI  Fast A2B growth",
         "SO  JOURNAL OF TESTING",
         "LA  English",
+        "DT Proceedings Paper",
+        "CT 5th Conference on Testing",
+        "CY May 1, 2012 - May 3, 2012",
+        "CL Harbin, China",
         "ID Alpha; Beta; Gamma; Delta; Epsilon",
         "AB  We grow A2B.",
         "C1  [Zhang, Wei; Wang, Fang] School A, China",
@@ -83,11 +95,15 @@ TEST(WosExport, FullRecordGivesEveryLineInOrder) {
         "NR  25",
         "PU  Test Press",
         "SN 1000-9345",
+        "EI  123-567X",
+        "BN 9780123456786",
         "JI  J Test",
         "PY  2012",
         "VL  12",
         "IS  3",
-        "BP  101-110",
+        "BP 101",
+        "EP 110",
+        "AR 012345",
         "DI  10.1000/xyz",
         "UT WOS: 20123515380466",
         "ER",
@@ -127,9 +143,45 @@ TEST(WosExport, EachLineFollowsItsRule) {
         {{"ISSN:ab"}, "SN", {"SN ab-ab"}},
         {{"Accession number:20123515380466"}, "UT", {"UT WOS:20123515380466"}},
         {{"Pages:e1001"}, "BP", {"BP e1001"}},
+        {{"Pages:e1001"}, "EP", {}},
+        {{"Pages: 45 - 53"}, "BP", {"BP 45"}},
+        {{"Pages: 45 - 53"}, "EP", {"EP 53"}},
+        {{"Pages:45-53-60"}, "BP", {"BP 45-53-60"}},
+        {{"Pages:45-"}, "BP", {"BP 45-"}},
+        {{"Pages:-53"}, "EP", {}},
+        {{"Article number:  e1001 "}, "AR", {"AR e1001"}},
+        {{"ISBN-10:0123456789"}, "BN", {"BN 0123456789"}},
+        {{"ISBN-10:0123456789", "ISBN-13: 9780123456786"}, "BN", {"BN 9780123456786"}},
+        {{"E-ISSN:15737640"}, "EI", {"EI 1573-7640"}},
+        {{"Conference name:  "}, "CT", {}},
         {{"Issue date:May", "Publication year:2020"}, "IS", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
+}
+
+TEST(WosExport, DocumentTypesByTheirCode) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Journal article (JA)", "DT Article"},
+        {"Conference article (CA)", "DT Proceedings Paper"},
+        {"Article in Press (IP)", "DT Article; Early Access"},
+        {"Book chapter (CH)", "DT Book Chapter"},
+        {"Monograph chapter (MC)", "DT Book Chapter"},
+        {"Book (BK)", "DT Book"},
+        {"Editorial (ED)", "DT Editorial Material"},
+        {"Erratum (ER)", "DT Correction"},
+        {"Letter (LE)", "DT Letter"},
+        {"Note (NO)", "DT Note"},
+        {"Survey (SS)", "DT Review"},
+        {" Conference review (CR) ", "DT Conference review"},
+        {"Dissertation", "DT Dissertation"},
+        {"Report (chapter)", "DT Report (chapter)"},
+        {"  ", ""},
+    };
+    for (const auto& [type, line] : cases) {
+        Lines expected;
+        if (*line) expected.push_back(line);
+        EXPECT_EQ(Tagged(BlockOf({std::string("Document type:") + type}), "DT"), expected) << type;
+    }
 }
 
 TEST(WosExport, KeywordTextJoinsTheThreeKeywordFields) {
@@ -355,6 +407,29 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
     ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [FOLDER]"), std::string::npos);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// bibutils' WOS reader (isi2xml) takes every record of the examples, each with its first and last page.
+TEST(WosReaders, ReadEveryRecordOfTheExamples) {
+    if (std::system("command -v isi2xml >/dev/null 2>&1") != 0) GTEST_SKIP() << "bibutils is not installed";
+    ExportRun run;
+    for (const auto& example : std::filesystem::directory_iterator(RUVUVOV1_EXAMPLES))
+        std::filesystem::copy_file(example.path(), run.folder.Path() / example.path().filename());
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
+    ToolRun read = RunTool("isi2xml '" + result.written.string() + "'", false);
+    ASSERT_EQ(read.status, 0) << read.err;
+    auto records = static_cast<std::size_t>(result.records);
+    EXPECT_EQ(Count(read.out, "<mods ID="), records);
+    EXPECT_EQ(Count(read.out, "<identifier type=\"isi\">WOS:"), records);
+    EXPECT_EQ(Count(read.out, "<start>"), records);
+    EXPECT_EQ(Count(read.out, "<end>"), records);
 }
 
 TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
