@@ -223,7 +223,7 @@ std::vector<fs::path> ListExportFiles(const fs::path& folder, Error& error) {
         if (HasTxtEnding(name) && it->is_regular_file(typeError)) entries.push_back({LowerAscii(name), name});
     }
     if (ec) {
-        error = {ErrorCode::kListFolder, folder.string(), ec.message()};
+        error = SystemError(ErrorCode::kListFolder, folder.string(), ec.value());
         return {};
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

@@ -53,6 +53,12 @@ constexpr std::array<double, kFieldCount> kColumnWidths{
     12,  // Database
 };
 
+// The workbook library works on the temporary file; the user knows the target.
+Error About(const fs::path& target, Error error) {
+    error.subject = target.string();
+    return error;
+}
+
 Error WriteHeaderRow(ExcelHandles& sheet) {
     for (int c = 1; c <= kFieldCount; ++c)
         if (Error error = SetHeaderCell(sheet, c, ReplaceAll(FieldLabel(c), u":", u""))) return error;
@@ -72,7 +78,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
 
     ExcelHandlesPtr sheet =
         NewWorkbook(file.TemporaryPath(), resolved, {kColumnWidths.begin(), kColumnWidths.end()}, error);
-    if (!sheet) return Failure({error.code, target.string(), error.detail});
+    if (!sheet) return Failure(About(target, error));
     if ((error = WriteHeaderRow(*sheet))) return Failure(error);
 
     long long cutCells = 0, rowsWritten = 1, lastRow = 1;  // the header row is written
@@ -93,11 +99,11 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
     EiExportReader::Outcome read = EiExportReader::Read(resolved, codec, putCell, reading);
     if (read.failure) return Failure(read.failure);
-    if (cellError) return Failure({cellError.code, target.string(), cellError.detail});
+    if (cellError) return Failure(About(target, cellError));
     if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
 
-    if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure({error.code, target.string(), error.detail});
-    if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure({error.code, target.string(), error.detail});
+    if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure(About(target, error));
+    if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure(About(target, error));
     if ((error = file.Commit())) return Failure(error);
     ExportResult result;
     result.written = target;

@@ -138,7 +138,7 @@ public:
     }
 
     Error Broken(const std::string& why) const {
-        return {ErrorCode::kSaveWorkbook, path_.string(), "the saved file is incomplete (" + why + ")"};
+        return {ErrorCode::kIncompleteWorkbook, path_.string(), why};
     }
 
 private:

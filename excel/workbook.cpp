@@ -145,7 +145,8 @@ Error SaveWorkbook(ExcelHandlesPtr handles, long long rows) {
     // reason, where there is one, tells the user what happened.
     int systemError = errno;
     if (status != LXW_NO_ERROR)
-        return {ErrorCode::kSaveWorkbook, handles->path, systemError ? SystemReason(systemError) : lxw_strerror(status)};
+        return systemError ? SystemError(ErrorCode::kSaveWorkbook, handles->path, systemError)
+                           : Error{ErrorCode::kSaveWorkbook, handles->path, lxw_strerror(status)};
     return CheckSavedWorkbook(handles->path, rows);
 }
 

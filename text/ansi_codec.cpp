@@ -79,7 +79,7 @@ UConverter* OpenConverter(const std::string& name, Error& error) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(name.c_str(), &status);
     if (U_FAILURE(status)) {
-        error = {ErrorCode::kUnknownEncoding, name, u_errorName(status)};
+        error = {ErrorCode::kUnknownEncoding, name};
         return nullptr;
     }
     return converter;
@@ -146,7 +146,7 @@ AnsiCodec::AnsiCodec(std::shared_ptr<Shared> shared) : shared_(std::move(shared)
 
 std::optional<AnsiCodec> AnsiCodec::Named(const std::string& name, Error& error) {
     if (name.empty()) {
-        error = {ErrorCode::kUnknownEncoding, "\"\"", "no name given"};
+        error = {ErrorCode::kUnknownEncoding, ""};
         return std::nullopt;
     }
     auto shared = std::make_shared<Shared>();
@@ -164,7 +164,7 @@ std::optional<AnsiCodec> AnsiCodec::Named(const std::string& name, Error& error)
 
     }
     if (U_FAILURE(status)) {
-        error = {ErrorCode::kUnknownEncoding, name, u_errorName(status)};
+        error = {ErrorCode::kUnknownEncoding, name};
         return std::nullopt;
     }
     return AnsiCodec(std::move(shared));

@@ -1,6 +1,7 @@
 #include "text/error.h"
 
 #include <array>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -8,39 +9,97 @@ namespace ruvuvov1 {
 
 namespace {
 
-constexpr std::array<std::pair<ErrorCode, const char*>, 14> kMessages{{
-    {ErrorCode::kNone,             "No error"},
-    {ErrorCode::kNoFolder,         "No folder was given: name the folder that holds the EI exports."},
-    {ErrorCode::kListFolder,       "Cannot list folder %1: %2"},
-    {ErrorCode::kReadFile,         "Cannot read file %1: %2"},
-    {ErrorCode::kWriteFile,        "Cannot write file %1: %2"},
-    {ErrorCode::kRecordTooLarge,   "Cannot write file %1: record %2 (counted across all export files) would give "
-                                   "its authors' names to its affiliations in more than 16777216 characters"},
-    {ErrorCode::kNoRecords,        "No EI records were found in %1, so nothing was written. The program reads the "
-                                   "records that EI exports as \"Detailed record\" in \"Plain text\" format, "
-                                   "saved as .txt files in that folder."},
-    {ErrorCode::kOutputInTheWay,   "Cannot write file %1: a file of that name is already there and was not written "
-                                   "by this program, so it may be one of your exports. Nothing was written. Rename "
-                                   "it (for example to EI-export.txt) and convert again."},
-    {ErrorCode::kCreateWorkbook,   "Cannot create workbook %1: %2"},
-    {ErrorCode::kSaveWorkbook,     "Cannot save workbook %1: %2"},
-    {ErrorCode::kWorkbookRowLimit, "Cannot save workbook %1: record number %2 needs a row past the "
-                                   "worksheet's limit of 1048576 rows"},
-    {ErrorCode::kUnknownEncoding,  "Unknown encoding %1: %2"},
-    {ErrorCode::kStopped,          "The conversion in %1 stopped: %2"},
-    {ErrorCode::kCancelled,        "The conversion in %1 was cancelled. Nothing was written."},
+struct Entry {
+    ErrorCode code;
+    Bilingual text;
+};
+
+constexpr std::array<Entry, 17> kMessages{{
+    {ErrorCode::kNone, {"No error", "没有错误"}},
+    {ErrorCode::kNoFolder,
+     {"No folder was given: name the folder that holds the EI exports.",
+      "没有指定文件夹：请指定存放EI导出文件的文件夹。"}},
+    {ErrorCode::kListFolder, {"Cannot list folder %1: %2", "无法读取文件夹 %1：%2"}},
+    {ErrorCode::kReadFile, {"Cannot read file %1: %2", "无法读取文件 %1：%2"}},
+    {ErrorCode::kNotAFile, {"Cannot read file %1: it is not a regular file", "无法读取文件 %1：它不是普通文件"}},
+    {ErrorCode::kWriteFile, {"Cannot write file %1: %2", "无法写入文件 %1：%2"}},
+    {ErrorCode::kRecordTooLarge,
+     {"Cannot write file %1: record %2 (counted across all export files) would give its authors' names to its "
+      "affiliations in more than 16777216 characters",
+      "无法写入文件 %1：第 %2 条记录（在所有导出文件中连续计数）的作者姓名与机构对应后超过16777216个字符"}},
+    {ErrorCode::kNoRecords,
+     {"No EI records were found in %1, so nothing was written. The program reads the records that EI exports as "
+      "\"Detailed record\" in \"Plain text\" format, saved as .txt files in that folder.",
+      "在 %1 中没有找到EI记录，因此没有写出任何文件。本程序读取从EI中按“Detailed record”和“Plain text”格式导出、"
+      "保存在该文件夹中的.txt文件。"}},
+    {ErrorCode::kOutputInTheWay,
+     {"Cannot write file %1: a file of that name is already there and was not written by this program, so it may "
+      "be one of your exports. Nothing was written. Rename it (for example to EI-export.txt) and convert again.",
+      "无法写入文件 %1：该位置已有同名文件，且不是本程序写出的，可能是您的导出文件。没有写出任何文件。"
+      "请将其改名（例如改为EI-export.txt）后再转换。"}},
+    {ErrorCode::kCreateWorkbook, {"Cannot create workbook %1: %2", "无法创建工作簿 %1：%2"}},
+    {ErrorCode::kSaveWorkbook, {"Cannot save workbook %1: %2", "无法保存工作簿 %1：%2"}},
+    {ErrorCode::kIncompleteWorkbook,
+     {"Cannot save workbook %1: the saved file is incomplete (%2); the disk may be full",
+      "无法保存工作簿 %1：保存的文件不完整（%2），磁盘可能已满"}},
+    {ErrorCode::kWorkbookRowLimit,
+     {"Cannot save workbook %1: record number %2 needs a row past the worksheet's limit of 1048576 rows",
+      "无法保存工作簿 %1：第 %2 条记录超出了工作表1048576行的上限"}},
+    {ErrorCode::kUnknownEncoding,
+     {"Unknown code page \"%1\". Names that work include GBK, GB18030, UTF-8, Big5, Shift_JIS and windows-1252.",
+      "未知的编码“%1”。可用的名称例如 GBK、GB18030、UTF-8、Big5、Shift_JIS、windows-1252。"}},
+    {ErrorCode::kStopped, {"The conversion in %1 stopped: %2", "%1 中的转换中止：%2"}},
+    {ErrorCode::kOutOfMemory,
+     {"The conversion in %1 stopped: there is not enough memory", "%1 中的转换中止：内存不足"}},
+    {ErrorCode::kCancelled,
+     {"The conversion in %1 was cancelled. Nothing was written.", "%1 中的转换已取消，没有写出任何文件。"}},
+}};
+
+// The reasons a user meets most, in Chinese; others come as the system words them.
+struct Reason {
+    int errorNumber;
+    const char* chinese;
+};
+constexpr std::array<Reason, 17> kChineseReasons{{
+    {ENOENT, "没有那个文件或目录"},
+    {EACCES, "权限不够"},
+    {EPERM, "不允许的操作"},
+    {ENOSPC, "磁盘空间不足"},
+    {EDQUOT, "超出磁盘配额"},
+    {EISDIR, "这是一个文件夹"},
+    {ENOTDIR, "不是文件夹"},
+    {EIO, "输入/输出错误"},
+    {EROFS, "只读文件系统"},
+    {EEXIST, "文件已存在"},
+    {ENAMETOOLONG, "文件名过长"},
+    {ELOOP, "符号链接的层数过多"},
+    {EMFILE, "打开的文件过多"},
+    {ENOMEM, "内存不足"},
+    {EINVAL, "无效的参数"},
+    {EBUSY, "设备或资源忙"},
+    {EFBIG, "文件过大"},
 }};
 
 }  // namespace
 
-std::string Message(const Error& error) {
-    std::string pattern = "Unknown error %1: %2";
-    for (const auto& [code, text] : kMessages)
-        if (code == error.code) pattern = text;
+Error SystemError(ErrorCode code, std::string subject, int errorNumber) {
+    Error error(code, std::move(subject));
+    error.systemError = errorNumber;
+    return error;
+}
+
+std::string SystemReason(int errorNumber, Language language) {
+    if (language == Language::kChinese)
+        for (const Reason& reason : kChineseReasons)
+            if (reason.errorNumber == errorNumber) return reason.chinese;
+    return std::generic_category().message(errorNumber);
+}
+
+std::string Fill(std::string_view pattern, const std::string& first, const std::string& second) {
     std::string out;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
-            out += pattern[i + 1] == '1' ? error.subject : error.detail;
+            out += pattern[i + 1] == '1' ? first : second;
             ++i;
         } else {
             out += pattern[i];
@@ -49,6 +108,11 @@ std::string Message(const Error& error) {
     return out;
 }
 
-std::string SystemReason(int errorNumber) { return std::generic_category().message(errorNumber); }
+std::string Message(const Error& error, Language language) {
+    std::string_view pattern = "Unknown error %1: %2";
+    for (const Entry& entry : kMessages)
+        if (entry.code == error.code) pattern = entry.text.In(language);
+    return Fill(pattern, error.subject, error.systemError ? SystemReason(error.systemError, language) : error.detail);
+}
 
 }  // namespace ruvuvov1

@@ -1,7 +1,11 @@
-// The one error type of the core, with one table of messages.
+// The one error type of the core, with one table of messages in both of the
+// user's languages.
 #pragma once
 
+#include "text/language.h"
+
 #include <string>
+#include <string_view>
 
 namespace ruvuvov1 {
 
@@ -10,30 +14,44 @@ enum class ErrorCode {
     kNoFolder,
     kListFolder,
     kReadFile,
+    kNotAFile,
     kWriteFile,
     kRecordTooLarge,
     kNoRecords,
     kOutputInTheWay,
     kCreateWorkbook,
     kSaveWorkbook,
+    kIncompleteWorkbook,
     kWorkbookRowLimit,
     kUnknownEncoding,
     kStopped,
+    kOutOfMemory,
     kCancelled,
 };
 
 struct Error {
+    Error() = default;
+    Error(ErrorCode c, std::string s = {}, std::string d = {}) : code(c), subject(std::move(s)), detail(std::move(d)) {}
+
     ErrorCode code = ErrorCode::kNone;
-    std::string subject;  // the file, folder or name the error is about
-    std::string detail;   // the system's reason, or the count that was reached
+    std::string subject;   // the file, folder or name the error is about
+    std::string detail;    // a count or a description, where no system error says why
+    int systemError = 0;   // the errno value that says why, if any
 
     explicit operator bool() const { return code != ErrorCode::kNone; }
 };
 
-// The user's message for an error: its template with %1 = subject, %2 = detail.
-std::string Message(const Error& error);
+// An error whose reason is the system's: `errorNumber` is an errno value.
+Error SystemError(ErrorCode code, std::string subject, int errorNumber);
+
+// The user's message for an error: its template with %1 = subject, %2 = the
+// detail or the system's reason.
+std::string Message(const Error& error, Language language = Language::kEnglish);
+
+// `pattern` with %1 = first and %2 = second.
+std::string Fill(std::string_view pattern, const std::string& first, const std::string& second);
 
 // The system's reason for an errno value.
-std::string SystemReason(int errorNumber);
+std::string SystemReason(int errorNumber, Language language = Language::kEnglish);
 
 }  // namespace ruvuvov1

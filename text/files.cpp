@@ -23,10 +23,10 @@ InputFile::~InputFile() {
 Error InputFile::Open(const fs::path& path) {
     path_ = path;
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
+    if (fd_ < 0) return SystemError(ErrorCode::kReadFile, path.string(), errno);
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return {ErrorCode::kReadFile, path.string(), SystemReason(errno)};
-    if (!S_ISREG(info.st_mode)) return {ErrorCode::kReadFile, path.string(), "it is not a regular file"};
+    if (::fstat(fd_, &info) != 0) return SystemError(ErrorCode::kReadFile, path.string(), errno);
+    if (!S_ISREG(info.st_mode)) return {ErrorCode::kNotAFile, path.string()};
     return {};
 }
 
@@ -39,7 +39,7 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
         if (got < 0) {
             int readError = errno;
             block.clear();
-            return {ErrorCode::kReadFile, path_.string(), SystemReason(readError)};
+            return SystemError(ErrorCode::kReadFile, path_.string(), readError);
         }
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
@@ -63,12 +63,12 @@ Error ReadWholeFile(const fs::path& path, std::string& bytes) {
 
 fs::path ResolveFolder(const fs::path& folder, Error& error) {
     if (folder.empty()) {
-        error = {ErrorCode::kNoFolder, "", ""};
+        error = {ErrorCode::kNoFolder};
         return {};
     }
     std::error_code ec;
     fs::path resolved = fs::canonical(folder, ec);
-    if (ec) error = {ErrorCode::kListFolder, folder.string(), ec.message()};
+    if (ec) error = SystemError(ErrorCode::kListFolder, folder.string(), ec.value());
     return resolved;
 }
 
@@ -181,7 +181,7 @@ void RemoveTemporaryFilesOnSignals() {
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 Error ReplacementFile::Failure(int errorNumber) const {
-    return {ErrorCode::kWriteFile, target_.string(), SystemReason(errorNumber)};
+    return SystemError(ErrorCode::kWriteFile, target_.string(), errorNumber);
 }
 
 Error ReplacementFile::Open(const fs::path& target) {

@@ -2,55 +2,78 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 namespace ruvuvov1 {
 
 namespace {
 
-std::string Counted(long long count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
+// A note in both languages; English has a form for one and one for more.
+struct Note {
+    const char* one;
+    const char* many;
+    const char* chinese;
+
+    std::string In(Language language, long long count, const std::string& second = {}) const {
+        const char* pattern = language == Language::kChinese ? chinese : count == 1 ? one : many;
+        return Fill(pattern, std::to_string(count), second);
+    }
+};
+
+constexpr Note kConverted{"%1 record was converted.", "%1 records were converted.", "共转换 %1 条记录。"};
+constexpr Bilingual kSkipped{"These files could not be read and were left out:", "以下文件无法读取，未包含在内："};
+constexpr Note kUndecodable{"%1 character of %2 could not be decoded and is shown as \uFFFD.",
+                            "%1 characters of %2 could not be decoded and are shown as \uFFFD.",
+                            "%2 中有 %1 个字符无法解码，显示为 \uFFFD。"};
+constexpr Note kInexact{"%1 character could not be written exactly in %2: letters without their accents where it has "
+                        "the letter, \"?\" otherwise.",
+                        "%1 characters could not be written exactly in %2: letters without their accents where it has "
+                        "the letter, \"?\" otherwise.",
+                        "有 %1 个字符无法用 %2 编码准确写出：该编码有其字母的，去掉重音符号写出，否则写为“?”。"};
+constexpr Note kCut{"%1 value was longer than a cell holds (32767 characters) and was cut to fit.",
+                    "%1 values were longer than a cell holds (32767 characters) and were cut to fit.",
+                    "有 %1 个字段值超过单元格的上限（32767个字符），已截断。"};
 
 }  // namespace
 
-std::string Notes(const ExportResult& result) {
-    std::string notes = Counted(result.records, "record was", "records were") + " converted.";
+std::string Notes(const ExportResult& result, Language language) {
+    std::string notes = kConverted.In(language, result.records);
     if (!result.skippedFiles.empty()) {
-        notes += "\n\nThese files could not be read and were left out:";
-        for (const Error& error : result.skippedFiles) notes += "\n" + Message(error);
+        notes += std::string("\n\n") + kSkipped.In(language);
+        for (const Error& error : result.skippedFiles) notes += "\n" + Message(error, language);
     }
     for (const CharacterCount& file : result.undecodable)
-        notes += "\n\n" + Counted(file.characters, "character", "characters") + " of " + file.file.string() +
-                 " could not be decoded and " + (file.characters == 1 ? "is" : "are") + " shown as \uFFFD.";
-    if (result.inexact > 0)
-        notes += "\n\n" + Counted(result.inexact, "character", "characters") + " could not be written exactly in " +
-                 result.outputCodePage + ": letters without their accents where it has the letter, \"?\" otherwise.";
-    if (result.cutCells > 0)
-        notes += "\n\n" + Counted(result.cutCells, "value was", "values were") + " longer than a cell holds (32767 "
-                 "characters) and " + (result.cutCells == 1 ? "was" : "were") + " cut to fit.";
+        notes += "\n\n" + kUndecodable.In(language, file.characters, file.file.string());
+    if (result.inexact > 0) notes += "\n\n" + kInexact.In(language, result.inexact, result.outputCodePage);
+    if (result.cutCells > 0) notes += "\n\n" + kCut.In(language, result.cutCells);
     return notes;
 }
 
-std::string EndMessage(const ExportResult& result) {
-    return std::string(kEndMessage) + result.written.string() + "\n\n" + Notes(result);
+std::string EndMessage(const ExportResult& result, Language language) {
+    return std::string(kEndMessage) + result.written.string() + "\n\n" + Notes(result, language);
+}
+
+ExportResult RunGuarded(const std::filesystem::path& folder, const std::function<ExportResult()>& runExport) {
+    try {
+        return runExport();
+    } catch (const std::bad_alloc&) {
+        return Failure({ErrorCode::kOutOfMemory, folder.string()});
+    } catch (const std::system_error& e) {
+        return Failure(SystemError(ErrorCode::kStopped, folder.string(), e.code().value()));
+    } catch (const std::exception& e) {
+        return Failure({ErrorCode::kStopped, folder.string(), e.what()});
+    }
 }
 
 bool RunCommand(const CommandMessages& messages, const std::filesystem::path& folder,
                 const std::function<ExportResult()>& runExport) {
     if (messages.started) messages.started(kStartMessage);
-    ExportResult result;
-    try {
-        result = runExport();
-    } catch (const std::bad_alloc&) {
-        result = Failure({ErrorCode::kStopped, folder.string(), "there is not enough memory"});
-    } catch (const std::exception& e) {
-        result = Failure({ErrorCode::kStopped, folder.string(), e.what()});
-    }
+    ExportResult result = RunGuarded(folder, runExport);
     if (result.error) {
-        if (messages.failed) messages.failed(Message(result.error));
+        if (messages.failed) messages.failed(Message(result.error, messages.language));
         return false;
     }
-    if (messages.finished) messages.finished(EndMessage(result));
+    if (messages.finished) messages.finished(EndMessage(result, messages.language));
     return true;
 }
 

@@ -19,6 +19,7 @@ struct CommandMessages {
     std::function<void(const std::string&)> started;
     std::function<void(const std::string&)> finished;
     std::function<void(const std::string&)> failed;
+    Language language = Language::kEnglish;  // of the errors and notes
 };
 
 // A file whose characters did not all come through as they were.
@@ -46,14 +47,17 @@ inline ExportResult Failure(Error error) {
 
 // What the user should know beyond the path: the record count, then
 // anything that did not come through as it was.
-std::string Notes(const ExportResult& result);
+std::string Notes(const ExportResult& result, Language language = Language::kEnglish);
 
 // The end message for a result without error.
-std::string EndMessage(const ExportResult& result);
+std::string EndMessage(const ExportResult& result, Language language = Language::kEnglish);
+
+// Runs an export; one that runs out of memory or meets a system failure
+// ends with an error too.
+ExportResult RunGuarded(const std::filesystem::path& folder, const std::function<ExportResult()>& runExport);
 
 // Shows the start message, runs the export on `folder`, then shows the end
-// message or the error; an export that runs out of memory or meets a system
-// failure is an error too. True when the file was written.
+// message or the error. True when the file was written.
 bool RunCommand(const CommandMessages& messages, const std::filesystem::path& folder,
                 const std::function<ExportResult()>& runExport);
 

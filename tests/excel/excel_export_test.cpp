@@ -177,15 +177,16 @@ TEST(SavedWorkbook, OnlyAWholeWorkbookPassesTheCheck) {
     fs::path saved = result.written;
     EXPECT_FALSE(CheckSavedWorkbook(saved, 3));  // the header and two rows; the empty record has none
     EXPECT_EQ(Message(CheckSavedWorkbook(saved, 4)),
-              "Cannot save workbook " + saved.string() + ": the saved file is incomplete (the worksheet holds 3 of 4 rows)");
+              "Cannot save workbook " + saved.string() +
+                  ": the saved file is incomplete (the worksheet holds 3 of 4 rows); the disk may be full");
 
     std::string bytes = folder.Read("EI.xlsx");
     folder.Write("cut.xlsx", bytes.substr(0, bytes.size() / 2));
-    EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "cut.xlsx", 3).code, ErrorCode::kSaveWorkbook);
+    EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "cut.xlsx", 3).code, ErrorCode::kIncompleteWorkbook);
     std::string damaged = bytes;
     damaged[damaged.size() / 3] ^= 0x55;  // inside a compressed part
     folder.Write("damaged.xlsx", damaged);
-    EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "damaged.xlsx", 3).code, ErrorCode::kSaveWorkbook);
+    EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "damaged.xlsx", 3).code, ErrorCode::kIncompleteWorkbook);
 }
 
 TEST(ExcelExport, CellsHoldWhatTheValueHolds) {

@@ -97,7 +97,10 @@ TEST(AnsiCodec, ByteOrderMarkIsNotSpecial) {
 TEST(AnsiCodec, UnknownNameIsAnError) {
     Error error;
     EXPECT_FALSE(AnsiCodec::Named("no-such-code-page", error).has_value());
-    EXPECT_EQ(Message(error), "Unknown encoding no-such-code-page: U_FILE_ACCESS_ERROR");
+    EXPECT_EQ(Message(error), "Unknown code page \"no-such-code-page\". Names that work include GBK, GB18030, UTF-8, "
+                              "Big5, Shift_JIS and windows-1252.");
+    EXPECT_EQ(Message(error, Language::kChinese),
+              "未知的编码“no-such-code-page”。可用的名称例如 GBK、GB18030、UTF-8、Big5、Shift_JIS、windows-1252。");
 }
 
 TEST(AnsiCodec, SystemCodePageIsNeverPlainAscii) {
