@@ -395,18 +395,69 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
     EXPECT_EQ(ok.out, "转换完毕，文件所在位置：" + (folder.Path() / "EI.txt").string() + "\n\n1 record was converted.\n");
     EXPECT_EQ(ok.err, "");
 
-    ToolRun failed = RunTool("wos --encoding UTF-8 /nonexistent/folder");
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "Cannot list folder /nonexistent/folder: No such file or directory\n");
-
-    for (const char* wrong : {"", "pdf", "wos --encoding", "wos --bogus", "wos a b", "wos --encoding nope ."}) {
-        ToolRun usage = RunTool(wrong);
-        EXPECT_EQ(usage.status, 2) << wrong;
-        EXPECT_EQ(usage.out, "") << wrong;
+    for (const char* command : {"wos", "xlsx"}) {  // the same message for both
+        ToolRun failed = RunTool(std::string(command) + " --encoding UTF-8 /nonexistent/folder");
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err, "Cannot list folder /nonexistent/folder: No such file or directory\n");
+        ToolRun empty = RunTool(std::string(command) + " ''");
+        EXPECT_EQ(empty.status, 1);
+        EXPECT_EQ(empty.err, "No folder was given: name the folder that holds the EI exports.\n");
     }
+
     ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [FOLDER]"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--] [FOLDER]\n", 0), 0u);
+}
+
+TEST(ConvertTool, AWrongCallSaysWhatWasWrongBeforeTheUsage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "no command given: wos or xlsx"},
+        {"pdf", "unknown command \"pdf\": use wos or xlsx"},
+        {"wos --encoding", "--encoding needs the name of a code page"},
+        {"wos --encoding UTF-8 --encoding=GBK .", "--encoding is given twice"},
+        {"wos --bogus", "unknown option \"--bogus\""},
+        {"wos a b", "one folder only: \"b\" is one too many"},
+        {"wos --encoding nope .",
+         "Unknown code page \"nope\". Names that work include GBK, GB18030, UTF-8, Big5, Shift_JIS and windows-1252."},
+    };
+    for (const auto& [arguments, what] : cases) {
+        ToolRun usage = RunTool(arguments);
+        EXPECT_EQ(usage.status, 2) << arguments;
+        EXPECT_EQ(usage.out, "") << arguments;
+        EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), std::string("ruvuvov1-convert: ") + what) << arguments;
+    }
+}
+
+TEST(ConvertTool, AFolderMayBeginWithAHyphenAfterTheOptions) {
+    TestFolder top;
+    std::filesystem::create_directory(top.Path() / "-exports");
+    std::ofstream(top.Path() / "-exports" / "a.txt", std::ios::binary) << CrLfLines({"<RECORD 1>", "Title:One"});
+    ToolRun run = RunTool("cd '" + top.Path().string() + "' && " + RUVUVOV1_CONVERT + " wos --encoding UTF-8 -- -exports",
+                          false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(top.Path() / "-exports" / "EI.txt"));
+}
+
+TEST(ConvertTool, TheExitStatusTellsTheTruthWhenTheEndMessageCannotBePrinted) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
+    for (const char* output : {">&-", ">/dev/full", "| true"}) {
+        std::filesystem::remove(folder.Path() / "EI.txt");
+        std::string command = std::string("set -o pipefail; ") + RUVUVOV1_CONVERT + " wos --encoding UTF-8 '" +
+                              folder.Path().string() + "' " + output;
+        int status = std::system(("bash -c \"" + command + "\"").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / "EI.txt")) << output;
+    }
+}
+
+TEST(ConvertTool, SpeaksChineseInAChineseLocale) {
+    ToolRun wrong = RunTool("LANG=zh_CN.UTF-8 LC_ALL= " + std::string(RUVUVOV1_CONVERT) + " pdf", false);
+    EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "ruvuvov1-convert: 未知的命令“pdf”：请用 wos 或 xlsx");
+    EXPECT_NE(wrong.err.find("用法：ruvuvov1-convert"), std::string::npos);
+    ToolRun missing = RunTool("LANG=zh_CN.UTF-8 LC_ALL= " + std::string(RUVUVOV1_CONVERT) + " wos /nonexistent/folder",
+                              false);
+    EXPECT_EQ(missing.err, "无法读取文件夹 /nonexistent/folder：没有那个文件或目录\n");
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
