@@ -58,10 +58,12 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
-# Remakes docs/window.png from the window's own test.
+# Remakes docs/window.png and docs/window-export.png (a long export with its
+# progress dialog over the window) from the window's own tests.
 screenshot: build
 	QT_QPA_PLATFORM=offscreen RUVUVOV1_SCREENSHOT=$(CURDIR)/docs/window.png \
-	  $(BUILD)/bin/window_tests screenshot
+	  RUVUVOV1_PROGRESS_SCREENSHOT=$(CURDIR)/docs/window-export.png \
+	  $(BUILD)/bin/window_tests screenshot aLongExportShowsProgressAndCancelLeavesTheEarlierOutput
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -2,11 +2,15 @@
 #include "text/files.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // also sets the C locale from the environment
-    ruvuvov1::RemoveTemporaryFilesOnSignals();
+    QApplication::setOrganizationName(QStringLiteral("Ruvuvov1"));
+    QApplication::setApplicationName(QStringLiteral("Ruvuvov1"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ruvuvov1.png")));
-    auto form = ruvuvov1::Module1::Main();
+    ruvuvov1::RemoveTemporaryFilesOnSignals();
+    auto translator = ruvuvov1::Module1::InstallTranslator(app, ruvuvov1::UserLanguage());
+    auto form = ruvuvov1::Module1::Main(QApplication::arguments());
     return app.exec();
 }

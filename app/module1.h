@@ -1,21 +1,24 @@
-// Start-up: shows the main window for the folder of exports.
+// Start-up: the translations, then the main window in its folder.
 #pragma once
 
 #include "app/form1.h"
 
-#include <filesystem>
+#include <QStringList>
+
 #include <memory>
+
+class QApplication;
+class QTranslator;
 
 namespace ruvuvov1::Module1 {
 
-// The folder the program works in: the one that holds it, as when it was
-// copied beside the exports; for an installed copy, which sits among other
-// programs, the folder it was started from.
-std::filesystem::path WorkingFolder(const std::filesystem::path& programFolder,
-                                    const std::filesystem::path& installedFolder,
-                                    const std::filesystem::path& startedFrom);
+// The window's texts in the user's language; English needs none.
+std::unique_ptr<QTranslator> InstallTranslator(QApplication& app, Language language);
 
-// Shows Form1 without owner and returns it; the caller runs the event loop.
-std::unique_ptr<Form1> Main();
+// Shows Form1 without owner, in the folder the command line names, or the
+// one the start-up rules choose (asking the user where they choose none),
+// and returns it; the caller runs the event loop. The folder used is kept for
+// the next start.
+std::unique_ptr<Form1> Main(const QStringList& arguments);
 
 }  // namespace ruvuvov1::Module1

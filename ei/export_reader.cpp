@@ -195,6 +195,7 @@ Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
     }
     for (std::size_t resume = 0;;) {
         std::size_t consumed = CutLines(r.text, crlf, last, r.state, r.sink, resume);
+        r.progress.bytesDone += r.bytes.size();
         if (last || !r.KeepGoing()) break;
         r.text.erase(0, consumed);
         // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
@@ -259,6 +260,10 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
     Reading reading(codec, sink, options);
     reading.progress.files = files.size();
     for (const fs::path& file : files) {
+        std::error_code ec;
+        reading.progress.bytes += fs::file_size(file, ec) * !ec;
+    }
+    for (const fs::path& file : files) {
         long long undecodable = 0;
         if (Error error = ReadFile(file, reading, undecodable)) {
             if (options.onUnreadable == OnUnreadableFile::kStop) {
@@ -279,6 +284,14 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
     }
     outcome.lastOrdinal = reading.state.recordOrdinal;
     return outcome;
+}
+
+bool StillWanted(const Options& options, const Outcome& read) {
+    if (!options.progress) return true;
+    Progress progress;
+    progress.records = read.Records();
+    progress.writing = true;
+    return options.progress(progress);
 }
 
 }  // namespace ruvuvov1::EiExportReader

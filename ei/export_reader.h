@@ -8,6 +8,7 @@
 #include "text/primitives.h"
 
 #include <bitset>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -36,7 +37,9 @@ enum class OnUnreadableFile { kStop, kSkip };
 // How far the reading has come, for a progress display.
 struct Progress {
     std::size_t filesDone = 0, files = 0;
+    std::uint64_t bytesDone = 0, bytes = 0;  // of all the files
     long long records = 0;
+    bool writing = false;  // every file is read; the output is being finished
 };
 
 struct Options {
@@ -76,6 +79,9 @@ Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec);
 
 Outcome Read(const std::filesystem::path& folder, const AnsiCodec& codec, const RecordSink& sink,
              const Options& options = {});
+
+// Tells the watcher that the output is being finished; false when it asks to stop.
+bool StillWanted(const Options& options, const Outcome& read);
 
 }  // namespace EiExportReader
 }  // namespace ruvuvov1

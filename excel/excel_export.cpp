@@ -102,8 +102,11 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     if (cellError) return Failure(About(target, cellError));
     if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
 
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, resolved.string()});
     if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure(About(target, error));
     if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure(About(target, error));
+    // Saving takes a while; a cancel meanwhile still leaves the earlier workbook.
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, resolved.string()});
     if ((error = file.Commit())) return Failure(error);
     ExportResult result;
     result.written = target;

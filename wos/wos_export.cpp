@@ -255,6 +255,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
         resolved, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); }, reading);
     if (read.failure) return Failure(read.failure);
     if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, resolved.string()});
     if ((error = writer.Finish(read.lastOrdinal))) return Failure(error);
 
     ExportResult result;

@@ -1,41 +1,54 @@
 #include "app/form1.h"
 #include "app/module1.h"
+#include "app/start_folder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <fstream>
 
 using ruvuvov1::Form1;
 using ruvuvov1::TwipsToPixels;
+namespace fs = std::filesystem;
 
 namespace {
 
-// Answers every modal message box as it opens and keeps what it said.
+// Answers every modal message box as it opens and keeps what it said; with
+// `press` set, presses the button of that text instead of OK.
 class BoxAnswerer : public QObject {
 public:
-    BoxAnswerer() {
+    explicit BoxAnswerer(QString press = {}) : press_(std::move(press)) {
         connect(&timer_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             seen.append(box->text());
             icons.append(box->icon());
-            buttons.append(box->buttons().size());
-            box->button(QMessageBox::Ok)->click();
+            QStringList names;
+            for (QAbstractButton* button : box->buttons()) names.append(button->text());
+            buttons.append(names);
+            QAbstractButton* chosen = box->button(QMessageBox::Ok);
+            for (QAbstractButton* button : box->buttons())
+                if (!press_.isEmpty() && button->text() == press_) chosen = button;
+            chosen->click();
         });
         timer_.start(10);
     }
     QStringList seen;
     QList<QMessageBox::Icon> icons;
-    QList<qsizetype> buttons;
+    QList<QStringList> buttons;
 
 private:
+    QString press_;
     QTimer timer_;
 };
 
@@ -44,9 +57,33 @@ void WriteFile(const QString& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::string ReadFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Enough records that the workbook export takes some seconds.
+std::string ManyRecords() {
+    std::string text;
+    for (int i = 1; i <= 60000; ++i)
+        text += "<RECORD " + std::to_string(i) + ">\r\nTitle:Record " + std::to_string(i) + "\r\nAbstract:" +
+                std::string(1500, 'a') + "\r\n";
+    return text;
+}
+
+fs::path ToPath(const QString& path) { return fs::path(path.toStdString()); }
+
 const QString kStart = QStringLiteral("转换开始，请先去干点别的吧，转换完毕后会提醒您");
 const QString kEnd = QStringLiteral("转换完毕，文件所在位置：");
 const QString kOneRecord = QStringLiteral("\n\n1 record was converted.");
+const std::string kOneRecordFile = "<RECORD 1>\r\nTitle:Deep learning\r\n";
+
+// Runs the export behind `button` and waits until its end box was answered.
+bool RunExport(Form1& form, QPushButton* button) {
+    QSignalSpy finished(&form, &Form1::exportFinished);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return finished.count() > 0 || finished.wait(60000);
+}
 
 }  // namespace
 
@@ -55,10 +92,12 @@ class Form1Test : public QObject {
 
 private slots:
     void showsItsCaptionTextsAndColours() {
-        Form1 form("/nonexistent");
+        Form1 form("/some/folder");
         QCOMPARE(form.windowTitle(), QStringLiteral("Ruvuvov1"));
         QCOMPARE(form.Command1->text(), QStringLiteral("导出xls"));
         QCOMPARE(form.Command2->text(), QStringLiteral("导出txt"));
+        QCOMPARE(form.Command3->text(), QStringLiteral("Choose folder…"));
+        QCOMPARE(form.Label2->text(), QStringLiteral("Folder: /some/folder"));
         QVERIFY(form.Label1->text().startsWith(QStringLiteral("说明：1.将从EI中按Detailed record和Plain text格式导出")));
         QVERIFY(form.Label1->text().endsWith(QStringLiteral("欢迎使用建议反馈至ruvuvov1@example.org。")));
         QVERIFY(form.Label1->wordWrap());
@@ -69,10 +108,21 @@ private slots:
         QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::ToolTipBase));
         QVERIFY(form.autoFillBackground());
         QVERIFY(!form.windowIcon().isNull());
-        for (QPushButton* button : {form.Command1, form.Command2}) {
+        for (QPushButton* button : {form.Command1, form.Command2, form.Command3}) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
+    }
+
+    void showsALongFolderShortenedInTheMiddle() {
+        std::string longFolder = "/start" + std::string(300, 'x') + "/end-of-it";
+        Form1 form(longFolder);
+        QString shown = form.Label2->text();
+        QVERIFY(shown.startsWith(QStringLiteral("Folder: /start")));
+        QVERIFY(shown.endsWith(QStringLiteral("end-of-it")));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QCOMPARE(form.Label2->toolTip(), QString::fromStdString(longFolder));
+        QCOMPARE(Form1("").Label2->text(), QStringLiteral("No folder chosen yet"));
     }
 
     void convertsTwipsAtTheScreensDpi() {
@@ -84,84 +134,213 @@ private slots:
         Form1 form("/nonexistent");
         double dpi = form.screen()->logicalDotsPerInch();
         auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
-        QCOMPARE(form.size(), QSize(px(5304), px(2496)));
+        QCOMPARE(form.size(), QSize(px(5304), px(2976)));
         QCOMPARE(form.Label1->geometry(), QRect(px(360), px(120), px(4092), px(2052)));
         QCOMPARE(form.Command1->geometry(), QRect(px(600), px(1680), px(1332), px(612)));
         QCOMPARE(form.Command2->geometry(), QRect(px(3000), px(1680), px(1332), px(612)));
+        QCOMPARE(form.Label2->geometry(), QRect(px(360), px(2436), px(2940), px(420)));
+        QCOMPARE(form.Command3->geometry(), QRect(px(3360), px(2436), px(1692), px(420)));
 
         form.show();
         form.resize(form.width() * 2, form.height() * 2);
         QCOMPARE(form.Command2->geometry(), QRect(px(3000), px(1680), px(1332), px(612)));
     }
 
-    void startsWithFocusOnTheFirstButtonAndTabsToTheSecond() {
+    void startsWithFocusShownOnTheFirstButtonAndTabsOn() {
         Form1 form("/nonexistent");
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.focusWidget(), form.Command1);
-        QTest::keyClick(&form, Qt::Key_Tab);
-        QCOMPARE(form.focusWidget(), form.Command2);
-        QTest::keyClick(&form, Qt::Key_Tab);
-        QCOMPARE(form.focusWidget(), form.Command1);  // the label takes no focus
+        QTRY_VERIFY(form.testAttribute(Qt::WA_KeyboardFocusChange));
+        for (QPushButton* next : {form.Command2, form.Command3, form.Command1}) {
+            QTest::keyClick(&form, Qt::Key_Tab);
+            QCOMPARE(form.focusWidget(), next);  // the labels take no focus
+        }
+    }
+
+    void enterAndSpaceClickTheFocusedButton() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("a.txt"), kOneRecordFile);
+        Form1 form(ToPath(folder.path()));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        BoxAnswerer answers;
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QFile::remove(folder.filePath("EI.txt"));
+            form.Command2->setFocus(Qt::TabFocusReason);
+            QSignalSpy finished(&form, &Form1::exportFinished);
+            QTest::keyClick(form.Command2, key);
+            QVERIFY2(finished.wait(20000), qPrintable(QStringLiteral("key %1").arg(key)));
+            QVERIFY(QFile::exists(folder.filePath("EI.txt")));
+        }
     }
 
     void eachButtonRunsItsExportBetweenItsMessages() {
         QTemporaryDir folder;
-        WriteFile(folder.filePath("a.txt"), "<RECORD 1>\r\nTitle:Deep learning\r\n");
-        Form1 form(folder.path().toStdString());
+        WriteFile(folder.filePath("a.txt"), kOneRecordFile);
+        Form1 form(ToPath(folder.path()));
+        QStringList opened;
+        form.openFolder = [&opened](const QString& path) { opened.append(path); };
         form.show();
 
-        BoxAnswerer answers;
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
-        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
-        QCOMPARE(answers.icons, QList<QMessageBox::Icon>({QMessageBox::NoIcon, QMessageBox::NoIcon}));
-        QCOMPARE(answers.buttons, QList<qsizetype>({1, 1}));
-        QVERIFY(QFile::exists(folder.filePath("EI.txt")));
-
-        answers.seen.clear();
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
-        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.xlsx") + kOneRecord}));
+        {
+            BoxAnswerer answers;
+            QVERIFY(RunExport(form, form.Command2));
+            QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
+            QCOMPARE(answers.icons, QList<QMessageBox::Icon>({QMessageBox::NoIcon, QMessageBox::NoIcon}));
+            QCOMPARE(answers.buttons.last(), QStringList({QStringLiteral("OK"), QStringLiteral("Open folder")}));
+            QVERIFY(QFile::exists(folder.filePath("EI.txt")));
+            QVERIFY(opened.isEmpty());
+        }
+        BoxAnswerer opening(QStringLiteral("Open folder"));
+        QVERIFY(RunExport(form, form.Command1));
+        QCOMPARE(opening.seen, QStringList({kStart, kEnd + folder.filePath("EI.xlsx") + kOneRecord}));
         QVERIFY(QFileInfo(folder.filePath("EI.xlsx")).size() > 0);
+        QCOMPARE(opened, QStringList({folder.path()}));
+        QVERIFY(form.Command1->isEnabled() && form.Command2->isEnabled() && form.Command3->isEnabled());
     }
 
     void failedExportShowsTheErrorAndTheWindowStaysUsable() {
         QTemporaryDir folder;
-        WriteFile(folder.filePath("a.txt"), "<RECORD 1>\r\nTitle:Deep learning\r\n");
+        WriteFile(folder.filePath("a.txt"), kOneRecordFile);
         QDir(folder.path()).mkdir(QStringLiteral("EI.txt"));
-        Form1 form(folder.path().toStdString());
+        Form1 form(ToPath(folder.path()));
         form.show();
 
         BoxAnswerer answers;
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QVERIFY(RunExport(form, form.Command2));
         QCOMPARE(answers.seen,
                  QStringList({kStart, QStringLiteral("Cannot write file %1: Is a directory").arg(folder.filePath("EI.txt"))}));
         QCOMPARE(answers.icons.last(), QMessageBox::Critical);
+        QCOMPARE(answers.buttons.last(), QStringList({QStringLiteral("OK")}));
 
         QDir(folder.path()).rmdir(QStringLiteral("EI.txt"));
         answers.seen.clear();
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QVERIFY(RunExport(form, form.Command2));
         QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
     }
 
-    void worksInItsOwnFolderUnlessInstalled() {
-        QTemporaryDir program, installed, started;
-        namespace M = ruvuvov1::Module1;
-        std::filesystem::path p = program.path().toStdString(), i = installed.path().toStdString(),
-                              s = started.path().toStdString();
-        QCOMPARE(M::WorkingFolder(p, i, s), p);
-        QCOMPARE(M::WorkingFolder(i, i, s), s);
-        QCOMPARE(M::WorkingFolder(p, "", s), p);
+    void aLongExportShowsProgressAndCancelLeavesTheEarlierOutput() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("a.txt"), ManyRecords());
+        WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+        Form1 form(ToPath(folder.path()));
+        form.show();
+        BoxAnswerer answers;
+        QSignalSpy finished(&form, &Form1::exportFinished);
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+        QProgressDialog* progress = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((progress = form.findChild<QProgressDialog*>()) && progress->isVisible(), 20000);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(!form.Command1->isEnabled() && !form.Command2->isEnabled() && !form.Command3->isEnabled());
+        QVERIFY2(progress->labelText().startsWith(QStringLiteral("Reading file 1 of 1: ")) ||
+                     progress->labelText().startsWith(QStringLiteral("Writing ")),
+                 qPrintable(progress->labelText()));
+        saveScreen("RUVUVOV1_PROGRESS_SCREENSHOT", form);
+        QPushButton* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        cancel->click();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(answers.seen.last(),
+                 QStringLiteral("The conversion in %1 was cancelled. Nothing was written.").arg(folder.path()));
+        QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QVERIFY(form.Command1->isEnabled());
+    }
+
+    void droppedFoldersAndTxtFilesBecomeTheFolder() {
+        QTemporaryDir top;
+        QDir(top.path()).mkdir(QStringLiteral("exports"));
+        QString exports = top.filePath(QStringLiteral("exports"));
+        WriteFile(exports + QStringLiteral("/a.TXT"), kOneRecordFile);
+        WriteFile(top.filePath(QStringLiteral("notes.md")), "");
+        Form1 form("/start");
+        struct Case {
+            QStringList dropped;
+            QString folder;
+        };
+        const Case cases[] = {
+            {{top.filePath(QStringLiteral("notes.md"))}, QStringLiteral("/start")},
+            {{exports + QStringLiteral("/a.TXT")}, exports},
+            {{top.path()}, top.path()},
+            {{top.filePath(QStringLiteral("notes.md")), exports}, exports},
+        };
+        for (const Case& c : cases) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& path : c.dropped) urls.append(QUrl::fromLocalFile(path));
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &drop);
+            QCOMPARE(QString::fromStdString(form.Folder().string()), c.folder);
+        }
+    }
+
+    void startFolderRules() {
+        QTemporaryDir copied, installed, last;
+        QDir(installed.path()).mkpath(QStringLiteral("bin"));
+        QDir(installed.path()).mkpath(QStringLiteral("share/applications"));
+        WriteFile(installed.filePath(QStringLiteral("share/applications/ruvuvov1.desktop")), "[Desktop Entry]\n");
+        fs::path program = ToPath(copied.path()), bin = ToPath(installed.filePath(QStringLiteral("bin")));
+        fs::path lastUsed = ToPath(last.path()), gone = "/no/such/folder";
+        QVERIFY(!ruvuvov1::IsInstalled(program));
+        QVERIFY(ruvuvov1::IsInstalled(bin));
+        QCOMPARE(ruvuvov1::StartFolder(fs::path("/given"), bin, lastUsed), std::optional<fs::path>("/given"));
+        QCOMPARE(ruvuvov1::StartFolder(std::nullopt, program, lastUsed), std::optional<fs::path>(program));
+        QCOMPARE(ruvuvov1::StartFolder(std::nullopt, bin, lastUsed), std::optional<fs::path>(lastUsed));
+        QCOMPARE(ruvuvov1::StartFolder(std::nullopt, bin, std::nullopt), std::nullopt);
+        QCOMPARE(ruvuvov1::StartFolder(std::nullopt, bin, gone), std::nullopt);
+    }
+
+    void speaksTheUsersLanguage() {
+        QTemporaryDir folder;
+        QByteArray saved = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+        auto translator = ruvuvov1::Module1::InstallTranslator(*qApp, ruvuvov1::UserLanguage());
+        QVERIFY(translator);
+        {
+            Form1 form(ToPath(folder.path()));
+            form.show();
+            QCOMPARE(form.Command3->text(), QStringLiteral("选择文件夹…"));
+            QVERIFY(form.Label2->text().startsWith(QStringLiteral("文件夹：")));
+            BoxAnswerer answers;
+            QVERIFY(RunExport(form, form.Command2));  // no records here
+            QVERIFY(answers.seen.last().startsWith(QStringLiteral("在 %1 中没有找到EI记录").arg(folder.path())));
+
+            WriteFile(folder.filePath("a.txt"), kOneRecordFile);
+            QVERIFY(RunExport(form, form.Command2));
+            QCOMPARE(answers.buttons.last(), QStringList({QStringLiteral("OK"), QStringLiteral("打开文件夹")}));
+            QVERIFY(answers.seen.last().endsWith(QStringLiteral("共转换 1 条记录。")));
+        }
+        qApp->removeTranslator(translator.get());
+        qputenv("LC_ALL", saved);
     }
 
     // With RUVUVOV1_SCREENSHOT set, saves a picture of the window there.
     void screenshot() {
         QByteArray path = qgetenv("RUVUVOV1_SCREENSHOT");
         if (path.isEmpty()) QSKIP("RUVUVOV1_SCREENSHOT names no file");
-        Form1 form("/nonexistent");
+        Form1 form("/home/researcher/EI exports");
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.grab().save(QString::fromLocal8Bit(path)));
+    }
+
+private:
+    // With the variable set, saves a picture of the screen around the window there.
+    static void saveScreen(const char* variable, const QWidget& window) {
+        QByteArray path = qgetenv(variable);
+        if (path.isEmpty()) return;
+        QTest::qWait(300);  // the dialog painted
+        QRect area = window.frameGeometry().adjusted(-8, -8, 8, 8);
+        QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        QVERIFY(screen.save(QString::fromLocal8Bit(path)));
     }
 };
 

@@ -1,0 +1,27 @@
+// Which folder the window works in: the rules that are not toolkit code, the
+// same for every window of the program.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace ruvuvov1 {
+
+// True when the program sits in an installed layout, with its desktop entry
+// in ../share/applications beside the folder that holds it.
+bool IsInstalled(const std::filesystem::path& programFolder);
+
+// The folder the window starts in, or nothing when it is to ask the user:
+// the folder named on the command line; for a copy that is not installed its
+// own folder, as when it was copied beside the exports; for an installed copy,
+// which sits among other programs, the folder used last, if it is still there.
+std::optional<std::filesystem::path> StartFolder(const std::optional<std::filesystem::path>& argument,
+                                                 const std::filesystem::path& programFolder,
+                                                 const std::optional<std::filesystem::path>& lastUsed);
+
+// The folder that dropped paths name: a folder itself, or the folder of
+// .txt files; nothing when they name neither.
+std::optional<std::filesystem::path> DroppedFolder(const std::vector<std::filesystem::path>& paths);
+
+}  // namespace ruvuvov1
