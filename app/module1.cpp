@@ -21,7 +21,7 @@ std::unique_ptr<QTranslator> InstallTranslator(QApplication& app, Language langu
 
 std::unique_ptr<Form1> Main(const QStringList& arguments) {
     std::optional<fs::path> argument;
-    if (arguments.size() > 1) argument = fs::path(arguments.at(1).toStdString());
+    if (arguments.size() > 1 && !arguments.at(1).isEmpty()) argument = fs::path(arguments.at(1).toStdString());
     QSettings settings;
     std::optional<fs::path> lastUsed;
     if (QString last = settings.value(QStringLiteral("folder")).toString(); !last.isEmpty())

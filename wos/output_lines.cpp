@@ -12,7 +12,6 @@ void OutputLines::Add(TextView tag, TextView value) {
          at = scan::FindEither(value, u'\r', u'\n', at + 1))
         text[from + at] = u' ';
     text.append(u"\r\n");
-    ++count;
 }
 
 std::vector<Text> LinesOf(TextView text) {

@@ -1,5 +1,5 @@
 // The lines of the text export as they are built: each one ended by CR LF,
-// counted, and never broken by a line break inside a value.
+// and never broken by a line break inside a value.
 #pragma once
 
 #include "text/primitives.h"
@@ -7,8 +7,7 @@
 namespace ruvuvov1 {
 
 struct OutputLines {
-    Text text;             // lines not yet written out
-    long long count = 0;   // every line stored so far, written or not
+    Text text;  // lines not yet written out
 
     // tag + value as one line; a CR or LF inside the value becomes a space.
     void Add(TextView tag, TextView value = {});

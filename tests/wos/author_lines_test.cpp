@@ -76,7 +76,7 @@ TEST(AuthorLines, ThousandsOfAuthorsAndMarkers) {
     EXPECT_EQ(cleaned.find(u'('), Text::npos);
     OutputLines out;
     AuthorLines::Append(authors, out);
-    EXPECT_EQ(out.count, 20000);
+    EXPECT_EQ(testing::Utf8Lines(out.text).size(), 20000u);
 }
 
 }  // namespace
