@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
+#include <numeric>
+#include <vector>
 
 namespace ruvuvov1::WosExport {
 
@@ -99,18 +100,40 @@ void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFill
 }  // namespace
 
 Text KeywordText(RecordView r) {
-    Text out, scratch;
-    std::unordered_set<Text> seen;  // case-folded
+    // Each term without markup and outer spaces, kept in one buffer, and its
+    // case-folded form in another: a record may hold very many.
+    struct Term {
+        std::size_t at, size, foldedAt, foldedSize;
+    };
+    std::vector<Term> terms;
+    Text bare, folded, scratch;
     auto add = [&](TextView term) {
-        TextView bare = TrimSpaces(WithoutMarkup(term, scratch));
-        if (bare.empty() || !seen.insert(FoldCase(bare)).second) return;
-        if (!out.empty()) out += u"; ";
-        out += bare;
+        TextView b = TrimSpaces(WithoutMarkup(term, scratch));
+        if (b.empty()) return;
+        Text f = FoldCase(b);
+        terms.push_back({bare.size(), b.size(), folded.size(), f.size()});
+        bare += b;
+        folded += f;
     };
     add(r[kMainHeading]);
     // Terms are separated by " - "; a hyphen inside a term ("Real-time") stays.
     for (int field : {kControlledTerms, kUncontrolledTerms})
         for (TextView term : SplitAll(r[field], u" - ")) add(term);
+
+    // Of the terms equal but for case, the first stays.
+    auto key = [&](std::size_t i) { return TextView(folded).substr(terms[i].foldedAt, terms[i].foldedSize); };
+    std::vector<std::size_t> order(terms.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<bool> repeated(terms.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k) repeated[order[k]] = key(order[k]) == key(order[k - 1]);
+
+    Text out;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (repeated[i]) continue;
+        if (!out.empty()) out += u"; ";
+        out.append(TextView(bare).substr(terms[i].at, terms[i].size));
+    }
     return out;
 }
 
