@@ -5,6 +5,7 @@
 #include "ei/field_table.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
+#include "text/messages.h"
 #include "text/primitives.h"
 
 #include <bitset>
@@ -48,16 +49,10 @@ struct Options {
     std::function<bool(const Progress&)> progress;
 };
 
-// A file with bytes that are not text in its code page.
-struct Undecodable {
-    std::filesystem::path file;
-    long long characters = 0;  // each shown as U+FFFD
-};
-
 struct Outcome {
     long long lastOrdinal = 1;
     std::vector<Error> skippedFiles;     // with kSkip: the files that could not be read
-    std::vector<Undecodable> undecodable;
+    std::vector<CharacterCount> undecodable;  // characters that are not text in the file's code page
     Error failure;                       // listing the folder failed, a file with kStop, or stopped
 
     long long Records() const { return lastOrdinal - 1; }

@@ -74,8 +74,8 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     fs::path target = InFolder(resolved, kOutputName);
     ReplacementFile file;
     if ((error = file.Open(target))) return Failure(error);
-    // The workbook library writes the file by its path.
 
+    // The workbook library writes the temporary file by its path.
     ExcelHandlesPtr sheet =
         NewWorkbook(file.TemporaryPath(), resolved, {kColumnWidths.begin(), kColumnWidths.end()}, error);
     if (!sheet) return Failure(About(target, error));
@@ -112,7 +112,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     result.written = target;
     result.records = read.Records();
     result.skippedFiles = read.skippedFiles;
-    for (const auto& file : read.undecodable) result.undecodable.push_back({file.file, file.characters});
+    result.undecodable = read.undecodable;
     result.cutCells = cutCells;
     return result;
 }

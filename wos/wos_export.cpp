@@ -284,7 +284,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     ExportResult result;
     result.written = target;
     result.records = read.Records();
-    for (const auto& file : read.undecodable) result.undecodable.push_back({file.file, file.characters});
+    result.undecodable = read.undecodable;
     result.inexact = writer.Inexact();
     result.outputCodePage = codec.Name();
     return result;
