@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files are read, decoded and cut in blocks of this many bytes, so memory
-// follows the longest line, not the largest file.
-constexpr std::size_t kBlockBytes = 1 << 20;
+// The first block holds at least this much, for the byte-order mark and the
+// first line of the program's own output.
+constexpr std::size_t kFirstBlockBytes = 64;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -131,14 +131,15 @@ AnsiCodec CodecFor(const Marked& mark, const AnsiCodec& codec) {
 
 // Whether the rest of the file from `offset` on holds a CR LF; `endsInCr`
 // says whether the text before `offset` ends in CR.
-Error RestHoldsCrLf(InputFile& file, std::uint64_t offset, const AnsiCodec& codec, bool endsInCr, bool& found) {
+Error RestHoldsCrLf(InputFile& file, std::uint64_t offset, std::size_t blockBytes, const AnsiCodec& codec,
+                    bool endsInCr, bool& found) {
     AnsiCodec::Decoder decoder = codec.NewDecoder();
     std::string bytes;
     Text text;
     found = false;
     for (;; offset += bytes.size()) {
-        if (Error error = file.ReadAt(offset, kBlockBytes, bytes)) return error;
-        bool last = bytes.size() < kBlockBytes;
+        if (Error error = file.ReadAt(offset, blockBytes, bytes)) return error;
+        bool last = bytes.size() < blockBytes;
         text.clear();
         decoder.DecodeAppend(bytes, last, text);
         if ((endsInCr && !text.empty() && text[0] == u'\n') || text.find(u"\r\n") != Text::npos) {
@@ -176,13 +177,15 @@ Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
     InputFile file;
     if (Error error = file.Open(path)) return error;
     std::uint64_t offset = 0;
-    if (Error error = file.ReadAt(offset, kBlockBytes, r.bytes)) return error;
+    const std::size_t blockBytes = std::max<std::size_t>(r.options.blockBytes, 1);
+    std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
+    if (Error error = file.ReadAt(offset, firstBlock, r.bytes)) return error;
     if (path.filename() == kTextOutputName && IsTextOutput(r.bytes)) return {};
 
     Marked mark = ByteOrderMark(r.bytes);
     AnsiCodec codec = CodecFor(mark, r.codec);
     AnsiCodec::Decoder decoder = codec.NewDecoder();
-    bool last = r.bytes.size() < kBlockBytes;
+    bool last = r.bytes.size() < firstBlock;
     r.text.clear();
     decoder.DecodeAppend(std::string_view(r.bytes).substr(mark.markBytes), last, r.text);
 
@@ -191,7 +194,7 @@ Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
     bool crlf = r.text.find(u"\r\n") != Text::npos;
     if (!crlf && !last) {
         bool endsInCr = !r.text.empty() && r.text.back() == u'\r';
-        if (Error error = RestHoldsCrLf(file, r.bytes.size(), codec, endsInCr, crlf)) return error;
+        if (Error error = RestHoldsCrLf(file, r.bytes.size(), blockBytes, codec, endsInCr, crlf)) return error;
     }
     for (std::size_t resume = 0;;) {
         std::size_t consumed = CutLines(r.text, crlf, last, r.state, r.sink, resume);
@@ -201,8 +204,8 @@ Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
         // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
         resume = r.text.size() > kLoneLfLookahead ? r.text.size() - kLoneLfLookahead : 0;
         offset += r.bytes.size();
-        if (Error error = file.ReadAt(offset, kBlockBytes, r.bytes)) return error;
-        last = r.bytes.size() < kBlockBytes;
+        if (Error error = file.ReadAt(offset, blockBytes, r.bytes)) return error;
+        last = r.bytes.size() < blockBytes;
         decoder.DecodeAppend(r.bytes, last, r.text);
     }
     undecodable = decoder.Replaced();

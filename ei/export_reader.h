@@ -45,6 +45,9 @@ struct Progress {
 
 struct Options {
     OnUnreadableFile onUnreadable = OnUnreadableFile::kStop;
+    // Files are read, decoded and cut in blocks of this many bytes, so memory
+    // follows the longest line, not the largest file. Tests make it small.
+    std::size_t blockBytes = 1 << 20;
     // Called after every block read; returning false stops the reading.
     std::function<bool(const Progress&)> progress;
 };

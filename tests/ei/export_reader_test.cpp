@@ -167,6 +167,38 @@ TEST(EiExportReader, BlockEndsCutNothing) {
     }
 }
 
+// Whatever the block size, a file reads as its whole text does.
+TEST(EiExportReader, AnyBlockSizeReadsAsTheWholeText) {
+    Error error;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        AnsiCodec codec;
+    };
+    const Case cases[] = {
+        {"mixed line ends", "<RECORD 1>\r\nTitle:中文 é\r\n<RECORD 2>\nTitle:B\nAbstract:first\nsecond\n\n<RECORD 3>\r\nAuthors:C\r",
+         testing::Utf8Codec()},
+        {"lone LF before the likeness of a label", "<RECORD 1>\r\nAbstract:a\nTitl\nTitles\nTitle:x\r\n", testing::Utf8Codec()},
+        {"LF only", "<RECORD 1>\nTitle:A\nAuthors:B\n\n<RECORD 2>\nTitle:\xC3\xA9\xE4\xB8\xAD", testing::Utf8Codec()},
+        {"invalid bytes", "<RECORD 1>\r\nTitle:a\xE4\xB8\r\nAuthors:\xF0\x9F\x98\r\n", testing::Utf8Codec()},
+        {"GBK", "<RECORD 1>\r\nTitle:\xD6\xD0\xCE\xC4\r\nAuthors:\xA6\xC1\r\n", *AnsiCodec::Named("GBK", error)},
+        {"UTF-8 mark", "\xEF\xBB\xBF<RECORD 1>\r\nTitle:\xC3\xA9\r\n", *AnsiCodec::Named("GBK", error)},
+    };
+    for (const Case& c : cases) {
+        std::vector<Put> whole = ReadLines(S(EiExportReader::DecodeExportFile(c.bytes, c.codec)));
+        ASSERT_FALSE(whole.empty()) << c.name;
+        for (std::size_t block : {1, 2, 3, 5, 7, 64}) {
+            TestFolder folder;
+            folder.Write("a.txt", c.bytes);
+            EiExportReader::Options options;
+            options.blockBytes = block;
+            Collected got;
+            EiExportReader::Read(folder.Path(), c.codec, got.Sink(), options);
+            EXPECT_EQ(got.puts, whole) << c.name << ", blocks of " << block;
+        }
+    }
+}
+
 TEST(EiExportReader, LineEndsAreDecidedByTheWholeFile) {
     constexpr std::size_t kBlock = 1 << 20;
     TestFolder folder;

@@ -4,6 +4,12 @@
 #include "wos/wos_export.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <tuple>
+#include <vector>
 #include <cstdint>
 
 using namespace ruvuvov1;
@@ -22,8 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RecordTable table;
     EiExportReader::State state;
-    EiExportReader::ReadText(EiExportReader::DecodeExportFile(bytes, codec), state,
-                             [&](long long r, int i, TextView v) { table.Put(r, i, v); });
+    std::vector<std::tuple<long long, int, Text>> whole;
+    EiExportReader::ReadText(EiExportReader::DecodeExportFile(bytes, codec), state, [&](long long r, int i, TextView v) {
+        table.Put(r, i, v);
+        whole.emplace_back(r, i, Text(v));
+    });
+
+    // Read from a file in small blocks, the same values come out.
+    static const std::filesystem::path folder = [] {
+        std::string name = (std::filesystem::temp_directory_path() / "ruvuvov1-fuzz-XXXXXX").string();
+        if (!mkdtemp(name.data())) std::abort();
+        return std::filesystem::path(name);
+    }();
+    std::ofstream(folder / "a.txt", std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(size));
+    EiExportReader::Options options;
+    options.blockBytes = size > 0 ? 1 + data[0] % 16 : 1;
+    std::vector<std::tuple<long long, int, Text>> blocks;
+    EiExportReader::Read(folder, codec,
+                         [&](long long r, int i, TextView v) { blocks.emplace_back(r, i, Text(v)); },
+                         options);
+    if (blocks != whole) __builtin_trap();
     OutputLines out;
     for (long long j = 2; j <= state.recordOrdinal && j < 2000; ++j) WosExport::AppendRecordBlock({table.Find(j)}, out);
     std::string encoded = codec.Encode(out.text);
