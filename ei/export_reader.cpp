@@ -2,6 +2,7 @@
 
 #include "ei/entities.h"
 #include "text/files.h"
+#include "text/path_text.h"
 #include "text/scan.h"
 
 #include <algorithm>
@@ -222,12 +223,12 @@ std::vector<fs::path> ListExportFiles(const fs::path& folder, Error& error) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string name = PathText(it->path().filename());
         std::error_code typeError;
         if (HasTxtEnding(name) && it->is_regular_file(typeError)) entries.push_back({LowerAscii(name), name});
     }
     if (ec) {
-        error = SystemError(ErrorCode::kListFolder, folder.string(), ec.value());
+        error = SystemError(ErrorCode::kListFolder, PathText(folder), ec.value());
         return {};
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -278,7 +279,7 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
         if (undecodable > 0) outcome.undecodable.push_back({file, undecodable});
         ++reading.progress.filesDone;
         if (!reading.KeepGoing()) {
-            outcome.failure = {ErrorCode::kCancelled, folder.string(), ""};
+            outcome.failure = {ErrorCode::kCancelled, PathText(folder), ""};
             break;
         }
         // An unusually long line's buffer is not kept for the files after it.

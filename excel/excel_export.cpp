@@ -4,6 +4,7 @@
 #include "ei/field_table.h"
 #include "excel/workbook.h"
 #include "text/files.h"
+#include "text/path_text.h"
 
 #include <array>
 
@@ -55,7 +56,7 @@ constexpr std::array<double, kFieldCount> kColumnWidths{
 
 // The workbook library works on the temporary file; the user knows the target.
 Error About(const fs::path& target, Error error) {
-    error.subject = target.string();
+    error.subject = PathText(target);
     return error;
 }
 
@@ -88,7 +89,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
         if (row != lastRow) ++rowsWritten;  // a record without values has no row in the file
         lastRow = row;
         if (row > kWorksheetRows) {  // the message counts records from 1, as the user does
-            cellError = {ErrorCode::kWorkbookRowLimit, target.string(), std::to_string(row - 1)};
+            cellError = {ErrorCode::kWorkbookRowLimit, PathText(target), std::to_string(row - 1)};
             return;
         }
         bool cut = false;
@@ -100,13 +101,13 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     EiExportReader::Outcome read = EiExportReader::Read(resolved, codec, putCell, reading);
     if (read.failure) return Failure(read.failure);
     if (cellError) return Failure(About(target, cellError));
-    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
+    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(resolved), ""});
 
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, resolved.string()});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(resolved)});
     if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure(About(target, error));
     if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure(About(target, error));
     // Saving takes a while; a cancel meanwhile still leaves the earlier workbook.
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, resolved.string()});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(resolved)});
     if ((error = file.Commit())) return Failure(error);
     ExportResult result;
     result.written = target;

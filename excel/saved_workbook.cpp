@@ -1,6 +1,7 @@
 #include "excel/saved_workbook.h"
 
 #include "text/files.h"
+#include "text/path_text.h"
 
 #include <zlib.h>
 
@@ -138,7 +139,7 @@ public:
     }
 
     Error Broken(const std::string& why) const {
-        return {ErrorCode::kIncompleteWorkbook, path_.string(), why};
+        return {ErrorCode::kIncompleteWorkbook, PathText(path_), why};
     }
 
 private:

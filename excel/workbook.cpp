@@ -2,6 +2,7 @@
 
 #include "excel/saved_workbook.h"
 #include "text/ansi_codec.h"
+#include "text/path_text.h"
 
 #include <cerrno>
 
@@ -30,8 +31,8 @@ void ExcelHandlesCloser::operator()(ExcelHandles* handles) const {
 ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesystem::path& scratchFolder,
                             const std::vector<double>& columnWidths, Error& error) {
     ExcelHandlesPtr handles(new ExcelHandles);
-    handles->path = path.string();
-    handles->scratch = scratchFolder.string();
+    handles->path = PathText(path);
+    handles->scratch = PathText(scratchFolder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;

@@ -1,5 +1,7 @@
 #include "text/messages.h"
 
+#include "text/path_text.h"
+
 #include <exception>
 #include <new>
 #include <system_error>
@@ -43,25 +45,25 @@ std::string Notes(const ExportResult& result, Language language) {
         for (const Error& error : result.skippedFiles) notes += "\n" + Message(error, language);
     }
     for (const CharacterCount& file : result.undecodable)
-        notes += "\n\n" + kUndecodable.In(language, file.characters, file.file.string());
+        notes += "\n\n" + kUndecodable.In(language, file.characters, PathText(file.file));
     if (result.inexact > 0) notes += "\n\n" + kInexact.In(language, result.inexact, result.outputCodePage);
     if (result.cutCells > 0) notes += "\n\n" + kCut.In(language, result.cutCells);
     return notes;
 }
 
 std::string EndMessage(const ExportResult& result, Language language) {
-    return std::string(kEndMessage) + result.written.string() + "\n\n" + Notes(result, language);
+    return std::string(kEndMessage) + PathText(result.written) + "\n\n" + Notes(result, language);
 }
 
 ExportResult RunGuarded(const std::filesystem::path& folder, const std::function<ExportResult()>& runExport) {
     try {
         return runExport();
     } catch (const std::bad_alloc&) {
-        return Failure({ErrorCode::kOutOfMemory, folder.string()});
+        return Failure({ErrorCode::kOutOfMemory, PathText(folder)});
     } catch (const std::system_error& e) {
-        return Failure(SystemError(ErrorCode::kStopped, folder.string(), e.code().value()));
+        return Failure(SystemError(ErrorCode::kStopped, PathText(folder), e.code().value()));
     } catch (const std::exception& e) {
-        return Failure({ErrorCode::kStopped, folder.string(), e.what()});
+        return Failure({ErrorCode::kStopped, PathText(folder), e.what()});
     }
 }
 

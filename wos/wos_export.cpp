@@ -3,6 +3,7 @@
 #include "ei/export_reader.h"
 #include "ei/field_table.h"
 #include "text/files.h"
+#include "text/path_text.h"
 #include "text/scan.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_lines.h"
@@ -218,7 +219,7 @@ private:
     void WriteUpTo(long long last) {
         for (long long j = written_ + 1; j <= last && !error_; ++j) {
             if (!AppendRecordBlock(RecordView{table_.Find(j)}, out_)) {
-                error_ = {ErrorCode::kRecordTooLarge, target_.string(), std::to_string(j - 1)};
+                error_ = {ErrorCode::kRecordTooLarge, PathText(target_), std::to_string(j - 1)};
                 return;
             }
             out_.Add(u"");
@@ -259,7 +260,7 @@ Error CheckOutputIsOurs(const fs::path& target) {
     if (Error error = file.Open(target)) return error;
     if (Error error = file.ReadAt(0, 64, start)) return error;
     if (EiExportReader::IsTextOutput(start)) return {};
-    return {ErrorCode::kOutputInTheWay, target.string(), ""};
+    return {ErrorCode::kOutputInTheWay, PathText(target), ""};
 }
 
 }  // namespace
@@ -277,8 +278,8 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     EiExportReader::Outcome read = EiExportReader::Read(
         resolved, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); }, reading);
     if (read.failure) return Failure(read.failure);
-    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, resolved.string(), ""});
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, resolved.string()});
+    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(resolved), ""});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(resolved)});
     if ((error = writer.Finish(read.lastOrdinal))) return Failure(error);
 
     ExportResult result;
