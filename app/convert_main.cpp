@@ -1,13 +1,13 @@
 // ruvuvov1-convert: the window's two conversions, for scripts and benchmarks.
+#include "app/console.h"
 #include "excel/excel_export.h"
 #include "text/ansi_codec.h"
 #include "text/files.h"
 #include "text/language.h"
+#include "text/path_text.h"
 #include "wos/wos_export.h"
 
 #include <clocale>
-#include <csignal>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,14 +60,9 @@ constexpr Bilingual kTooMany{"one folder only: \"%1\" is one too many", "只能�
 struct Call {
     std::string command;
     std::optional<std::string> encoding;
-    std::string folder = ".";
+    std::string folder = ".";  // UTF-8
     std::string wrong;  // what was wrong, for a wrong call
 };
-
-// Writes all of `text`; false when the stream cannot take it (closed or full).
-bool Print(std::FILE* stream, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
-}
 
 Call Parse(const std::vector<std::string>& args, Language language) {
     Call call;
@@ -112,22 +107,20 @@ Call Parse(const std::vector<std::string>& args, Language language) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     RemoveTemporaryFilesOnSignals();
-    // A reader that closes the pipe must not end the program before it has
-    // finished its file; the exit status tells whether the file was written.
-    std::signal(SIGPIPE, SIG_IGN);
+    Console::Prepare();  // the exit status, not a signal, tells whether the file was written
     Language language = UserLanguage();
 
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = Console::Arguments(argc, argv);
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
-            Print(stdout, kUsage.In(language));
+            Console::Print(Console::Stream::kOutput, kUsage.In(language));
             return 0;
         }
     }
     Call call = Parse(args, language);
     if (!call.wrong.empty()) {
-        Print(stderr, "ruvuvov1-convert: " + call.wrong + "\n\n" + kUsage.In(language));
+        Console::Print(Console::Stream::kError, "ruvuvov1-convert: " + call.wrong + "\n\n" + kUsage.In(language));
         return 2;
     }
 
@@ -136,7 +129,7 @@ int main(int argc, char** argv) {
         Error error;
         codec = AnsiCodec::Named(*call.encoding, error);
         if (!codec) {
-            Print(stderr, "ruvuvov1-convert: " + Message(error, language) + "\n");
+            Console::Print(Console::Stream::kError, "ruvuvov1-convert: " + Message(error, language) + "\n");
             return 2;
         }
     } else {
@@ -145,9 +138,10 @@ int main(int argc, char** argv) {
 
     CommandMessages messages;
     messages.language = language;
-    messages.finished = [](const std::string& text) { Print(stdout, text + "\n"); };
-    messages.failed = [](const std::string& text) { Print(stderr, text + "\n"); };
-    bool written = call.command == "wos" ? WosExport::Run(call.folder, *codec, messages)
-                                         : ExcelExport::Run(call.folder, *codec, messages);
+    messages.finished = [](const std::string& text) { Console::Print(Console::Stream::kOutput, text + "\n"); };
+    messages.failed = [](const std::string& text) { Console::Print(Console::Stream::kError, text + "\n"); };
+    std::filesystem::path folder = PathFromText(call.folder);
+    bool written = call.command == "wos" ? WosExport::Run(folder, *codec, messages)
+                                         : ExcelExport::Run(folder, *codec, messages);
     return written ? 0 : 1;
 }

@@ -75,8 +75,7 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     fs::path target = InFolder(resolved, kOutputName);
     ReplacementFile file;
     if ((error = file.Open(target))) return Failure(error);
-
-    // The workbook library writes the temporary file by its path.
+    file.LeaveToOtherWriter();  // the workbook library writes the temporary file by its path
     ExcelHandlesPtr sheet =
         NewWorkbook(file.TemporaryPath(), resolved, {kColumnWidths.begin(), kColumnWidths.end()}, error);
     if (!sheet) return Failure(About(target, error));

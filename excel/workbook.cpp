@@ -148,7 +148,7 @@ Error SaveWorkbook(ExcelHandlesPtr handles, long long rows) {
     if (status != LXW_NO_ERROR)
         return systemError ? SystemError(ErrorCode::kSaveWorkbook, handles->path, systemError)
                            : Error{ErrorCode::kSaveWorkbook, handles->path, lxw_strerror(status)};
-    return CheckSavedWorkbook(handles->path, rows);
+    return CheckSavedWorkbook(PathFromText(handles->path), rows);
 }
 
 }  // namespace ruvuvov1

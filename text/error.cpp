@@ -60,12 +60,11 @@ struct Reason {
     int errorNumber;
     const char* chinese;
 };
-constexpr std::array<Reason, 17> kChineseReasons{{
+constexpr std::array<Reason, 16> kChineseReasons{{
     {ENOENT, "没有那个文件或目录"},
     {EACCES, "权限不够"},
     {EPERM, "不允许的操作"},
     {ENOSPC, "磁盘空间不足"},
-    {EDQUOT, "超出磁盘配额"},
     {EISDIR, "这是一个文件夹"},
     {ENOTDIR, "不是文件夹"},
     {EIO, "输入/输出错误"},

@@ -26,7 +26,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
 };
 
 // Reads the whole file into `bytes`.
@@ -56,8 +56,10 @@ public:
     Error Open(const std::filesystem::path& target);
     bool IsOpen() const { return pending_; }
     Error Write(std::string_view bytes);
-    // Another writer may fill the file by its path meanwhile; the descriptor
-    // stays open, holding the lock.
+    // Another writer fills the file by its path from now on. On POSIX the
+    // descriptor stays open, holding the lock; Windows lets no other writer
+    // in while it is open, so there it is closed.
+    void LeaveToOtherWriter();
     Error Commit();
 
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
@@ -69,7 +71,7 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
     int slot_ = -1;  // where the signal handler finds the temporary path
     bool pending_ = false;
 };

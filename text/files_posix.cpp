@@ -188,6 +188,8 @@ Error ReplacementFile::Write(std::string_view bytes) {
     return {};
 }
 
+void ReplacementFile::LeaveToOtherWriter() {}
+
 Error ReplacementFile::Commit() {
     if (!pending_ || fd_ < 0) return Failure(EBADF);
     int fd = fd_;

@@ -12,7 +12,7 @@ enum class Language { kEnglish, kChinese };
 Language LanguageOfLocale(std::string_view localeName);
 
 // The user's language, from the locale the environment names for messages
-// (LC_ALL, then LC_MESSAGES, then LANG).
+// (LC_ALL, then LC_MESSAGES, then LANG); on Windows the user's display language.
 Language UserLanguage();
 
 // One text in both languages, the one for `language`.
