@@ -2,13 +2,15 @@
 # Each target installs what is missing (scripts/install-deps.sh), then builds.
 
 BUILD       ?= build
+WINDOWS     ?= build-windows
 ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-unit test-sanitizers test-fuzz bench fuzz install screenshot clean
+.PHONY: all deps build run test test-unit test-sanitizers test-fuzz test-windows windows bench fuzz install \
+	screenshot clean
 
 all: build
 
@@ -24,7 +26,7 @@ build: deps
 run: build
 	@bash scripts/run-examples.sh $(BUILD)
 
-test: test-unit test-sanitizers test-fuzz
+test: test-unit test-sanitizers test-fuzz test-windows
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -52,6 +54,19 @@ test-fuzz: $(FUZZ_BUILD)/bin/.built
 fuzz: $(FUZZ_BUILD)/bin/.built
 	bash tests/fuzz/run.sh $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
 
+# The command-line tool and the core tests for Windows, cross-built with
+# MinGW-w64 against ICU and libxlsxwriter built from Debian's sources.
+windows: deps
+	bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
+	cmake -S . -B $(WINDOWS)/program -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DRUVUVOV1_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
+	  -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF
+	cmake --build $(WINDOWS)/program -j $(JOBS)
+
+# Runs them under Wine and compares their outputs with the Linux build's.
+test-windows: windows build
+	bash scripts/test-windows.sh $(CURDIR)/$(WINDOWS) $(CURDIR)/$(BUILD)
+
 bench: build
 	$(BUILD)/bin/ruvuvov1-bench
 
@@ -66,4 +81,4 @@ screenshot: build
 	  $(BUILD)/bin/window_tests screenshot aLongExportShowsProgressAndCancelLeavesTheEarlierOutput
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS)

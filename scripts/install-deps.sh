@@ -11,7 +11,28 @@ packages=(
   python3 python3-openpyxl
   locales strace bibutils
   fonts-arphic-ukai
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev
+  wine wine64 xvfb xdotool
 )
+
+# The Windows build compiles ICU and libxlsxwriter from Debian's source
+# packages, which need a deb-src entry for the mirror the machine uses.
+needs_sources() {
+  ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+add_sources() {
+  local mirror
+  mirror=$(grep -hsE '^URIs:' /etc/apt/sources.list.d/*.sources | head -n 1 | awk '{print $2}')
+  [ -n "$mirror" ] || mirror=$(grep -hsE '^deb ' /etc/apt/sources.list | head -n 1 | awk '{print $2}')
+  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+  cat >/etc/apt/sources.list.d/ruvuvov1-src.sources <<SOURCES
+Types: deb-src
+URIs: $mirror
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,15 +41,21 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+sources=0
+needs_sources && sources=1
+[ ${#missing[@]} -eq 0 ] && [ $sources -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Some packages are missing. Install them with:" >&2
+  [ $sources -eq 1 ] && echo "  (and add a deb-src line for your Debian mirror, for the Windows build)" >&2
   echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
 
-echo "Installing: ${missing[*]}"
+[ $sources -eq 1 ] && add_sources
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -222,8 +222,12 @@ Error ReplacementFile::Commit() {
     fd_ = -1;
     // The move is written through, so that a power cut cannot lose a reported result.
     if (failure == 0 &&
-        !MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        !MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         failure = ErrnoOf(GetLastError());
+        // Windows denies access where a folder is in the way; Linux names it.
+        DWORD attributes = GetFileAttributesW(target_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) failure = EISDIR;
+    }
     if (failure != 0) {
         Discard();
         return Failure(failure);

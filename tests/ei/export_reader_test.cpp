@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace ruvuvov1 {
 namespace {
@@ -264,6 +266,7 @@ TEST(EiExportReader, ProgressCanStopTheReading) {
     EXPECT_EQ(got.puts, (std::vector<Put>{{2, 2, "A"}}));
 }
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(EiExportReader, RefusesWhatIsNotARegularFile) {
     TestFolder folder;
     std::filesystem::path fifo = folder.Path() / "a.txt";
@@ -271,7 +274,9 @@ TEST(EiExportReader, RefusesWhatIsNotARegularFile) {
     std::string bytes;
     EXPECT_EQ(Message(ReadWholeFile(fifo, bytes)), "Cannot read file " + fifo.string() + ": it is not a regular file");
 }
+#endif
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ListExportFiles, TakesTxtFilesInAnyCaseInNameOrder) {
     TestFolder folder;
     for (const char* name : {"b.txt", "B.txt", "a.TXT", "c.Txt", "notes.md", ".txt"}) folder.Write(name, "");
@@ -285,6 +290,7 @@ TEST(ListExportFiles, TakesTxtFilesInAnyCaseInNameOrder) {
     EXPECT_FALSE(error);
     EXPECT_EQ(names, (std::vector<std::string>{".txt", "a.TXT", "B.txt", "b.txt", "c.Txt", "link.txt"}));
 }
+#endif
 
 TEST(ListExportFiles, MissingFolderIsAnError) {
     Error error;
@@ -292,11 +298,14 @@ TEST(ListExportFiles, MissingFolderIsAnError) {
     EXPECT_EQ(Message(error), "Cannot list folder /nonexistent/folder: No such file or directory");
 }
 
+#ifndef _WIN32
 // Reading /proc/self/mem at offset 0 fails for every user, root too.
 void AddUnreadable(const TestFolder& folder, const std::string& name) {
     std::filesystem::create_symlink("/proc/self/mem", folder.Path() / name);
 }
+#endif
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(EiExportReader, UnreadableFileStopsOrIsSkippedAsAsked) {
     TestFolder folder;
     AddUnreadable(folder, "a.txt");
@@ -317,6 +326,7 @@ TEST(EiExportReader, UnreadableFileStopsOrIsSkippedAsAsked) {
     EXPECT_EQ(skip.skippedFiles[0].subject, path);
     EXPECT_EQ(skipped.puts, (std::vector<Put>{{2, 2, "B"}}));
 }
+#endif
 
 }  // namespace
 }  // namespace ruvuvov1

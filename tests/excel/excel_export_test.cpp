@@ -17,6 +17,7 @@ using testing::CrLfLines;
 using testing::TestFolder;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32  // the reader is Python on the Linux side
 // The workbook as a real xlsx reader sees it.
 struct Sheet {
     std::string dimensions, layout;
@@ -54,8 +55,11 @@ Sheet ReadBack(const std::filesystem::path& workbook) {
     return sheet;
 }
 
+#endif
+
 ExportResult ExportXlsx(const TestFolder& folder) { return ExcelExport::Export(folder.Path(), testing::Utf8Codec()); }
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Accession number: 2012001", "Title:=1+1", "Authors:-5",
@@ -85,7 +89,9 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     EXPECT_EQ(sheet.At(4, 2), "s:+中文 é");
     EXPECT_EQ(sheet.cells.size(), 35u + 7u);
 }
+#endif
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, TheWorkbookIsReadyToUse) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "<RECORD 2>", "<RECORD 3>", "Title:C"}));
@@ -101,6 +107,7 @@ TEST(ExcelExport, TheWorkbookIsReadyToUse) {
     }
     for (int shortField : {9, 11, 13, 29}) EXPECT_LE(sheet.widths[shortField - 1], 10) << shortField;
 }
+#endif
 
 TEST(ExcelExport, AFolderWithoutRecordsWritesNothing) {
     TestFolder folder;
@@ -111,6 +118,7 @@ TEST(ExcelExport, AFolderWithoutRecordsWritesNothing) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "notes.txt"}));
 }
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, ControlCharactersStayReadable) {
     TestFolder folder;
     folder.Write("a.txt", "<RECORD 1>\r\nTitle:a\x01" "b\tc\rd\r\nAuthors:\xEF\xBF\xBF_x0041_\r\n");
@@ -122,7 +130,9 @@ TEST(ExcelExport, ControlCharactersStayReadable) {
     EXPECT_EQ(sheet.At(2, 2), "s:a_x0001_b\\tc_x000D_d");
     EXPECT_EQ(sheet.At(2, 3), "s:\uFFFD_x005F_x0041_");
 }
+#endif
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, UnreadableFilesAreSkippedAndNamed) {
     TestFolder folder;
     std::filesystem::create_symlink("/proc/self/mem", folder.Path() / "a.txt");
@@ -135,7 +145,9 @@ TEST(ExcelExport, UnreadableFilesAreSkippedAndNamed) {
                                       "out:\nCannot read file " + (folder.Path() / "a.txt").string() +
                                       ": Input/output error");
 }
+#endif
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, OverlongValuesAreCutToACell) {
     TestFolder folder;
     std::string longTitle(40000, 'x');
@@ -146,6 +158,7 @@ TEST(ExcelExport, OverlongValuesAreCutToACell) {
                              "and were cut to fit.");
     EXPECT_EQ(ReadBack(result.written).At(2, 2), "s:" + std::string(32767, 'x'));
 }
+#endif
 
 TEST(ExcelExport, FailuresLeaveTheEarlierWorkbookAndNoOtherFile) {
     TestFolder folder;
@@ -189,6 +202,7 @@ TEST(SavedWorkbook, OnlyAWholeWorkbookPassesTheCheck) {
     EXPECT_EQ(CheckSavedWorkbook(folder.Path() / "damaged.xlsx", 3).code, ErrorCode::kIncompleteWorkbook);
 }
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, CellsHoldWhatTheValueHolds) {
     TestFolder folder;
     std::string nearLimit = std::string(32760, 'x') + "_x0041_";  // stored with its "_" escaped: 32773
@@ -202,6 +216,7 @@ TEST(ExcelExport, CellsHoldWhatTheValueHolds) {
     EXPECT_EQ(sheet.At(2, 28), "s:" + std::string(32760, 'x'));  // cut before the escape, not inside it
     EXPECT_EQ(sheet.At(2, 33), "s:" + std::string(32754, 'y') + "_x005F_x0041_");
 }
+#endif
 
 }  // namespace
 }  // namespace ruvuvov1

@@ -305,6 +305,7 @@ void ExpectUntouched(const TestFolder& folder, const Lines& names, const std::st
     }
 }
 
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(WosExport, UnreadableFileEndsTheExport) {
     ExportRun run;
     run.folder.Write("EI.txt", kEarlierOutput);
@@ -315,6 +316,7 @@ TEST(WosExport, UnreadableFileEndsTheExport) {
                                          ": Input/output error");
     ExpectUntouched(run.folder, {"EI.txt", "a.txt", "b.txt"}, kEarlierOutput);
 }
+#endif
 
 TEST(WosExport, OutputInTheWayIsAnError) {
     ExportRun run;
@@ -370,6 +372,7 @@ TEST(RunCommand, ReportsAnExportThatRanOutOfMemory) {
     EXPECT_EQ(failed, (Lines{"The conversion in /some/folder stopped: there is not enough memory"}));
 }
 
+#ifndef _WIN32  // the command line's tests run a POSIX shell; the Windows tests run the tool under Wine
 // The command-line tool: its output streams and exit status.
 struct ToolRun {
     int status;
@@ -493,6 +496,8 @@ TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(folder.Read("EI.txt").find("\r\nTI \xD6\xD0\xCE\xC4\r\n"), std::string::npos);
 }
+
+#endif
 
 }  // namespace
 }  // namespace ruvuvov1

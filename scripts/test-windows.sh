@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the Windows programs under Wine: the core tests, once with the ANSI
+# code page 1252 and once with 936 (a Chinese locale gives Wine 936), and the
+# command-line tool on the examples, whose EI.txt and workbook sheet must be
+# byte for byte the Linux build's.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+windows=${1:-$top/build-windows}
+linux=${2:-$top/build}
+bin=$windows/program/bin
+export WINEPREFIX=$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's services inherit the output pipe, so they start with their output elsewhere.
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 </dev/null || true
+wineboot -i >/dev/null 2>&1 </dev/null
+locales=$windows/locales
+[ -d "$locales/zh_CN.UTF-8" ] || { mkdir -p "$locales" && localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8"; }
+
+status=0
+run_in() {  # code page, then the command
+  local codePage=$1
+  shift
+  if [ "$codePage" = 936 ]; then LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL= "$@"; else LANG=C.UTF-8 LC_ALL= "$@"; fi
+}
+
+sheet() { python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' "$1"; }
+
+for codePage in 1252 936; do
+  echo "== core tests under Wine, ANSI code page $codePage"
+  if ! run_in "$codePage" wine "$bin/core_tests.exe" --gtest_brief=1 >"$windows/core_tests-$codePage.log" 2>&1; then
+    tail -n 40 "$windows/core_tests-$codePage.log"
+    status=1
+  else
+    grep -E "PASSED|tests ran" "$windows/core_tests-$codePage.log" | tail -n 1
+  fi
+
+  echo "== ruvuvov1-convert.exe on the examples, code page $codePage, against the Linux build"
+  work=$windows/examples-$codePage
+  rm -rf "$work" && mkdir -p "$work/windows" "$work/linux"
+  cp "$top"/examples/*.txt "$work/windows/" && cp "$top"/examples/*.txt "$work/linux/"
+  for command in wos xlsx; do
+    run_in "$codePage" wine "$bin/ruvuvov1-convert.exe" "$command" "$(winepath -w "$work/windows")" >/dev/null
+    "$linux/bin/ruvuvov1-convert" "$command" --encoding "windows-$codePage" "$work/linux" >/dev/null
+  done
+  if cmp "$work/windows/EI.txt" "$work/linux/EI.txt" && cmp <(sheet "$work/windows/EI.xlsx") <(sheet "$work/linux/EI.xlsx"); then
+    echo "EI.txt and the workbook's sheet are the same on both"
+  else
+    status=1
+  fi
+done
+wineserver -k >/dev/null 2>&1 || true
+exit $status
