@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a text page whose right half turns into a
 table grid. 48 x 48 pixels, 256-colour palette PNG. Run it to remake
-ruvuvov1.png beside this file."""
+ruvuvov1.png beside this file, and ruvuvov1.ico, the same picture as a
+Windows icon (an ICO file that holds the PNG)."""
 import os
 import struct
 import zlib
@@ -67,8 +68,12 @@ def main():
     png += chunk(b"tRNS", alpha)
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "ruvuvov1.png"), "wb") as out:
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "ruvuvov1.png"), "wb") as out:
         out.write(png)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(png), 6 + 16)
+    with open(os.path.join(here, "ruvuvov1.ico"), "wb") as out:
+        out.write(struct.pack("<HHH", 0, 1, 1) + entry + png)
 
 
 if __name__ == "__main__":

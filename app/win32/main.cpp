@@ -1,0 +1,17 @@
+// Ruvuvov1.exe: the window on Windows.
+#include "app/console.h"
+#include "text/files.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace ruvuvov1 {
+int RunWindow(HINSTANCE instance, const std::vector<std::string>& arguments);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    ruvuvov1::RemoveTemporaryFilesOnSignals();
+    return ruvuvov1::RunWindow(instance, ruvuvov1::Console::Arguments(0, nullptr));
+}
