@@ -1,6 +1,7 @@
 // When things go wrong around a conversion (a full disk, a killed run, a path
 // through links), the earlier outputs stay as they were and nothing is left behind.
 #include "excel/excel_export.h"
+#include "excel/saved_workbook.h"
 #include "text/files.h"
 #include "wos/wos_export.h"
 
@@ -146,7 +147,7 @@ pid_t StartTool(const std::vector<std::string>& arguments) {
 
 TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
     TestFolder folder;
-    folder.Write("a.txt", Records(20000, 2000));
+    folder.Write("a.txt", Records(50000, 2000));  // 100 MB: long enough to be stopped while it writes
     struct Case {
         const char* command;
         const char* temporaryPrefix;
@@ -168,7 +169,12 @@ TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.command;
         EXPECT_EQ(Starting(folder, "."), Names{}) << c.command;
-        EXPECT_EQ(Starting(folder, "EI."), Names{}) << c.command;
+        // A signal that comes just after the commit finds the output whole.
+        for (const std::string& output : Starting(folder, "EI.")) {
+            if (output == "EI.txt") EXPECT_EQ(folder.Read(output).substr(folder.Read(output).size() - 2), "EF");
+            else EXPECT_FALSE(CheckSavedWorkbook(folder.Path() / output, 50001)) << output;
+            fs::remove(folder.Path() / output);
+        }
     }
 }
 
