@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows programs under Wine: the core tests, once with the ANSI
-# code page 1252 and once with 936 (a Chinese locale gives Wine 936), and the
+# code page 1252 and once with 936 (a Chinese locale gives Wine 936); the
 # command-line tool on the examples, whose EI.txt and workbook sheet must be
-# byte for byte the Linux build's.
+# byte for byte the Linux build's; and the window, driven from inside Wine
+# on a virtual screen, whose EI.txt must be the same.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 windows=${1:-$top/build-windows}
@@ -48,5 +49,24 @@ for codePage in 1252 936; do
     status=1
   fi
 done
+echo "== Ruvuvov1.exe under Wine: 导出txt clicked, the boxes answered with OK"
+display=
+if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one for the test
+  display=:$((90 + RANDOM % 9))
+  Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 </dev/null &
+  xvfb=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+work=$windows/window
+rm -rf "$work" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
+if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
+   cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt"; then
+  echo "the window wrote the same EI.txt as the Linux build"
+else
+  status=1
+fi
 wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+[ -n "$display" ] && kill "$xvfb" 2>/dev/null
 exit $status

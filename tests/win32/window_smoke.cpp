@@ -1,0 +1,86 @@
+// Drives Ruvuvov1.exe as a user would: clicks 导出txt, answers each box with
+// OK, then closes the window. Usage: window_smoke RUVUVOV1_EXE FOLDER.
+// Exits 0 when both boxes came and went and the window closed.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Search {
+    DWORD process;
+    HWND found = nullptr;
+};
+
+// A dialog box (start or end message) of the program, if one is open.
+HWND OpenBox(DWORD process) {
+    Search search{process};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t kind[64];
+            GetClassNameW(window, kind, 64);
+            if (owner == s->process && IsWindowVisible(window) && std::wstring(kind) == L"#32770") {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool Wait(auto done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (done()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) return 2;
+    std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" \"" + argv[2] + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, argv[2], &startup, &process)) {
+        std::fprintf(stderr, "cannot start the program\n");
+        return 1;
+    }
+    HWND form = nullptr;
+    if (!Wait([&] { return (form = FindWindowW(L"Ruvuvov1Form1", L"Ruvuvov1")) != nullptr; }, 30000)) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    HWND button = FindWindowExW(form, nullptr, L"Button", L"导出txt");
+    if (!button) {
+        std::fprintf(stderr, "no 导出txt button\n");
+        return 1;
+    }
+    PostMessageW(button, BM_CLICK, 0, 0);
+    for (const char* box : {"start", "end"}) {
+        HWND open = nullptr;
+        if (!Wait([&] { return (open = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) {
+            std::fprintf(stderr, "no %s box\n", box);
+            return 1;
+        }
+        Sleep(200);
+        PostMessageW(open, WM_COMMAND, IDOK, 0);
+        if (!Wait([&] { return !IsWindow(open); }, 10000)) {
+            std::fprintf(stderr, "the %s box stays\n", box);
+            return 1;
+        }
+    }
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "the window does not close\n");
+        return 1;
+    }
+    return 0;
+}
