@@ -31,8 +31,14 @@ if [ ! -f "$prefix/lib/libsicuuc.a" ]; then
   data=$icu/data/in/icudt72l.dat
   if [ ! -f "$data.full" ]; then
     cp "$data" "$data.full"
+    # Kept: the converters and their aliases, less the EBCDIC tables for
+    # Chinese, Japanese and Korean mainframes and the Taiwanese EUC ones,
+    # which no EI export comes in.
     LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
       grep -vE '\.cnv$|^cnvalias\.icu$' >"$deps/icu-removed.txt"
+    LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
+      grep -E '^(ibm-(930|933|935|937|939|1364|1371|1388|1390|1399|16684|964)_|euc-tw-|cns-11643-)' \
+      >>"$deps/icu-removed.txt"
     LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -r "$deps/icu-removed.txt" "$data"
   fi
   (cd "$deps/icu-windows" &&
