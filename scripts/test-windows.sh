@@ -49,7 +49,7 @@ for codePage in 1252 936; do
     status=1
   fi
 done
-echo "== Ruvuvov1.exe under Wine: 导出txt clicked, the boxes answered with OK"
+echo "== Ruvuvov1.exe under Wine: 导出txt clicked, Enter on 导出xls, the boxes answered with OK"
 display=
 if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one for the test
   display=:$((90 + RANDOM % 9))
@@ -61,8 +61,9 @@ fi
 work=$windows/window
 rm -rf "$work" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
 if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
-   cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt"; then
-  echo "the window wrote the same EI.txt as the Linux build"
+   cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt" &&
+   cmp <(sheet "$work/EI.xlsx") <(sheet "$windows/examples-1252/linux/EI.xlsx"); then
+  echo "the window wrote the same EI.txt and workbook sheet as the Linux build"
 else
   status=1
 fi

@@ -94,6 +94,7 @@ HFONT HelpFont(int dpi) {
 struct Window {
     HWND form = nullptr, label1 = nullptr, label2 = nullptr, command1 = nullptr, command2 = nullptr, command3 = nullptr;
     HWND progress = nullptr, progressLabel = nullptr, progressBar = nullptr;
+    HWND lastFocus = nullptr;  // the button that had the focus when the window was last active
     HFONT helpFont = nullptr, uiFont = nullptr;
     Language language = UserLanguage();
     fs::path folder;
@@ -212,6 +213,7 @@ void StartExport(Window& w, bool text) {
     if (w.worker.joinable()) return;
     if (w.folder.empty()) ChooseFolder(w);
     if (w.folder.empty()) return;
+    w.lastFocus = text ? w.command2 : w.command1;
     ShowBox(w, kStartMessage, 0);
     SetButtonsEnabled(w, false);
     CreateProgress(w);
@@ -255,7 +257,7 @@ void FinishExport(Window& w, std::unique_ptr<ExportResult> result) {
     DestroyWindow(w.progress);
     w.progress = nullptr;
     SetButtonsEnabled(w, true);
-    SetFocus(w.command1);
+    SetFocus(w.lastFocus);  // the button that started the export, as a click leaves it
     if (result->error) ShowBox(w, Message(result->error, w.language), MB_ICONERROR);
     else ShowEndBox(w, *result);
 }
@@ -302,6 +304,14 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (w) FinishExport(*w, std::move(result));
         return 0;
     }
+    case WM_ACTIVATE:  // the focused button keeps the focus when a box closes, as in a dialog
+        if (!w) break;
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (HWND focused = GetFocus(); focused && IsChild(window, focused)) w->lastFocus = focused;
+        } else if (w->lastFocus) {
+            SetFocus(w->lastFocus);
+        }
+        return 0;
     case WM_CLOSE:
         if (w && w->worker.joinable()) {
             w->cancelled->store(true);
@@ -362,7 +372,7 @@ void CreateForm1(Window& w, HINSTANCE instance) {
 // Enter clicks the focused button, as Space does; Tab moves between them.
 bool HandleKey(Window& w, MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-        HWND focused = GetFocus();
+        HWND focused = message.hwnd;  // keys go to the window with the focus
         for (HWND button : {w.command1, w.command2, w.command3})
             if (focused == button && IsWindowEnabled(button)) {
                 SendMessageW(button, BM_CLICK, 0, 0);
@@ -389,6 +399,7 @@ int RunWindow(HINSTANCE instance, const std::vector<std::string>& arguments) {
     if (folder) SetFolder(w, *folder);
     ShowWindow(w.form, SW_SHOWNORMAL);
     SetFocus(w.command1);
+    w.lastFocus = w.command1;
     SendMessageW(w.form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);  // the focus shows from the start
     if (!folder) ChooseFolder(w);
 

@@ -1,6 +1,7 @@
 // Drives Ruvuvov1.exe as a user would: clicks 导出txt, answers each box with
-// OK, then closes the window. Usage: window_smoke RUVUVOV1_EXE FOLDER.
-// Exits 0 when both boxes came and went and the window closed.
+// OK; presses Enter on 导出xls, answers its boxes; then
+// closes the window. Usage: window_smoke RUVUVOV1_EXE FOLDER. Exits 0 when
+// every box came and went and the window closed.
 #include <windows.h>
 
 #include <cstdio>
@@ -63,20 +64,29 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "no 导出txt button\n");
         return 1;
     }
+    auto answerBoxes = [&](const char* what) {
+        for (const char* box : {"start", "end"}) {
+            HWND open = nullptr;
+            if (!Wait([&] { return (open = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) {
+                std::fprintf(stderr, "%s: no %s box\n", what, box);
+                return false;
+            }
+            Sleep(200);
+            PostMessageW(open, WM_COMMAND, IDOK, 0);
+            if (!Wait([&] { return !IsWindow(open); }, 10000)) {
+                std::fprintf(stderr, "%s: the %s box stays\n", what, box);
+                return false;
+            }
+        }
+        return true;
+    };
     PostMessageW(button, BM_CLICK, 0, 0);
-    for (const char* box : {"start", "end"}) {
-        HWND open = nullptr;
-        if (!Wait([&] { return (open = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) {
-            std::fprintf(stderr, "no %s box\n", box);
-            return 1;
-        }
-        Sleep(200);
-        PostMessageW(open, WM_COMMAND, IDOK, 0);
-        if (!Wait([&] { return !IsWindow(open); }, 10000)) {
-            std::fprintf(stderr, "the %s box stays\n", box);
-            return 1;
-        }
-    }
+    if (!answerBoxes("导出txt")) return 1;
+    // Enter on a button clicks it, as Space does.
+    HWND first = FindWindowExW(form, nullptr, L"Button", L"导出xls");
+    Sleep(300);
+    PostMessageW(first, WM_KEYDOWN, VK_RETURN, 0);
+    if (!answerBoxes("Enter on 导出xls")) return 1;
     PostMessageW(form, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
         std::fprintf(stderr, "the window does not close\n");
