@@ -30,19 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TwipsRect {
-    int left, top, width, height;
-};
-
-// The help text and the two export buttons at their places; below them the
-// folder line and the button that chooses it.
-constexpr TwipsRect kClientArea{0, 0, 5304, 2976};
-constexpr TwipsRect kLabel1{360, 120, 4092, 2052};
-constexpr TwipsRect kCommand1{600, 1680, 1332, 612};
-constexpr TwipsRect kCommand2{3000, 1680, 1332, 612};
-constexpr TwipsRect kLabel2{360, 2436, 2940, 420};
-constexpr TwipsRect kCommand3{3360, 2436, 1692, 420};
-
 QRect ToPixels(const TwipsRect& r, double dpi) {
     return {TwipsToPixels(r.left, dpi), TwipsToPixels(r.top, dpi), TwipsToPixels(r.width, dpi),
             TwipsToPixels(r.height, dpi)};
@@ -68,8 +55,6 @@ void ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text) {
 }
 
 }  // namespace
-
-int TwipsToPixels(int twips, double logicalDpi) { return static_cast<int>(std::lround(twips * logicalDpi / 1440.0)); }
 
 Form1::Form1(fs::path folder, QWidget* parent) : QWidget(parent), folder_(std::move(folder)), language_(UserLanguage()) {
     setWindowTitle(QStringLiteral("Ruvuvov1"));

@@ -2,6 +2,7 @@
 // it works in, shown and chosen.
 #pragma once
 
+#include "app/form1_layout.h"
 #include "ei/export_reader.h"
 #include "text/language.h"
 #include "text/messages.h"
@@ -19,14 +20,6 @@ class QPushButton;
 class QThread;
 
 namespace ruvuvov1 {
-
-// Twips (1440 to the inch) to pixels at the screen's logical DPI.
-int TwipsToPixels(int twips, double logicalDpi);
-
-inline constexpr const char* kHelpText =
-    "说明：1.将从EI中按Detailed record和Plain text格式导出的系列txt文件与本程序置于同一文件夹下。"
-    "2.点击按钮【导出xls】可导出为Excel文件；点击按钮【导出txt】可导出为txt文件，该文件可导入TDA（选择WOS Filter)"
-    "或Citespace中使用。欢迎使用建议反馈至ruvuvov1@example.org。";
 
 class Form1 : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The main window on Windows, in the Win32 API: the help text, the two export
 // buttons at their places, the folder line and its button, the start and end
 // messages, progress with Cancel while the export runs on a worker thread.
+#include "app/form1_layout.h"
 #include "app/start_folder.h"
 #include "excel/excel_export.h"
 #include "text/ansi_codec.h"
@@ -27,12 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The help text stays Chinese in both languages, as in the other window.
-constexpr const char* kHelpText =
-    "说明：1.将从EI中按Detailed record和Plain text格式导出的系列txt文件与本程序置于同一文件夹下。"
-    "2.点击按钮【导出xls】可导出为Excel文件；点击按钮【导出txt】可导出为txt文件，该文件可导入TDA（选择WOS Filter)"
-    "或Citespace中使用。欢迎使用建议反馈至ruvuvov1@example.org。";
-
 // The window's own texts; the Qt window has the same in its translation file.
 constexpr Bilingual kChooseFolder{"Choose folder…", "选择文件夹…"};
 constexpr Bilingual kFolderLine{"Folder: %1", "文件夹：%1"};
@@ -44,16 +39,6 @@ constexpr Bilingual kWriting{"Writing %1 records…", "正在写出 %1 条记录
 constexpr Bilingual kCancel{"Cancel", "取消"};
 constexpr Bilingual kOpenFolder{"Open folder", "打开文件夹"};
 
-struct TwipsRect {
-    int left, top, width, height;
-};
-constexpr TwipsRect kClientArea{0, 0, 5304, 2976};
-constexpr TwipsRect kLabel1{360, 120, 4092, 2052};
-constexpr TwipsRect kCommand1{600, 1680, 1332, 612};
-constexpr TwipsRect kCommand2{3000, 1680, 1332, 612};
-constexpr TwipsRect kLabel2{360, 2436, 2940, 420};
-constexpr TwipsRect kCommand3{3360, 2436, 1692, 420};
-
 enum : int { kIdCommand1 = 101, kIdCommand2, kIdCommand3, kIdLabel1, kIdLabel2, kIdCancel, kIdOpenFolder };
 enum : UINT { kProgressMessage = WM_APP + 1, kFinishedMessage, kShowProgressTimer = 1 };
 
@@ -64,7 +49,7 @@ std::wstring Wide(const std::string& utf8) {
     return out;
 }
 
-int Pixels(int twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+int Pixels(int twips, int dpi) { return TwipsToPixels(twips, dpi); }
 
 // A Kai face as the help text was set in, with the names Chinese Windows has for it.
 HFONT HelpFont(int dpi) {
