@@ -58,10 +58,10 @@ fuzz: $(FUZZ_BUILD)/bin/.built
 # MinGW-w64 against ICU and libxlsxwriter built from Debian's sources.
 windows: deps
 	bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
-	cmake -S . -B $(WINDOWS)/program -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DRUVUVOV1_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
 	  -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF
-	cmake --build $(WINDOWS)/program -j $(JOBS)
+	cmake --build $(WINDOWS) -j $(JOBS)
 
 # Runs them under Wine and compares their outputs with the Linux build's.
 test-windows: windows build

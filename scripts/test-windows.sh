@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 windows=${1:-$top/build-windows}
 linux=${2:-$top/build}
-bin=$windows/program/bin
+bin=$windows/bin
 export WINEPREFIX=$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's services inherit the output pipe, so they start with their output elsewhere.
 mkdir -p "$WINEPREFIX"
