@@ -67,6 +67,19 @@ if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvo
 else
   status=1
 fi
+echo "== Ruvuvov1.exe under Wine: a long workbook export, Cancel in its progress window"
+long=$windows/window-cancel
+rm -rf "$long" && mkdir -p "$long"
+python3 -c 'import sys
+sys.stdout.buffer.write(b"".join(b"<RECORD %d>\r\nTitle:Record %d\r\nAbstract:%s\r\n" % (i, i, b"a" * 1500) for i in range(1, 60001)))' \
+  >"$long/a.txt"
+printf 'earlier workbook' >"$long/EI.xlsx"
+if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel &&
+   [ "$(cat "$long/EI.xlsx")" = "earlier workbook" ] && [ "$(ls -A "$long" | wc -l)" = 2 ]; then
+  echo "cancelled: the earlier workbook is as it was and nothing else is left"
+else
+  status=1
+fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 [ -n "$display" ] && kill "$xvfb" 2>/dev/null

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr WPARAM kCancelButton = 106;  // the progress window's Cancel
+
 struct Search {
     DWORD process;
     HWND found = nullptr;
@@ -45,7 +47,8 @@ bool Wait(auto done, int milliseconds) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
+    bool cancel = argc == 4 && std::wstring(argv[3]) == L"cancel";
     std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" \"" + argv[2] + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -80,6 +83,24 @@ int wmain(int argc, wchar_t** argv) {
         }
         return true;
     };
+    if (cancel) {
+        PostMessageW(FindWindowExW(form, nullptr, L"Button", L"导出xls"), BM_CLICK, 0, 0);
+        HWND start = nullptr, progress = nullptr;
+        if (!Wait([&] { return (start = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
+        PostMessageW(start, WM_COMMAND, IDOK, 0);
+        if (!Wait([&] { return (progress = FindWindowW(L"Ruvuvov1Progress", nullptr)) && IsWindowVisible(progress); },
+                  60000)) {
+            std::fprintf(stderr, "no progress window\n");
+            return 1;
+        }
+        PostMessageW(progress, WM_COMMAND, kCancelButton, 0);
+        HWND end = nullptr;  // the box that says the conversion was cancelled
+        if (!Wait([&] { return (end = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
+        Sleep(200);
+        PostMessageW(end, WM_COMMAND, IDOK, 0);
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        return WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0 ? 0 : 1;
+    }
     PostMessageW(button, BM_CLICK, 0, 0);
     if (!answerBoxes("导出txt")) return 1;
     // Enter on a button clicks it, as Space does.
