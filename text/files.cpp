@@ -35,4 +35,11 @@ fs::path InFolder(const fs::path& folder, std::string_view name) {
     return folder / PathFromText(name);
 }
 
+// The rest of ReplacementFile is the platform's (files_posix.cpp, files_windows.cpp).
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+Error ReplacementFile::Failure(int errorNumber) const {
+    return SystemError(ErrorCode::kWriteFile, PathText(target_), errorNumber);
+}
+
 }  // namespace ruvuvov1

@@ -152,12 +152,6 @@ void RemoveTemporaryFilesOnSignals() {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &action, nullptr);
 }
 
-ReplacementFile::~ReplacementFile() { Discard(); }
-
-Error ReplacementFile::Failure(int errorNumber) const {
-    return SystemError(ErrorCode::kWriteFile, PathText(target_), errorNumber);
-}
-
 Error ReplacementFile::Open(const fs::path& target) {
     Discard();
     target_ = target;

@@ -93,11 +93,13 @@ BOOL WINAPI RemoveTemporariesAndEnd(DWORD) {
     return FALSE;  // the next handler ends the process
 }
 
+fs::path FolderOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+
 // Removes the temporary files beside `target` that runs killed outright left
 // behind. A live run holds its own open without leave to delete it, so only
 // abandoned ones go.
 void RemoveAbandonedTemporaries(const fs::path& target) {
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path folder = FolderOf(target);
     std::wstring pattern = (folder / (L"." + target.filename().wstring() + L".??????")).wstring();
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
@@ -159,17 +161,11 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
     return {};
 }
 
-ReplacementFile::~ReplacementFile() { Discard(); }
-
-Error ReplacementFile::Failure(int errorNumber) const {
-    return SystemError(ErrorCode::kWriteFile, PathText(target_), errorNumber);
-}
-
 Error ReplacementFile::Open(const fs::path& target) {
     Discard();
     target_ = target;
     RemoveAbandonedTemporaries(target);
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path folder = FolderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = folder / (L"." + target.filename().wstring() + L"." + RandomSuffix());
         // Others may write it by its path (the workbook library does), but
