@@ -57,7 +57,7 @@ fuzz: $(FUZZ_BUILD)/bin/.built
 # The command-line tool and the core tests for Windows, cross-built with
 # MinGW-w64 against ICU and libxlsxwriter built from Debian's sources.
 windows: deps
-	bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
+	JOBS=$(JOBS) bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
 	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DRUVUVOV1_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
 	  -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF

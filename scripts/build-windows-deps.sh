@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps=${1:-$top/build-windows/deps}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 prefix=$deps/prefix
 mkdir -p "$deps/src" "$prefix/bin" "$prefix/lib" "$prefix/include"

@@ -10,6 +10,13 @@ windows=${1:-$top/build-windows}
 linux=${2:-$top/build}
 bin=$windows/bin
 export WINEPREFIX=$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+echo "== the programs import only Windows' own DLLs"
+# Wine cannot show a missing DLL by itself: its own user32 needs its own
+# zlib1.dll, so that one cannot be turned off. The import tables can.
+status=0
+bash "$top/scripts/check-windows-imports.sh" "$bin/Ruvuvov1.exe" "$bin/ruvuvov1-convert.exe" || status=1
+
 # Wine's services inherit the output pipe, so they start with their output elsewhere.
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null || true
@@ -17,7 +24,6 @@ wineboot -i >/dev/null 2>&1 </dev/null
 locales=$windows/locales
 [ -d "$locales/zh_CN.UTF-8" ] || { mkdir -p "$locales" && localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8"; }
 
-status=0
 run_in() {  # code page, then the command
   local codePage=$1
   shift
@@ -50,13 +56,15 @@ for codePage in 1252 936; do
   fi
 done
 echo "== Ruvuvov1.exe under Wine: 导出txt clicked, Enter on 导出xls, the boxes answered with OK"
-display=
-if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one for the test
-  display=:$((90 + RANDOM % 9))
-  Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 </dev/null &
+xvfb=
+if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one, on a display no other server holds
+  displayFile=$windows/xvfb-display
+  rm -f "$displayFile"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$displayFile" >/dev/null 2>&1 </dev/null &
   xvfb=$!
-  export DISPLAY=$display
-  sleep 1
+  for _ in $(seq 100); do [ -s "$displayFile" ] && break; sleep 0.1; done
+  [ -s "$displayFile" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(tr -d '[:space:]' <"$displayFile")
 fi
 work=$windows/window
 rm -rf "$work" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
@@ -82,5 +90,5 @@ else
 fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
-[ -n "$display" ] && kill "$xvfb" 2>/dev/null
+[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
 exit $status
