@@ -165,8 +165,9 @@ bool IoFloor(const fs::path& folder, std::uintmax_t outputBytes) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".txt" && entry.path().filename() != "EI.txt")
             if (ReadWholeFile(entry.path(), bytes)) return false;
+    Folder opened;
     ReplacementFile file;
-    if (file.Open(folder / "floor.out")) return false;
+    if (opened.Open(folder) || file.Open(opened, "floor.out")) return false;
     std::string block(1 << 20, 'x');
     for (std::uintmax_t left = outputBytes; left > 0;) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));

@@ -26,8 +26,8 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-bool HasTxtEnding(const std::string& name) {
-    return name.size() >= 4 && LowerAscii(name.substr(name.size() - 4)) == ".txt";
+bool HasTxtEnding(std::string_view name) {
+    return name.size() >= 4 && LowerAscii(std::string(name.substr(name.size() - 4))) == ".txt";
 }
 
 bool StartsWith(TextView line, TextView prefix) {
@@ -174,14 +174,14 @@ struct Reading {
 
 // Reads one file block by block into the sink; `undecodable` counts the
 // characters that were not text in its code page.
-Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
+Error ReadFile(const Folder& folder, const FolderEntry& entry, Reading& r, long long& undecodable) {
     InputFile file;
-    if (Error error = file.Open(path)) return error;
+    if (Error error = file.Open(folder, entry.name)) return error;
     std::uint64_t offset = 0;
     const std::size_t blockBytes = std::max<std::size_t>(r.options.blockBytes, 1);
     std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
     if (Error error = file.ReadAt(offset, firstBlock, r.bytes)) return error;
-    if (path.filename() == kTextOutputName && IsTextOutput(r.bytes)) return {};
+    if (entry.name == kTextOutputName && IsTextOutput(r.bytes)) return {};
 
     Marked mark = ByteOrderMark(r.bytes);
     AnsiCodec codec = CodecFor(mark, r.codec);
@@ -215,29 +215,19 @@ Error ReadFile(const fs::path& path, Reading& r, long long& undecodable) {
 
 }  // namespace
 
-std::vector<fs::path> ListExportFiles(const fs::path& folder, Error& error) {
-    struct Entry {
-        std::string folded, name;
-    };
-    std::vector<Entry> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string name = PathText(it->path().filename());
-        std::error_code typeError;
-        if (HasTxtEnding(name) && it->is_regular_file(typeError)) entries.push_back({LowerAscii(name), name});
-    }
-    if (ec) {
-        error = SystemError(ErrorCode::kListFolder, PathText(folder), ec.value());
-        return {};
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error) {
+    std::vector<FolderEntry> files;
+    if ((error = folder.ListFiles([](std::string_view name) { return HasTxtEnding(name); }, files))) return {};
+    std::vector<std::pair<std::string, std::size_t>> order;  // (folded name, index)
+    order.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) order.emplace_back(LowerAscii(files[i].name), i);
+    std::sort(order.begin(), order.end(), [&files](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : files[a.second].name < files[b.second].name;
     });
-    std::vector<fs::path> paths;
-    paths.reserve(entries.size());
-    for (const Entry& entry : entries) paths.push_back(InFolder(folder, entry.name));
-    return paths;
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(files.size());
+    for (const auto& [folded, i] : order) sorted.push_back(std::move(files[i]));
+    return sorted;
 }
 
 bool IsTextOutput(std::string_view bytes) {
@@ -257,29 +247,26 @@ Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec) {
     return CodecFor(mark, codec).Decode(bytes.substr(mark.markBytes));
 }
 
-Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
+Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
     Outcome outcome;
-    std::vector<fs::path> files = ListExportFiles(folder, outcome.failure);
+    std::vector<FolderEntry> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
     Reading reading(codec, sink, options);
     reading.progress.files = files.size();
-    for (const fs::path& file : files) {
-        std::error_code ec;
-        reading.progress.bytes += fs::file_size(file, ec) * !ec;
-    }
-    for (const fs::path& file : files) {
+    for (const FolderEntry& file : files) reading.progress.bytes += file.size;
+    for (const FolderEntry& file : files) {
         long long undecodable = 0;
-        if (Error error = ReadFile(file, reading, undecodable)) {
+        if (Error error = ReadFile(folder, file, reading, undecodable)) {
             if (options.onUnreadable == OnUnreadableFile::kStop) {
                 outcome.failure = error;
                 break;
             }
             outcome.skippedFiles.push_back(error);
         }
-        if (undecodable > 0) outcome.undecodable.push_back({file, undecodable});
+        if (undecodable > 0) outcome.undecodable.push_back({folder.PathOf(file.name), undecodable});
         ++reading.progress.filesDone;
         if (!reading.KeepGoing()) {
-            outcome.failure = {ErrorCode::kCancelled, PathText(folder), ""};
+            outcome.failure = {ErrorCode::kCancelled, PathText(folder.Path()), ""};
             break;
         }
         // An unusually long line's buffer is not kept for the files after it.
@@ -288,6 +275,16 @@ Outcome Read(const fs::path& folder, const AnsiCodec& codec, const RecordSink& s
     }
     outcome.lastOrdinal = reading.state.recordOrdinal;
     return outcome;
+}
+
+Outcome Read(const fs::path& path, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
+    Folder folder;
+    if (Error error = folder.Open(path)) {
+        Outcome outcome;
+        outcome.failure = error;
+        return outcome;
+    }
+    return Read(folder, codec, sink, options);
 }
 
 bool StillWanted(const Options& options, const Outcome& read) {

@@ -5,9 +5,11 @@
 #include "ei/field_table.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
+#include "text/files.h"
 #include "text/messages.h"
 #include "text/primitives.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,9 @@ namespace EiExportReader {
 // The text export's own file, which the reader leaves out: it holds no records.
 inline constexpr const char* kTextOutputName = "EI.txt";
 inline constexpr std::string_view kTextOutputFirstLine = "FN Thomson Reuters Web of Knowledge";
+inline constexpr const char* kWorkbookOutputName = "EI.xlsx";
+// Both outputs: either export tidies the temporary files that a killed run of either left.
+inline constexpr std::array<std::string_view, 2> kOutputNames{kTextOutputName, kWorkbookOutputName};
 
 // The running state of one export, carried from file to file.
 struct State {
@@ -63,7 +68,7 @@ struct Outcome {
 
 // The regular files of `folder` (also through links) whose names end in
 // ".txt" in any case, in name order ignoring case, then exact.
-std::vector<std::filesystem::path> ListExportFiles(const std::filesystem::path& folder, Error& error);
+std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
 
 // True when the bytes begin the text export's own file (after a UTF-8
 // byte-order mark, if any).
@@ -75,7 +80,9 @@ void ReadText(TextView text, State& state, const RecordSink& sink);
 // One file's bytes to text, with the code page its byte-order mark names, if any.
 Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec);
 
-Outcome Read(const std::filesystem::path& folder, const AnsiCodec& codec, const RecordSink& sink,
+Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options = {});
+// The same for the folder at `path`.
+Outcome Read(const std::filesystem::path& path, const AnsiCodec& codec, const RecordSink& sink,
              const Options& options = {});
 
 // Tells the watcher that the output is being finished; false when it asks to stop.

@@ -60,6 +60,14 @@ Error About(const fs::path& target, Error error) {
     return error;
 }
 
+// No record at all: where files could not be read, they may be why.
+Error NoRecords(const Folder& folder, const EiExportReader::Outcome& read) {
+    Error error(read.skippedFiles.empty() ? ErrorCode::kNoRecords : ErrorCode::kNoRecordsUnreadable,
+                PathText(folder.Path()));
+    error.causes = read.skippedFiles;
+    return error;
+}
+
 Error WriteHeaderRow(ExcelHandles& sheet) {
     for (int c = 1; c <= kFieldCount; ++c)
         if (Error error = SetHeaderCell(sheet, c, ReplaceAll(FieldLabel(c), u":", u""))) return error;
@@ -68,16 +76,18 @@ Error WriteHeaderRow(ExcelHandles& sheet) {
 
 }  // namespace
 
-ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExportReader::Options& options) {
+ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExportReader::Options& options) {
+    Folder folder;
     Error error;
-    fs::path resolved = ResolveFolder(folder, error);
-    if (error) return Failure(error);
-    fs::path target = InFolder(resolved, kOutputName);
+    if ((error = folder.Open(path))) return Failure(error);
+    fs::path target = folder.PathOf(kOutputName);
     ReplacementFile file;
-    if ((error = file.Open(target))) return Failure(error);
+    if ((error = file.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
     file.LeaveToOtherWriter();  // the workbook library writes the temporary file by its path
-    ExcelHandlesPtr sheet =
-        NewWorkbook(file.TemporaryPath(), resolved, {kColumnWidths.begin(), kColumnWidths.end()}, error);
+    // Its scratch files go beside the workbook, where the space it needs is,
+    // not to a temporary folder that may be small.
+    ExcelHandlesPtr sheet = NewWorkbook(file.LibraryPath(), folder.LibraryPath(),
+                                        {kColumnWidths.begin(), kColumnWidths.end()}, error);
     if (!sheet) return Failure(About(target, error));
     if ((error = WriteHeaderRow(*sheet))) return Failure(error);
 
@@ -97,16 +107,16 @@ ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExpo
     };
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
-    EiExportReader::Outcome read = EiExportReader::Read(resolved, codec, putCell, reading);
+    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, putCell, reading);
     if (read.failure) return Failure(read.failure);
     if (cellError) return Failure(About(target, cellError));
-    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(resolved), ""});
+    if (read.Records() == 0) return Failure(NoRecords(folder, read));
 
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(resolved)});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
     if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure(About(target, error));
     if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure(About(target, error));
     // Saving takes a while; a cancel meanwhile still leaves the earlier workbook.
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(resolved)});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
     if ((error = file.Commit())) return Failure(error);
     ExportResult result;
     result.written = target;

@@ -2,9 +2,11 @@
 
 #include "excel/saved_workbook.h"
 #include "text/ansi_codec.h"
+#include "text/files.h"
 #include "text/path_text.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <unicode/utf16.h>
 #include <xlsxwriter.h>
@@ -22,32 +24,54 @@ struct ExcelHandles {
 };
 
 void ExcelHandlesCloser::operator()(ExcelHandles* handles) const {
-    // The library frees a workbook only by writing it; an abandoned one is
-    // written to its temporary path, which the caller removes.
-    if (handles->workbook) workbook_close(handles->workbook);
+    // An abandoned workbook is freed unwritten. The library closes a
+    // worksheet's scratch file only when it writes the worksheet, so here it
+    // is closed first, and goes (on Windows it is removed when closed).
+    if (handles->workbook) {
+        if (handles->worksheet && handles->worksheet->optimize_tmpfile) {
+            std::fclose(handles->worksheet->optimize_tmpfile);
+            handles->worksheet->optimize_tmpfile = nullptr;
+            handles->worksheet->file = nullptr;
+        }
+        lxw_workbook_free(handles->workbook);
+    }
     delete handles;
 }
 
-ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesystem::path& scratchFolder,
+namespace {
+
+// The library's failures in the system's words: its own texts name its
+// internals ("ZIP_ERRNO"), which tell a user nothing.
+Error LibraryFailure(ErrorCode code, const std::string& path, lxw_error status, int systemError) {
+    if (status == LXW_ERROR_MEMORY_MALLOC_FAILED) systemError = ENOMEM;
+    return SystemError(code, path, systemError ? systemError : EIO);
+}
+
+}  // namespace
+
+ExcelHandlesPtr NewWorkbook(const std::string& path, const std::string& scratchFolder,
                             const std::vector<double>& columnWidths, Error& error) {
     ExcelHandlesPtr handles(new ExcelHandles);
-    handles->path = PathText(path);
-    handles->scratch = PathText(scratchFolder);
+    handles->path = path;
+    handles->scratch = scratchFolder;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    // The scratch files go beside the workbook, where the space it needs is,
-    // not to a temporary folder that may be small.
     options.tmpdir = handles->scratch.data();
-    handles->workbook = workbook_new_opt(handles->path.c_str(), &options);
+    int systemError = 0;
+    WithoutStandardError([&] {
+        errno = 0;
+        handles->workbook = workbook_new_opt(handles->path.c_str(), &options);
+        systemError = errno;
+    });
     if (!handles->workbook) {
-        error = {ErrorCode::kCreateWorkbook, handles->path, "the workbook could not be set up"};
+        error = LibraryFailure(ErrorCode::kCreateWorkbook, handles->path, LXW_ERROR_CREATING_TMPFILE, systemError);
         return nullptr;
     }
     handles->worksheet = workbook_add_worksheet(handles->workbook, nullptr);
     handles->header = workbook_add_format(handles->workbook);
     if (!handles->worksheet || !handles->header) {
-        error = {ErrorCode::kCreateWorkbook, handles->path, "the worksheet could not be added"};
+        error = LibraryFailure(ErrorCode::kCreateWorkbook, handles->path, LXW_ERROR_CREATING_TMPFILE, errno);
         return nullptr;
     }
     format_set_bold(handles->header);
@@ -56,7 +80,7 @@ ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesy
     for (std::size_t c = 0; c < columnWidths.size(); ++c) {
         auto column = static_cast<lxw_col_t>(c);
         if (lxw_error status = worksheet_set_column(handles->worksheet, column, column, columnWidths[c], nullptr)) {
-            error = {ErrorCode::kCreateWorkbook, handles->path, lxw_strerror(status)};
+            error = LibraryFailure(ErrorCode::kCreateWorkbook, handles->path, status, errno);
             return nullptr;
         }
     }
@@ -116,7 +140,7 @@ Error WriteCell(ExcelHandles& handles, long long row, int column, TextView value
     if (cut) *cut = wasCut;
     lxw_error status = worksheet_write_string(handles.worksheet, static_cast<lxw_row_t>(row - 1),
                                               static_cast<lxw_col_t>(column - 1), utf8.c_str(), format);
-    if (status != LXW_NO_ERROR) return {ErrorCode::kSaveWorkbook, handles.path, lxw_strerror(status)};
+    if (status != LXW_NO_ERROR) return LibraryFailure(ErrorCode::kSaveWorkbook, handles.path, status, errno);
     return {};
 }
 
@@ -133,21 +157,21 @@ Error SetTextCell(ExcelHandles& handles, long long row, int column, TextView val
 Error SetFilter(ExcelHandles& handles, long long lastRow, int lastColumn) {
     lxw_error status = worksheet_autofilter(handles.worksheet, 0, 0, static_cast<lxw_row_t>(lastRow - 1),
                                             static_cast<lxw_col_t>(lastColumn - 1));
-    if (status != LXW_NO_ERROR) return {ErrorCode::kSaveWorkbook, handles.path, lxw_strerror(status)};
+    if (status != LXW_NO_ERROR) return LibraryFailure(ErrorCode::kSaveWorkbook, handles.path, status, errno);
     return {};
 }
 
 Error SaveWorkbook(ExcelHandlesPtr handles, long long rows) {
     lxw_workbook* workbook = handles->workbook;
     handles->workbook = nullptr;
-    errno = 0;
-    lxw_error status = workbook_close(workbook);
-    // The library's own texts name its internals ("ZIP_ERRNO"); the system's
-    // reason, where there is one, tells the user what happened.
-    int systemError = errno;
-    if (status != LXW_NO_ERROR)
-        return systemError ? SystemError(ErrorCode::kSaveWorkbook, handles->path, systemError)
-                           : Error{ErrorCode::kSaveWorkbook, handles->path, lxw_strerror(status)};
+    lxw_error status = LXW_NO_ERROR;
+    int systemError = 0;
+    WithoutStandardError([&] {
+        errno = 0;
+        status = workbook_close(workbook);
+        systemError = errno;
+    });
+    if (status != LXW_NO_ERROR) return LibraryFailure(ErrorCode::kSaveWorkbook, handles->path, status, systemError);
     return CheckSavedWorkbook(PathFromText(handles->path), rows);
 }
 

@@ -26,7 +26,8 @@ inline constexpr std::size_t kCellCharacters = 32767;
 // as wide as `columnWidths` (in characters) and its first row frozen. Rows
 // must be filled in rising order, which keeps memory flat for any number of
 // rows; the library keeps them in scratch files in `scratchFolder` meanwhile.
-ExcelHandlesPtr NewWorkbook(const std::filesystem::path& path, const std::filesystem::path& scratchFolder,
+// Both paths are UTF-8, as the library takes them.
+ExcelHandlesPtr NewWorkbook(const std::string& path, const std::string& scratchFolder,
                             const std::vector<double>& columnWidths, Error& error);
 
 // A bold text cell in the header row.

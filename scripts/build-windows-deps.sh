@@ -1,46 +1,63 @@
 #!/usr/bin/env bash
-# Builds, once, the libraries the Windows programs link statically: ICU and
+# Builds the libraries the Windows programs link statically: ICU and
 # libxlsxwriter from Debian's own source packages, GoogleTest from Debian's
 # sources. ICU's data is trimmed to the code-page converters, the only data
 # the program reads (case mapping and normalisation are built into ICU's code).
+#
+# They are built once per machine, into a cache outside the clone, keyed by
+# the source packages' versions, the cross-compiler's and this script's own
+# text; DEPS/prefix links to the cached libraries. A clean machine builds
+# everything; two clones building at once take turns.
+# Usage: build-windows-deps.sh DEPS
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-deps=${1:-$top/build-windows/deps}
+link=${1:-$top/build-windows/deps}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
-prefix=$deps/prefix
-mkdir -p "$deps/src" "$prefix/bin" "$prefix/lib" "$prefix/include"
+patch=$top/scripts/libxlsxwriter-windows.patch
+cacheRoot=${XDG_CACHE_HOME:-$HOME/.cache}/ruvuvov1
 
-source_of() {  # the unpacked Debian source of a package, downloaded once
-  local package=$1 dir
-  dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-*" | head -n 1)
-  if [ -z "$dir" ]; then
+key=$({
+  cat "$top/scripts/build-windows-deps.sh" "$patch" "$toolchain"
+  apt-get source --print-uris -qq icu libxlsxwriter | awk '{print $2, $4}'
+  dpkg-query -W -f='${Version}\n' googletest
+  x86_64-w64-mingw32-g++-posix -dumpfullversion
+} | sha256sum | cut -c1-16)
+cached=$cacheRoot/windows-deps-$key
+mkdir -p "$cacheRoot" "$link"
+exec 9>"$cacheRoot/windows-deps.lock"
+flock 9
+
+if [ ! -f "$cached/prefix/.complete" ]; then
+  echo "== building the Windows libraries into $cached (once per machine)"
+  rm -rf "$cached"
+  deps=$cached/work
+  prefix=$cached/prefix
+  mkdir -p "$deps/src" "$prefix/bin" "$prefix/lib" "$prefix/include"
+
+  source_of() {  # the unpacked Debian source of a package
+    local package=$1 dir
     (cd "$deps/src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
     (cd "$deps/src" && dpkg-source -x --no-check ./"$package"_*.dsc >/dev/null)
     dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-*" | head -n 1)
-  fi
-  echo "$dir"
-}
+    echo "$dir"
+  }
 
-if [ ! -f "$prefix/lib/libsicuuc.a" ]; then
   icu=$(source_of icu)/source
   echo "== ICU: the host's tools, the trimmed data, then the Windows libraries"
   mkdir -p "$deps/icu-native" "$deps/icu-windows"
   (cd "$deps/icu-native" && "$icu/configure" -q --disable-tests --disable-samples --disable-extras --disable-icuio \
      --disable-layoutex --enable-static --disable-shared >/dev/null && make -s -j "$jobs" >"$deps/icu-native.log" 2>&1)
   data=$icu/data/in/icudt72l.dat
-  if [ ! -f "$data.full" ]; then
-    cp "$data" "$data.full"
-    # Kept: the converters and their aliases, less the EBCDIC tables for
-    # Chinese, Japanese and Korean mainframes and the Taiwanese EUC ones,
-    # which no EI export comes in.
-    LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
-      grep -vE '\.cnv$|^cnvalias\.icu$' >"$deps/icu-removed.txt"
-    LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
-      grep -E '^(ibm-(930|933|935|937|939|1364|1371|1388|1390|1399|16684|964)_|euc-tw-|cns-11643-)' \
-      >>"$deps/icu-removed.txt"
-    LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -r "$deps/icu-removed.txt" "$data"
-  fi
+  # Kept: the converters and their aliases, less the EBCDIC tables for
+  # Chinese, Japanese and Korean mainframes and the Taiwanese EUC ones,
+  # which no EI export comes in.
+  LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
+    grep -vE '\.cnv$|^cnvalias\.icu$' >"$deps/icu-removed.txt"
+  LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
+    grep -E '^(ibm-(930|933|935|937|939|1364|1371|1388|1390|1399|16684|964)_|euc-tw-|cns-11643-)' \
+    >>"$deps/icu-removed.txt"
+  LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -r "$deps/icu-removed.txt" "$data"
   (cd "$deps/icu-windows" &&
    CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix "$icu/configure" -q \
      --host=x86_64-w64-mingw32 --with-cross-build="$deps/icu-native" --disable-tests --disable-samples \
@@ -49,26 +66,27 @@ if [ ! -f "$prefix/lib/libsicuuc.a" ]; then
    make -s -j "$jobs" >"$deps/icu-windows.log" 2>&1 && make -s install >>"$deps/icu-windows.log" 2>&1)
   # ICU installs its static data beside the programs; the linker looks in lib.
   cp "$prefix/bin/sicudt.a" "$prefix/lib/libsicudt.a"
-fi
 
-if [ ! -f "$prefix/lib/libxlsxwriter.a" ]; then
   lxw=$(source_of libxlsxwriter)
-  echo "== libxlsxwriter, with its Windows (wide-character) file handling"
-  # MinGW is not MSVC, and the library then opens files through the ANSI code
-  # page; the program passes UTF-8 paths, so its Windows file code is wanted.
-  sed -i '/#ifdef __MINGW32__/,/#endif/d' "$lxw/src/utility.c" "$lxw/src/packager.c"
-  sed -i 's/^    if(MSVC)$/    if(MSVC OR MINGW)/' "$lxw/CMakeLists.txt"
+  echo "== libxlsxwriter, with its Windows (wide-character, long-path) file handling, silent on stderr"
+  # MinGW is not MSVC: without the patch the library would open files through
+  # the ANSI code page and MAX_PATH buffers, and print its errors to stderr.
+  patch -s -d "$lxw" -p1 <"$patch"
   cmake -S "$lxw" -B "$deps/xlsxwriter" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVUVOV1_WINDOWS_DEPS="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_C_FLAGS=-DLXW_QUIET >/dev/null
   cmake --build "$deps/xlsxwriter" -j "$jobs" >/dev/null
   cmake --install "$deps/xlsxwriter" >/dev/null
-fi
 
-if [ ! -f "$prefix/lib/libgtest.a" ]; then
   echo "== GoogleTest"
   cmake -S /usr/src/googletest -B "$deps/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DRUVUVOV1_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF >/dev/null
   cmake --build "$deps/googletest" -j "$jobs" >/dev/null
   cmake --install "$deps/googletest" >/dev/null
+
+  rm -rf "$deps"
+  touch "$prefix/.complete"
 fi
+[ -L "$link/prefix" ] || rm -rf "$link/prefix"
+ln -sfn "$cached/prefix" "$link/prefix"

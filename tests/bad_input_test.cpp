@@ -1,12 +1,15 @@
 // Whatever sits in the folder, both exports end with a file written whole or
 // with a message that says what went wrong, and leave nothing half-written.
 #include "excel/excel_export.h"
+#include "text/files.h"
+#include "text/path_text.h"
 #include "wos/wos_export.h"
 
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 namespace ruvuvov1 {
@@ -22,6 +25,12 @@ Lines Tagged(const std::string& file, const std::string& tag) {
     for (const std::string& line : SplitCrLf(file))
         if (line.rfind(tag, 0) == 0) out.push_back(line);
     return out;
+}
+
+std::string ReadLong(const std::filesystem::path& path) {
+    std::string bytes;
+    EXPECT_FALSE(ReadWholeFile(path, bytes)) << PathText(path);
+    return bytes;
 }
 
 std::string RandomBytes(std::size_t size, unsigned key) {
@@ -105,6 +114,26 @@ TEST(BadInput, AffiliationsThatWouldLinkPastAnyMemory) {
     EXPECT_EQ(folder.Read("EI.txt"), earlier);
     EXPECT_EQ(folder.Names(), (Lines{"EI.txt", "a.txt"}));
     EXPECT_FALSE(ExcelExport::Export(folder.Path(), testing::Utf8Codec()).error);  // the workbook links nothing
+}
+
+// Windows' C library stops at 260 characters; the program does not.
+TEST(BadInput, AFolderPathOfThreeHundredCharacters) {
+    TestFolder top;
+    std::filesystem::path folder = top.Path() / std::string(200, 'n');
+    while (PathText(folder).size() < 300) folder /= "deeper";
+    std::filesystem::create_directories(testing::LongPathForm(folder));
+    std::ofstream(testing::LongPathForm(folder / "a.txt"), std::ios::binary)
+        << CrLfLines({"<RECORD 1>", "Title:Far down", "<RECORD 2>", "Title:Further"});
+    for (auto run : {WosExport::Export, ExcelExport::Export}) {
+        ExportResult result = run(folder, testing::Utf8Codec(), {});
+        ASSERT_FALSE(result.error) << Message(result.error);
+        EXPECT_EQ(result.records, 2);
+        EXPECT_GT(PathText(result.written).size(), 300u);
+    }
+    EXPECT_EQ(Tagged(ReadLong(folder / "EI.txt"), "TI"), (Lines{"TI Far down", "TI Further"}));
+    EXPECT_EQ(ReadLong(folder / "EI.xlsx").substr(0, 2), "PK");
+    std::error_code ignored;
+    std::filesystem::remove_all(testing::LongPathForm(top.Path()), ignored);
 }
 
 }  // namespace

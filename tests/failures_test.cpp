@@ -198,17 +198,20 @@ TEST(DurableCommit, TheFolderIsSyncedAfterTheRename) {
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
     std::string trace = (log.Path() / "trace").string();
     // LeakSanitizer cannot run under a tracer; the sanitizer build checks leaks elsewhere.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -qq -e trace=rename,openat,fsync -o '" + trace + "' " RUVUVOV1_CONVERT
-                          " wos --encoding UTF-8 '" + folder.Path().string() + "' >/dev/null";
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -qq -e trace=rename,renameat,renameat2,openat,fsync -o '" +
+                          trace + "' " RUVUVOV1_CONVERT " wos --encoding UTF-8 '" + folder.Path().string() +
+                          "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string calls = log.Read("trace");
-    std::size_t renamed = calls.find("rename(");
-    ASSERT_NE(renamed, std::string::npos) << calls;
+    // The folder is opened once; the rename and the sync go through it.
     std::string folderOpen = "openat(AT_FDCWD, \"" + folder.Path().string() + "\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ";
-    std::size_t opened = calls.find(folderOpen, renamed);
-    ASSERT_NE(opened, std::string::npos) << calls.substr(renamed);
+    std::size_t opened = calls.find(folderOpen);
+    ASSERT_NE(opened, std::string::npos) << calls;
     std::string fd = calls.substr(opened + folderOpen.size(), calls.find('\n', opened) - opened - folderOpen.size());
-    EXPECT_NE(calls.find("fsync(" + fd + ")", opened), std::string::npos) << calls.substr(renamed);
+    std::size_t renamed = calls.find("renameat", opened);
+    ASSERT_NE(renamed, std::string::npos) << calls;
+    EXPECT_NE(calls.find("(" + fd + ", \".EI.txt.", renamed), std::string::npos) << calls.substr(renamed);
+    EXPECT_NE(calls.find("fsync(" + fd + ")", renamed), std::string::npos) << calls.substr(renamed);
 }
 
 }  // namespace

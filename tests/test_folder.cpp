@@ -70,6 +70,17 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
     return lines;
 }
 
+fs::path LongPathForm(const fs::path& path) {
+#ifdef _WIN32
+    std::wstring text = fs::absolute(path).wstring();
+    for (wchar_t& c : text)
+        if (c == L'/') c = L'\\';
+    return text.starts_with(L"\\\\?\\") ? fs::path(text) : fs::path(L"\\\\?\\" + text);
+#else
+    return path;
+#endif
+}
+
 AnsiCodec Utf8Codec() {
     Error error;
     return *AnsiCodec::Named("UTF-8", error);

@@ -43,4 +43,8 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 
 AnsiCodec Utf8Codec();
 
+// The form of a path that the system takes at any length: on Windows the
+// "\\?\" form, which lifts the 260-character limit of the C library's calls.
+std::filesystem::path LongPathForm(const std::filesystem::path& path);
+
 }  // namespace ruvuvov1::testing

@@ -2,6 +2,7 @@
 // outside the ANSI code page, the system's code page, temporary files of
 // killed runs. These take the place of the POSIX-only tests there.
 #include "excel/excel_export.h"
+#include "text/files.h"
 #include "text/path_text.h"
 #include "wos/wos_export.h"
 
@@ -11,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace ruvuvov1 {
@@ -39,11 +41,11 @@ TEST(Windows, ALockedFileIsUnreadable) {
     LockedFile lock(locked);
     ASSERT_TRUE(lock.Held());
     ExportResult text = WosExport::Export(folder.Path(), testing::Utf8Codec());
-    EXPECT_EQ(Message(text.error), "Cannot read file " + PathText(locked) + ": Permission denied");
+    EXPECT_EQ(Message(text.error), "a.txt is open in another program (Excel, for example): close it and convert again.");
     ExportResult workbook = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
     ASSERT_FALSE(workbook.error) << Message(workbook.error);
     ASSERT_EQ(workbook.skippedFiles.size(), 1u);
-    EXPECT_EQ(workbook.skippedFiles[0].subject, PathText(locked));
+    EXPECT_EQ(workbook.skippedFiles[0].subject, "a.txt");
     EXPECT_EQ(workbook.records, 1);
 }
 
@@ -66,14 +68,72 @@ TEST(Windows, TheDefaultCodePageIsTheSystems) {
     EXPECT_EQ(AnsiCodec::ForSystem().Name(), codePage == CP_UTF8 ? "UTF-8" : "windows-" + std::to_string(codePage));
 }
 
-TEST(Windows, TheNextRunRemovesWhatAKilledRunLeft) {
+TEST(Windows, TheNextRunOfEitherExportRemovesWhatAKilledRunLeft) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
-    folder.Write(".EI.txt.k1LLed", "left by a run killed outright");
-    fs::path live = folder.Write(".EI.txt.Live01", "a run still writing");
-    LockedFile held(live);  // a live run holds its own open
-    ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".EI.txt.Live01", "EI.txt", "a.txt"}));
+    for (auto run : {WosExport::Export, ExcelExport::Export}) {
+        folder.Write(".EI.txt.k1LLed", "left by a run killed outright");
+        folder.Write(".EI.xlsx.k1LLed", "left by a run killed outright");
+        fs::path live = folder.Write(".EI.txt.Live01", "a run still writing");
+        LockedFile held(live);  // a live run holds its own open
+        ASSERT_FALSE(run(folder.Path(), testing::Utf8Codec(), {}).error);
+        std::vector<std::string> names = folder.Names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), ".EI.txt.k1LLed"), 0);
+        EXPECT_EQ(std::count(names.begin(), names.end(), ".EI.xlsx.k1LLed"), 0);
+        EXPECT_EQ(std::count(names.begin(), names.end(), ".EI.txt.Live01"), 1);
+    }
+}
+
+// What a user sees in a folder: scratch files are hidden and temporary while
+// they are written, and the output is an ordinary file.
+TEST(Windows, ScratchFilesAreHiddenAndTheOutputIsNot) {
+    TestFolder folder;
+    Folder opened;
+    ASSERT_FALSE(opened.Open(folder.Path()));
+    ReplacementFile file;
+    ASSERT_FALSE(file.Open(opened, "EI.txt"));
+    ASSERT_FALSE(file.Write("FN Thomson Reuters Web of Knowledge\r\n"));
+    std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 1u);
+    // (Wine keeps the hidden attribute but not the temporary one, which only steers Windows' cache.)
+    DWORD scratch = GetFileAttributesW((folder.Path() / names[0]).c_str());
+    EXPECT_EQ(scratch & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+    ASSERT_FALSE(file.Commit());
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"EI.txt"});
+    DWORD output = GetFileAttributesW((folder.Path() / "EI.txt").c_str());
+    EXPECT_EQ(output & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), DWORD{0});
+}
+
+// Excel holds a workbook it has open without sharing: the user is told to close it.
+TEST(Windows, AnOutputOpenInAnotherProgramIsKeptAndNamed) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    folder.Write("EI.xlsx", "earlier workbook");
+    folder.Write("EI.txt", "FN Thomson Reuters Web of Knowledge\r\nearlier");
+    using Run = ExportResult (*)(const fs::path&, const AnsiCodec&, const EiExportReader::Options&);
+    const std::pair<const char*, Run> outputs[] = {{"EI.xlsx", ExcelExport::Export}, {"EI.txt", WosExport::Export}};
+    for (auto [name, run] : outputs) {
+        LockedFile excel(folder.Path() / name);
+        ASSERT_TRUE(excel.Held());
+        ExportResult result = run(folder.Path(), testing::Utf8Codec(), {});
+        EXPECT_EQ(Message(result.error), std::string(name) + " is open in another program (Excel, for example): close "
+                                                             "it and convert again.");
+        EXPECT_EQ(Message(result.error, Language::kChinese),
+                  std::string(name) + " 正被其他程序（例如Excel）打开，请关闭后重新转换。");
+    }
+    EXPECT_EQ(folder.Read("EI.xlsx"), "earlier workbook");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.txt", "EI.xlsx", "a.txt"}));
+}
+
+// With nothing but a file that another program holds, the user learns which.
+TEST(Windows, NoRecordsNamesTheFilesThatCouldNotBeRead) {
+    TestFolder folder;
+    fs::path only = folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    LockedFile held(only);
+    EXPECT_EQ(Message(ExcelExport::Export(folder.Path(), testing::Utf8Codec()).error),
+              "No EI records were found in " + PathText(fs::canonical(folder.Path())) +
+                  ", so nothing was written. These files could not be read:\na.txt is open in another program "
+                  "(Excel, for example): close it and convert again.");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct Entry {
     Bilingual text;
 };
 
-constexpr std::array<Entry, 17> kMessages{{
+constexpr std::array<Entry, 20> kMessages{{
     {ErrorCode::kNone, {"No error", "没有错误"}},
     {ErrorCode::kNoFolder,
      {"No folder was given: name the folder that holds the EI exports.",
@@ -53,6 +53,16 @@ constexpr std::array<Entry, 17> kMessages{{
      {"The conversion in %1 stopped: there is not enough memory", "%1 中的转换中止：内存不足"}},
     {ErrorCode::kCancelled,
      {"The conversion in %1 was cancelled. Nothing was written.", "%1 中的转换已取消，没有写出任何文件。"}},
+    {ErrorCode::kFileInUse,
+     {"%1 is open in another program (Excel, for example): close it and convert again.",
+      "%1 正被其他程序（例如Excel）打开，请关闭后重新转换。"}},
+    {ErrorCode::kNotConfirmed,
+     {"%1 was written and has taken the place of the earlier file, but the system did not confirm that it is safely "
+      "on disk: %2",
+      "%1 已写出并替换了原来的文件，但系统没有确认它已安全写入磁盘：%2"}},
+    {ErrorCode::kNoRecordsUnreadable,
+     {"No EI records were found in %1, so nothing was written. These files could not be read:",
+      "在 %1 中没有找到EI记录，因此没有写出任何文件。以下文件无法读取："}},
 }};
 
 // The reasons a user meets most, in Chinese; others come as the system words them.
@@ -111,7 +121,10 @@ std::string Message(const Error& error, Language language) {
     std::string_view pattern = "Unknown error %1: %2";
     for (const Entry& entry : kMessages)
         if (entry.code == error.code) pattern = entry.text.In(language);
-    return Fill(pattern, error.subject, error.systemError ? SystemReason(error.systemError, language) : error.detail);
+    std::string message =
+        Fill(pattern, error.subject, error.systemError ? SystemReason(error.systemError, language) : error.detail);
+    for (const Error& cause : error.causes) message.append("\n").append(Message(cause, language));
+    return message;
 }
 
 }  // namespace ruvuvov1

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ruvuvov1 {
 
@@ -27,6 +28,9 @@ enum class ErrorCode {
     kStopped,
     kOutOfMemory,
     kCancelled,
+    kFileInUse,
+    kNotConfirmed,
+    kNoRecordsUnreadable,
 };
 
 struct Error {
@@ -37,6 +41,7 @@ struct Error {
     std::string subject;   // the file, folder or name the error is about
     std::string detail;    // a count or a description, where no system error says why
     int systemError = 0;   // the errno value that says why, if any
+    std::vector<Error> causes;  // errors that led to this one, each told on a line of its own
 
     explicit operator bool() const { return code != ErrorCode::kNone; }
 };

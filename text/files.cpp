@@ -19,27 +19,20 @@ Error ReadWholeFile(const fs::path& path, std::string& bytes) {
     }
 }
 
-fs::path ResolveFolder(const fs::path& folder, Error& error) {
-    if (folder.empty()) {
-        error = {ErrorCode::kNoFolder};
-        return {};
-    }
-    std::error_code ec;
-    fs::path resolved = fs::canonical(folder, ec);
-    if (ec) error = SystemError(ErrorCode::kListFolder, PathText(folder), ec.value());
-    return resolved;
-}
-
 fs::path InFolder(const fs::path& folder, std::string_view name) {
     if (folder.empty()) return PathFromText(name);
     return folder / PathFromText(name);
 }
 
-// The rest of ReplacementFile is the platform's (files_posix.cpp, files_windows.cpp).
+fs::path Folder::PathOf(std::string_view name) const { return InFolder(path_, name); }
+
+// The rest of the layer is the platform's (files_posix.cpp, files_windows.cpp).
 ReplacementFile::~ReplacementFile() { Discard(); }
 
+fs::path ReplacementFile::Target() const { return folder_ ? folder_->PathOf(target_) : PathFromText(target_); }
+
 Error ReplacementFile::Failure(int errorNumber) const {
-    return SystemError(ErrorCode::kWriteFile, PathText(target_), errorNumber);
+    return SystemError(ErrorCode::kWriteFile, PathText(Target()), errorNumber);
 }
 
 }  // namespace ruvuvov1

@@ -1,14 +1,61 @@
-// Whole-file reading, and files that replace their target only when complete.
+// The files layer: a folder opened once per run, files read in blocks, and
+// files that replace their target only when complete.
 #pragma once
 
 #include "text/error.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ruvuvov1 {
+
+// A regular file of a folder, as the folder's listing gives it.
+struct FolderEntry {
+    std::string name;  // UTF-8
+    std::uint64_t size = 0;
+};
+
+// A folder opened for one run. Its files are listed, read, created, renamed
+// and removed through the open folder rather than its path, so that a
+// folder renamed during a run keeps its output and no scratch file (Windows
+// does not let anyone rename a folder that a run holds).
+class Folder {
+public:
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    // Opens the folder as the system finds it: links followed, "." and ".."
+    // taken as they are on disk, so that the files read and the file written
+    // lie in the same folder whatever path led there.
+    Error Open(const std::filesystem::path& path);
+
+    // The folder's path as it was opened, and a file's in it: for messages.
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path PathOf(std::string_view name) const;
+
+    // One listing: the regular files (links followed) whose names `wanted`
+    // takes, with their sizes, in the system's order.
+    Error ListFiles(const std::function<bool(std::string_view)>& wanted, std::vector<FolderEntry>& files) const;
+
+    // A path by which a library that opens files by name reaches `name` in
+    // this folder (the folder itself for no name): through the open folder
+    // where the system offers a way, in the long-path form on Windows. UTF-8.
+    std::string LibraryPath(std::string_view name = {}) const;
+
+    std::intptr_t Handle() const { return handle_; }
+
+private:
+    std::filesystem::path path_;
+    std::intptr_t handle_ = -1;  // a descriptor, or on Windows a handle
+    std::string libraryFolder_;
+};
 
 // A file opened for reading in blocks. Opening never waits (a FIFO put in a
 // file's place does not hang the reader), and anything but a regular file is
@@ -20,32 +67,35 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
 
+    Error Open(const Folder& folder, std::string_view name);
     Error Open(const std::filesystem::path& path);
     // Up to `most` bytes from `offset` on into `block`; fewer only at the end.
     Error ReadAt(std::uint64_t offset, std::size_t most, std::string& block);
+    // The file's size when it was opened.
+    std::uint64_t Size() const { return size_; }
 
 private:
+    // Checks what was opened: a regular file, and its size.
+    Error Check();
+
     std::filesystem::path path_;
     std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
+    std::uint64_t size_ = 0;
 };
 
 // Reads the whole file into `bytes`.
 Error ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 
-// The folder as the system finds it (links followed, "." and ".." taken as
-// they are on disk), so that the files read and the file written lie in the
-// same folder whatever path led there.
-std::filesystem::path ResolveFolder(const std::filesystem::path& folder, Error& error);
-
 // Joins a folder and a file name with one separator.
 std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view name);
 
-// A file written beside `target` under a temporary name that does not end in
-// ".txt", and renamed over `target` by Commit(), after which the folder is
-// synced. Until then the target is untouched; if Commit() is never reached
-// the temporary file is removed, also when a signal ends the program (see
-// RemoveTemporaryFilesOnSignals). A run holds a lock on its temporary file,
-// and the next run beside the same target removes any that no run holds.
+// A file written in `folder` under a temporary name that does not end in
+// ".txt" (hidden, on Windows also marked temporary), and renamed over its
+// target by Commit(). Until then the target is untouched; if Commit() is
+// never reached the temporary file is removed, also when a signal ends the
+// program (see RemoveTemporaryFilesOnSignals). A run holds a lock on its
+// temporary file, and every run removes the temporary files of `tidy`'s
+// targets that no run holds.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -53,31 +103,44 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile();
 
-    Error Open(const std::filesystem::path& target);
+    // `folder` must outlive this file.
+    Error Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy = {});
     bool IsOpen() const { return pending_; }
     Error Write(std::string_view bytes);
-    // Another writer fills the file by its path from now on. On POSIX the
-    // descriptor stays open, holding the lock; Windows lets no other writer
-    // in while it is open, so there it is closed.
+    // Another writer fills the file by LibraryPath() from now on. On POSIX
+    // the descriptor stays open, holding the lock; Windows lets no other
+    // writer in while it is open, so there it is closed.
     void LeaveToOtherWriter();
-    Error Commit();
+    std::string LibraryPath() const;
 
-    const std::filesystem::path& TemporaryPath() const { return temporary_; }
-    const std::filesystem::path& Target() const { return target_; }
+    // Called just before the temporary file replaces the target; an error
+    // stops the commit and the target stays as it is.
+    using BeforeReplacing = std::function<Error()>;
+    // Replaces the target. A failure before the rename leaves the target as
+    // it was (kWriteFile, or what `check` said); a failure after it, when the
+    // system does not confirm that the new file is on disk, is kNotConfirmed.
+    Error Commit(const BeforeReplacing& check = {});
+
+    std::filesystem::path Target() const;
 
 private:
     Error Failure(int errorNumber) const;
     void Discard();
 
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    const Folder* folder_ = nullptr;
+    std::string target_, temporary_;  // names in the folder, UTF-8
     std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
-    int slot_ = -1;  // where the signal handler finds the temporary path
+    int slot_ = -1;  // where the signal handler finds the temporary file
     bool pending_ = false;
 };
 
+// Runs `work` with the process's standard error going nowhere, for a library
+// that prints its own texts there: the program reports every failure itself.
+void WithoutStandardError(const std::function<void()>& work);
+
 // SIGINT, SIGTERM and SIGHUP remove the temporary files of the writes under
-// way, then end the program as the signal would. Called once at start-up.
+// way, then end the program as the signal would; SIGXFSZ is ignored, so a
+// write past the file-size limit fails as a write. Called once at start-up.
 void RemoveTemporaryFilesOnSignals();
 
 }  // namespace ruvuvov1

@@ -1,9 +1,11 @@
-// The files layer on POSIX systems: descriptors, pread, flock, rename.
+// The files layer on POSIX systems: descriptors, and every call relative to
+// the open folder (openat, renameat, unlinkat).
 #include "text/files.h"
 
 #include "text/path_text.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,31 +15,119 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <vector>
+#include <random>
 
 namespace ruvuvov1 {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The names in an open folder, read through a descriptor of its own so that
+// the folder's stays where it is.
+class FolderNames {
+public:
+    explicit FolderNames(int folder) {
+        int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (own >= 0 && !(dir_ = ::fdopendir(own))) ::close(own);
+        if (dir_) ::rewinddir(dir_);
+    }
+    ~FolderNames() {
+        if (dir_) ::closedir(dir_);
+    }
+    FolderNames(const FolderNames&) = delete;
+    FolderNames& operator=(const FolderNames&) = delete;
+
+    bool IsOpen() const { return dir_ != nullptr; }
+    // The next name other than "." and ".."; null at the end or on an error (errno says which).
+    const char* Next() {
+        for (;;) {
+            errno = 0;
+            dirent* entry = ::readdir(dir_);
+            if (!entry) return nullptr;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) return entry->d_name;
+        }
+    }
+
+private:
+    DIR* dir_ = nullptr;
+};
+
+std::string Name(std::string_view name) { return std::string(name); }
+
+}  // namespace
+
+Folder::~Folder() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Error Folder::Open(const fs::path& path) {
+    if (path.empty()) return {ErrorCode::kNoFolder};
+    std::error_code ec;
+    fs::path resolved = fs::canonical(path, ec);
+    if (ec) return SystemError(ErrorCode::kListFolder, PathText(path), ec.value());
+    int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return SystemError(ErrorCode::kListFolder, PathText(resolved), errno);
+    path_ = resolved;
+    handle_ = fd;
+    // Linux names an open folder in /proc: libraries that take paths then
+    // reach the folder itself, wherever it has moved.
+    std::string throughDescriptor = "/proc/self/fd/" + std::to_string(fd);
+    libraryFolder_ = ::access(throughDescriptor.c_str(), F_OK) == 0 ? throughDescriptor : resolved.string();
+    return {};
+}
+
+Error Folder::ListFiles(const std::function<bool(std::string_view)>& wanted, std::vector<FolderEntry>& files) const {
+    files.clear();
+    int folder = static_cast<int>(handle_);
+    FolderNames names(folder);
+    if (!names.IsOpen()) return SystemError(ErrorCode::kListFolder, PathText(path_), errno);
+    while (const char* name = names.Next()) {
+        if (!wanted(name)) continue;
+        struct stat info {};
+        if (::fstatat(folder, name, &info, 0) == 0 && S_ISREG(info.st_mode))
+            files.push_back({name, static_cast<std::uint64_t>(info.st_size)});
+    }
+    if (errno != 0) return SystemError(ErrorCode::kListFolder, PathText(path_), errno);
+    return {};
+}
+
+std::string Folder::LibraryPath(std::string_view name) const {
+    return name.empty() ? libraryFolder_ : libraryFolder_ + "/" + Name(name);
+}
+
 InputFile::~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(static_cast<int>(fd_));
+}
+
+Error InputFile::Check() {
+    if (fd_ < 0) return SystemError(ErrorCode::kReadFile, PathText(path_), errno);
+    struct stat info {};
+    if (::fstat(static_cast<int>(fd_), &info) != 0) return SystemError(ErrorCode::kReadFile, PathText(path_), errno);
+    if (!S_ISREG(info.st_mode)) return {ErrorCode::kNotAFile, PathText(path_)};
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return {};
+}
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+Error InputFile::Open(const Folder& folder, std::string_view name) {
+    path_ = folder.PathOf(name);
+    fd_ = ::openat(static_cast<int>(folder.Handle()), Name(name).c_str(), kReadFlags);
+    return Check();
 }
 
 Error InputFile::Open(const fs::path& path) {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return SystemError(ErrorCode::kReadFile, PathText(path), errno);
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) return SystemError(ErrorCode::kReadFile, PathText(path), errno);
-    if (!S_ISREG(info.st_mode)) return {ErrorCode::kNotAFile, PathText(path)};
-    return {};
+    fd_ = ::open(path.c_str(), kReadFlags);
+    return Check();
 }
 
 Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& block) {
     block.resize(most);
     std::size_t used = 0;
     while (used < most) {
-        ssize_t got = ::pread(fd_, block.data() + used, most - used, static_cast<off_t>(offset + used));
+        ssize_t got = ::pread(static_cast<int>(fd_), block.data() + used, most - used, static_cast<off_t>(offset + used));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             int readError = errno;
@@ -55,9 +145,9 @@ namespace {
 
 // The mode a new file would get from the user's umask, or the mode of the file
 // being replaced, so that the replacement is as readable as before.
-mode_t ModeFor(const fs::path& target) {
+mode_t ModeFor(int folder, const char* target) {
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    if (::fstatat(folder, target, &info, 0) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -65,20 +155,23 @@ mode_t ModeFor(const fs::path& target) {
 
 // The temporary files of the writes under way, for the signal handler. A
 // signal ends the process, not one run, so this is process-wide; and as a
-// handler may neither lock nor allocate, the paths sit in fixed slots.
+// handler may neither lock nor allocate, the names sit in fixed slots beside
+// their folders' descriptors.
 struct TemporarySlot {
     enum : int { kFree, kFilling, kReady };
     std::atomic<int> state{kFree};
-    char path[4096];
+    int folder = -1;
+    char name[256];
 };
 std::array<TemporarySlot, 16> gTemporaries;
 
-int RememberTemporary(const std::string& path) {
-    if (path.size() >= sizeof gTemporaries[0].path) return -1;
+int RememberTemporary(int folder, const std::string& name) {
+    if (name.size() >= sizeof gTemporaries[0].name) return -1;
     for (std::size_t i = 0; i < gTemporaries.size(); ++i) {
         int expected = TemporarySlot::kFree;
         if (!gTemporaries[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
-        std::memcpy(gTemporaries[i].path, path.c_str(), path.size() + 1);
+        gTemporaries[i].folder = folder;
+        std::memcpy(gTemporaries[i].name, name.c_str(), name.size() + 1);
         gTemporaries[i].state.store(TemporarySlot::kReady);
         return static_cast<int>(i);
     }
@@ -91,23 +184,17 @@ void ForgetTemporary(int slot) {
 
 extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
     for (TemporarySlot& slot : gTemporaries)
-        if (slot.state.load() == TemporarySlot::kReady) ::unlink(slot.path);
+        if (slot.state.load() == TemporarySlot::kReady) ::unlinkat(slot.folder, slot.name, 0);
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
-
-fs::path FolderOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
 
 // Holds an exclusive lock on a folder while one run tidies it and makes its
 // temporary file, so that no other run takes that file for an abandoned one.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    explicit FolderLock(int folder) : fd_(folder) { ::flock(fd_, LOCK_EX); }
+    ~FolderLock() { ::flock(fd_, LOCK_UN); }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
@@ -115,56 +202,79 @@ private:
     int fd_;
 };
 
-constexpr std::size_t kTemporarySuffix = 6;  // the XXXXXX of mkostemp
+constexpr std::size_t kTemporarySuffix = 6;
 
-// Removes the temporary files beside `target` that runs killed outright left
-// behind. A live run holds a lock on its own, so only abandoned ones go.
-void RemoveAbandonedTemporaries(const fs::path& target) {
-    std::string prefix = "." + PathText(target.filename()) + ".";
-    std::error_code ec;
-    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = PathText(it->path().filename());
-        if (name.size() != prefix.size() + kTemporarySuffix || name.compare(0, prefix.size(), prefix) != 0) continue;
-        int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool IsTemporaryOf(std::string_view name, std::string_view target) {
+    return name.size() == target.size() + 2 + kTemporarySuffix && name[0] == '.' &&
+           name.substr(1, target.size()) == target && name[1 + target.size()] == '.';
+}
+
+// Removes the temporary files of these targets that runs killed outright
+// left behind. A live run holds a lock on its own, so only abandoned ones go.
+void RemoveAbandonedTemporaries(int folder, std::string_view target, std::span<const std::string_view> tidy) {
+    FolderNames names(folder);
+    if (!names.IsOpen()) return;
+    while (const char* name = names.Next()) {
+        bool ours = IsTemporaryOf(name, target);
+        for (std::string_view other : tidy) ours = ours || IsTemporaryOf(name, other);
+        if (!ours) continue;
+        int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(it->path().c_str());
+            ::unlinkat(folder, name, 0);
         ::close(fd);
     }
 }
 
-// Makes the folder's new entry for a renamed file last through a power cut.
-int SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int failure = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;  // some file systems cannot sync a folder
-    ::close(fd);
-    return failure;
+std::string RandomSuffix() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string suffix;
+    for (std::size_t i = 0; i < kTemporarySuffix; ++i) suffix.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+    return suffix;
 }
 
 }  // namespace
+
+void WithoutStandardError(const std::function<void()>& work) {
+    int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+    work();
+    if (saved >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+}
 
 void RemoveTemporaryFilesOnSignals() {
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndEnd;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &action, nullptr);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
-Error ReplacementFile::Open(const fs::path& target) {
+Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy) {
     Discard();
-    target_ = target;
-    FolderLock lock(FolderOf(target));
-    RemoveAbandonedTemporaries(target);
-    std::string pattern = (FolderOf(target) / ("." + PathText(target.filename()) + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return Failure(errno);
-    ::flock(fd_, LOCK_EX | LOCK_NB);  // held while this run lives: the file is not abandoned
-    temporary_ = fs::path(name.data());
-    slot_ = RememberTemporary(temporary_.string());
+    folder_ = &folder;
+    target_ = Name(target);
+    int dir = static_cast<int>(folder.Handle());
+    FolderLock lock(dir);
+    RemoveAbandonedTemporaries(dir, target, tidy);
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        std::string name = "." + target_ + "." + RandomSuffix();
+        int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return Failure(errno);
+        fd_ = fd;
+        temporary_ = name;
+    }
+    if (fd_ < 0) return Failure(EEXIST);
+    ::flock(static_cast<int>(fd_), LOCK_EX | LOCK_NB);  // held while this run lives: the file is not abandoned
+    slot_ = RememberTemporary(dir, temporary_);
     pending_ = true;
     return {};
 }
@@ -172,7 +282,7 @@ Error ReplacementFile::Open(const fs::path& target) {
 Error ReplacementFile::Write(std::string_view bytes) {
     if (fd_ < 0) return Failure(EBADF);
     while (!bytes.empty()) {
-        ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+        ssize_t put = ::write(static_cast<int>(fd_), bytes.data(), bytes.size());
         if (put < 0) {
             if (errno == EINTR) continue;
             return Failure(errno);
@@ -184,28 +294,43 @@ Error ReplacementFile::Write(std::string_view bytes) {
 
 void ReplacementFile::LeaveToOtherWriter() {}
 
-Error ReplacementFile::Commit() {
+std::string ReplacementFile::LibraryPath() const { return folder_ ? folder_->LibraryPath(temporary_) : temporary_; }
+
+Error ReplacementFile::Commit(const BeforeReplacing& check) {
     if (!pending_ || fd_ < 0) return Failure(EBADF);
-    int fd = fd_;
-    fd_ = -1;
-    int failure = 0;
-    if (::fchmod(fd, ModeFor(target_)) != 0 || ::fsync(fd) != 0) failure = errno;
-    if (failure == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
+    int dir = static_cast<int>(folder_->Handle());
+    int fd = static_cast<int>(fd_);
+    if (::fchmod(fd, ModeFor(dir, target_.c_str())) != 0 || ::fsync(fd) != 0) {
+        Error error = Failure(errno);
         Discard();
-        return Failure(failure);
+        return error;
+    }
+    if (check)
+        if (Error error = check()) {
+            Discard();
+            return error;
+        }
+    if (::renameat(dir, temporary_.c_str(), dir, target_.c_str()) != 0) {
+        Error error = Failure(errno);
+        Discard();
+        return error;
     }
     pending_ = false;
     ForgetTemporary(slot_);
     slot_ = -1;
-    if ((failure = SyncFolder(FolderOf(target_))) != 0) return Failure(failure);
+    fd_ = -1;
+    // The new file is in place: what fails from here on leaves it there, unconfirmed.
+    int failure = ::close(fd) == 0 ? 0 : errno;
+    // The folder's new entry lasts through a power cut once the folder is
+    // synced; some file systems cannot sync a folder at all.
+    if (failure == 0 && ::fsync(dir) != 0 && errno != EINVAL) failure = errno;
+    if (failure != 0) return SystemError(ErrorCode::kNotConfirmed, PathText(Target()), failure);
     return {};
 }
 
 void ReplacementFile::Discard() {
-    if (pending_) ::unlink(temporary_.c_str());
-    if (fd_ >= 0) ::close(fd_);
+    if (pending_) ::unlinkat(static_cast<int>(folder_->Handle()), temporary_.c_str(), 0);
+    if (fd_ >= 0) ::close(static_cast<int>(fd_));
     fd_ = -1;
     pending_ = false;
     ForgetTemporary(slot_);

@@ -1,4 +1,6 @@
-// The files layer on Windows: wide paths, file handles, MoveFileExW.
+// The files layer on Windows: wide paths in the long-path form, file
+// handles, one listing per folder, and the temporary file renamed through
+// its own handle.
 #include "text/files.h"
 
 #include "text/path_text.h"
@@ -8,6 +10,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -19,6 +23,7 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+constexpr std::intptr_t kNoHandle = -1;  // INVALID_HANDLE_VALUE
 
 // The system's errors as the errno values the messages know, so that both
 // platforms give the same messages.
@@ -56,12 +61,191 @@ int ErrnoOf(DWORD error) {
     }
 }
 
+bool IsHeldByAnother(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// A file another program holds says so, by its name, with what to do; any
+// other failure gives the system's reason.
+Error FailureOf(ErrorCode code, const fs::path& shown, DWORD error) {
+    if (IsHeldByAnother(error)) return {ErrorCode::kFileInUse, PathText(shown.filename())};
+    return SystemError(code, PathText(shown), ErrnoOf(error));
+}
+
+// The path in the form that lifts the MAX_PATH limit of 260 characters:
+// "\\?\C:\…" or "\\?\UNC\server\share\…". Relative paths stay as they are.
+std::wstring SystemPath(const fs::path& path) {
+    std::wstring text = path.wstring();
+    for (wchar_t& c : text)
+        if (c == L'/') c = L'\\';
+    if (text.starts_with(L"\\\\?\\")) return text;
+    if (text.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + text.substr(2);
+    if (text.size() >= 3 && text[1] == L':' && text[2] == L'\\') return L"\\\\?\\" + text;
+    return text;
+}
+
+// A path as users write it, without the long-path prefix.
+fs::path ShownPath(std::wstring text) {
+    if (text.starts_with(L"\\\\?\\UNC\\")) return fs::path(L"\\\\" + text.substr(8));
+    if (text.starts_with(L"\\\\?\\")) return fs::path(text.substr(4));
+    return fs::path(text);
+}
+
+std::string Utf8(const std::wstring& wide) { return PathText(fs::path(wide)); }
+
+// The absolute form of a path, also one longer than MAX_PATH.
+std::wstring FullPath(const fs::path& path) {
+    std::wstring text = path.wstring();
+    DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return text;
+    std::wstring full(size, L'\0');
+    DWORD used = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
+    full.resize(used < size ? used : 0);
+    return full.empty() ? text : full;
+}
+
+// The folder's own path, as the system resolves it (links followed).
+std::wstring FinalPath(HANDLE handle) {
+    DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    std::wstring final(size, L'\0');
+    DWORD used = GetFinalPathNameByHandleW(handle, final.data(), size, FILE_NAME_NORMALIZED);
+    final.resize(used < size ? used : 0);
+    return final;
+}
+
+// Walks one listing of a folder: names, attributes and sizes in one go.
+template <typename Visit>
+DWORD ForEachEntry(const std::wstring& pattern, Visit visit) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+    }
+    do visit(found);
+    while (FindNextFileW(search, &found));
+    DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
+}
+
+}  // namespace
+
+Folder::~Folder() {
+    if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
+}
+
+Error Folder::Open(const fs::path& path) {
+    if (path.empty()) return {ErrorCode::kNoFolder};
+    std::wstring full = FullPath(path);
+    // Without leave to delete: nobody renames or removes the folder while the run holds it.
+    HANDLE handle = CreateFileW(SystemPath(full).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return SystemError(ErrorCode::kListFolder, PathText(ShownPath(full)), ErrnoOf(GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return SystemError(ErrorCode::kListFolder, PathText(ShownPath(full)), ENOTDIR);
+    }
+    std::wstring final = FinalPath(handle);
+    path_ = ShownPath(final.empty() ? full : final);
+    handle_ = FromHandle(handle);
+    libraryFolder_ = Utf8(SystemPath(path_));
+    return {};
+}
+
+Error Folder::ListFiles(const std::function<bool(std::string_view)>& wanted, std::vector<FolderEntry>& files) const {
+    files.clear();
+    DWORD error = ForEachEntry(SystemPath(path_ / L"*"), [&](const WIN32_FIND_DATAW& found) {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return;
+        std::string name = Utf8(found.cFileName);
+        if (wanted(name))
+            files.push_back({name, (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+    });
+    if (error != ERROR_SUCCESS) return SystemError(ErrorCode::kListFolder, PathText(path_), ErrnoOf(error));
+    return {};
+}
+
+std::string Folder::LibraryPath(std::string_view name) const {
+    return name.empty() ? libraryFolder_ : libraryFolder_ + "\\" + std::string(name);
+}
+
+InputFile::~InputFile() {
+    if (fd_ != kNoHandle) CloseHandle(AsHandle(fd_));
+}
+
+Error InputFile::Check() {
+    if (fd_ == kNoHandle) {
+        DWORD error = GetLastError();
+        // Windows denies access to a folder opened as a file; Linux opens it and tells its kind.
+        DWORD attributes = GetFileAttributesW(SystemPath(path_).c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return {ErrorCode::kNotAFile, PathText(path_)};
+        return FailureOf(ErrorCode::kReadFile, path_, error);
+    }
+    HANDLE handle = AsHandle(fd_);
+    LARGE_INTEGER size;
+    if (GetFileType(handle) != FILE_TYPE_DISK) return {ErrorCode::kNotAFile, PathText(path_)};
+    if (!GetFileSizeEx(handle, &size)) return FailureOf(ErrorCode::kReadFile, path_, GetLastError());
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    return {};
+}
+
+namespace {
+
+std::intptr_t OpenForReading(const fs::path& path) {
+    return FromHandle(CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+Error InputFile::Open(const Folder& folder, std::string_view name) {
+    path_ = folder.PathOf(name);
+    fd_ = OpenForReading(path_);
+    return Check();
+}
+
+Error InputFile::Open(const fs::path& path) {
+    path_ = path;
+    fd_ = OpenForReading(path_);
+    return Check();
+}
+
+Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& block) {
+    block.resize(most);
+    std::size_t used = 0;
+    while (used < most) {
+        OVERLAPPED at{};
+        std::uint64_t position = offset + used;
+        at.Offset = static_cast<DWORD>(position);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(most - used, 1 << 30)), got = 0;
+        if (!ReadFile(AsHandle(fd_), block.data() + used, want, &got, &at)) {
+            DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF) break;
+            block.clear();
+            return FailureOf(ErrorCode::kReadFile, path_, error);
+        }
+        if (got == 0) break;
+        used += got;
+    }
+    block.resize(used);
+    return {};
+}
+
+namespace {
+
 // The temporary files of the writes under way, for the console's control
 // handler: it ends the process, not one run, so this is process-wide.
 struct TemporarySlot {
     enum : int { kFree, kFilling, kReady };
     std::atomic<int> state{kFree};
-    std::atomic<std::intptr_t> handle{-1};
+    std::atomic<std::intptr_t> handle{kNoHandle};
     wchar_t path[32768];
 };
 std::array<TemporarySlot, 8> gTemporaries;
@@ -84,101 +268,101 @@ void ForgetTemporary(int slot) {
     if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
 }
 
+void TellHandle(int slot, std::intptr_t handle) {
+    if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].handle.store(handle);
+}
+
 BOOL WINAPI RemoveTemporariesAndEnd(DWORD) {
     for (TemporarySlot& slot : gTemporaries) {
         if (slot.state.load() != TemporarySlot::kReady) continue;
-        CloseHandle(AsHandle(slot.handle.load()));
+        if (std::intptr_t handle = slot.handle.load(); handle != kNoHandle) CloseHandle(AsHandle(handle));
         DeleteFileW(slot.path);
     }
     return FALSE;  // the next handler ends the process
 }
 
-fs::path FolderOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+constexpr std::size_t kTemporarySuffix = 6;
 
-// Removes the temporary files beside `target` that runs killed outright left
-// behind. A live run holds its own open without leave to delete it, so only
-// abandoned ones go.
-void RemoveAbandonedTemporaries(const fs::path& target) {
-    fs::path folder = FolderOf(target);
-    std::wstring pattern = (folder / (L"." + target.filename().wstring() + L".??????")).wstring();
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder / found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+// Removes the temporary files of these targets that runs killed outright
+// left behind. A live run holds its own open without leave to delete it, so
+// only abandoned ones go.
+void RemoveAbandonedTemporaries(const fs::path& folder, std::string_view target,
+                                std::span<const std::string_view> tidy) {
+    auto tidyUp = [&](std::string_view name) {
+        std::wstring pattern = SystemPath(folder / PathFromText("." + std::string(name) + ".??????"));
+        std::size_t length = name.size() + 2 + kTemporarySuffix;
+        ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& found) {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::wcslen(found.cFileName) == length)
+                DeleteFileW(SystemPath(folder / found.cFileName).c_str());
+        });
+    };
+    tidyUp(target);
+    for (std::string_view other : tidy)
+        if (other != target) tidyUp(other);
 }
 
-std::wstring RandomSuffix() {
-    static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+std::string RandomSuffix() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::wstring suffix;
-    for (int i = 0; i < 6; ++i) suffix.push_back(kLetters[random() % (std::size(kLetters) - 1)]);
+    std::string suffix;
+    for (std::size_t i = 0; i < kTemporarySuffix; ++i) suffix.push_back(kLetters[random() % (sizeof kLetters - 1)]);
     return suffix;
 }
 
+// Whether another program holds the file so that it cannot be replaced.
+bool HeldByAnother(const fs::path& path) {
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    return IsHeldByAnother(GetLastError());
+}
+
+// Renames the file through its own handle, replacing `target`.
+bool RenameByHandle(HANDLE handle, const std::wstring& target) {
+    std::size_t bytes = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+    auto storage = std::make_unique<std::byte[]>(bytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(storage.get());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, target.data(), target.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(bytes));
+}
+
+constexpr DWORD kScratchAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+
 }  // namespace
+
+// The workbook library is built for Windows without its own messages.
+void WithoutStandardError(const std::function<void()>& work) { work(); }
 
 void RemoveTemporaryFilesOnSignals() { SetConsoleCtrlHandler(RemoveTemporariesAndEnd, TRUE); }
 
-InputFile::~InputFile() {
-    if (fd_ != -1) CloseHandle(AsHandle(fd_));
-}
-
-Error InputFile::Open(const fs::path& path) {
-    path_ = path;
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return SystemError(ErrorCode::kReadFile, PathText(path), ErrnoOf(GetLastError()));
-    fd_ = FromHandle(handle);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {ErrorCode::kNotAFile, PathText(path)};
-    return {};
-}
-
-Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& block) {
-    block.resize(most);
-    std::size_t used = 0;
-    while (used < most) {
-        OVERLAPPED at{};
-        std::uint64_t position = offset + used;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
-        DWORD want = static_cast<DWORD>(std::min<std::size_t>(most - used, 1 << 30)), got = 0;
-        if (!ReadFile(AsHandle(fd_), block.data() + used, want, &got, &at)) {
-            DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF) break;
-            block.clear();
-            return SystemError(ErrorCode::kReadFile, PathText(path_), ErrnoOf(error));
-        }
-        if (got == 0) break;
-        used += got;
-    }
-    block.resize(used);
-    return {};
-}
-
-Error ReplacementFile::Open(const fs::path& target) {
+Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy) {
     Discard();
-    target_ = target;
-    RemoveAbandonedTemporaries(target);
-    fs::path folder = FolderOf(target);
+    folder_ = &folder;
+    target_ = std::string(target);
+    // A target that another program holds (a workbook open in Excel) is told at once, not after the conversion.
+    if (HeldByAnother(Target())) return {ErrorCode::kFileInUse, target_};
+    RemoveAbandonedTemporaries(folder.Path(), target, tidy);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = folder / (L"." + target.filename().wstring() + L"." + RandomSuffix());
+        std::string name = "." + target_ + "." + RandomSuffix();
         // Others may write it by its path (the workbook library does), but
         // not delete it while this run lives.
-        HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(SystemPath(folder.PathOf(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, kScratchAttributes,
+                                    nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return Failure(ErrnoOf(GetLastError()));
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS) continue;
+            return FailureOf(ErrorCode::kWriteFile, Target(), error);
         }
         fd_ = FromHandle(handle);
-        temporary_ = candidate;
-        slot_ = RememberTemporary(candidate.wstring(), fd_);
+        temporary_ = name;
+        slot_ = RememberTemporary(SystemPath(folder.PathOf(name)), fd_);
         pending_ = true;
         return {};
     }
@@ -186,58 +370,82 @@ Error ReplacementFile::Open(const fs::path& target) {
 }
 
 Error ReplacementFile::Write(std::string_view bytes) {
-    if (fd_ == -1) return Failure(EBADF);
+    if (fd_ == kNoHandle) return Failure(EBADF);
     while (!bytes.empty()) {
         DWORD put = 0, want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
-        if (!WriteFile(AsHandle(fd_), bytes.data(), want, &put, nullptr)) return Failure(ErrnoOf(GetLastError()));
+        if (!WriteFile(AsHandle(fd_), bytes.data(), want, &put, nullptr))
+            return FailureOf(ErrorCode::kWriteFile, Target(), GetLastError());
         bytes.remove_prefix(put);
     }
     return {};
 }
 
 void ReplacementFile::LeaveToOtherWriter() {
-    if (fd_ != -1) CloseHandle(AsHandle(fd_));
-    fd_ = -1;
+    if (fd_ != kNoHandle) CloseHandle(AsHandle(fd_));
+    fd_ = kNoHandle;
+    TellHandle(slot_, kNoHandle);
 }
 
-Error ReplacementFile::Commit() {
+std::string ReplacementFile::LibraryPath() const { return folder_->LibraryPath(temporary_); }
+
+Error ReplacementFile::Commit(const BeforeReplacing& check) {
     if (!pending_) return Failure(EBADF);
-    if (fd_ == -1) {  // written by another writer: opened again to flush it
-        HANDLE handle = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    fs::path temporary = folder_->PathOf(temporary_);
+    if (fd_ == kNoHandle) {  // written by another writer: opened again to flush and rename it
+        HANDLE handle = CreateFileW(SystemPath(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, kScratchAttributes, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
-            int failure = ErrnoOf(GetLastError());
+            Error error = FailureOf(ErrorCode::kWriteFile, Target(), GetLastError());
             Discard();
-            return Failure(failure);
+            return error;
         }
         fd_ = FromHandle(handle);
+        TellHandle(slot_, fd_);
     }
-    int failure = 0;
-    if (!FlushFileBuffers(AsHandle(fd_))) failure = ErrnoOf(GetLastError());
-    CloseHandle(AsHandle(fd_));
-    fd_ = -1;
-    // The move is written through, so that a power cut cannot lose a reported result.
-    if (failure == 0 &&
-        !MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        failure = ErrnoOf(GetLastError());
-        // Windows denies access where a folder is in the way; Linux names it.
-        DWORD attributes = GetFileAttributesW(target_.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) failure = EISDIR;
-    }
-    if (failure != 0) {
+    HANDLE handle = AsHandle(fd_);
+    FILE_BASIC_INFO plain{};  // the output is an ordinary file, neither hidden nor temporary
+    plain.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!FlushFileBuffers(handle) || !SetFileInformationByHandle(handle, FileBasicInfo, &plain, sizeof plain)) {
+        Error error = FailureOf(ErrorCode::kWriteFile, Target(), GetLastError());
         Discard();
-        return Failure(failure);
+        return error;
+    }
+    if (check)
+        if (Error error = check()) {
+            Discard();
+            return error;
+        }
+    if (!RenameByHandle(handle, SystemPath(Target()))) {
+        DWORD failure = GetLastError();
+        DWORD attributes = GetFileAttributesW(SystemPath(Target()).c_str());
+        Error error = FailureOf(ErrorCode::kWriteFile, Target(), failure);
+        if (HeldByAnother(Target())) error = {ErrorCode::kFileInUse, target_};
+        // Windows denies access where a folder is in the way; Linux names it.
+        else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            error = Failure(EISDIR);
+        Discard();
+        return error;
     }
     pending_ = false;
     ForgetTemporary(slot_);
     slot_ = -1;
+    fd_ = kNoHandle;
+    // The new file is in place; flushing once more makes its new name last through a power cut.
+    DWORD failure = FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(handle) && failure == ERROR_SUCCESS) failure = GetLastError();
+    if (failure != ERROR_SUCCESS) return SystemError(ErrorCode::kNotConfirmed, PathText(Target()), ErrnoOf(failure));
     return {};
 }
 
 void ReplacementFile::Discard() {
-    if (fd_ != -1) CloseHandle(AsHandle(fd_));
-    fd_ = -1;
-    if (pending_) DeleteFileW(temporary_.c_str());
+    if (pending_ && fd_ != kNoHandle) {
+        FILE_DISPOSITION_INFO remove{TRUE};
+        SetFileInformationByHandle(AsHandle(fd_), FileDispositionInfo, &remove, sizeof remove);
+    } else if (pending_) {
+        DeleteFileW(SystemPath(folder_->PathOf(temporary_)).c_str());
+    }
+    if (fd_ != kNoHandle) CloseHandle(AsHandle(fd_));
+    fd_ = kNoHandle;
     pending_ = false;
     ForgetTemporary(slot_);
     slot_ = -1;

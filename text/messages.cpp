@@ -42,7 +42,7 @@ std::string Notes(const ExportResult& result, Language language) {
     std::string notes = kConverted.In(language, result.records);
     if (!result.skippedFiles.empty()) {
         notes += std::string("\n\n") + kSkipped.In(language);
-        for (const Error& error : result.skippedFiles) notes += "\n" + Message(error, language);
+        for (const Error& error : result.skippedFiles) notes.append("\n").append(Message(error, language));
     }
     for (const CharacterCount& file : result.undecodable)
         notes += "\n\n" + kUndecodable.In(language, file.characters, PathText(file.file));

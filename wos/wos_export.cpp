@@ -10,6 +10,7 @@
 #include "wos/corresponding_author.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <numeric>
 #include <vector>
@@ -180,12 +181,27 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
 
 namespace {
 
+// An "EI.txt" that this program did not write may be an export the user
+// named so: it is read, never replaced.
+Error CheckOutputIsOurs(const Folder& folder) {
+    InputFile file;
+    std::string start;
+    if (Error error = file.Open(folder, kOutputName)) {
+        // Absent, or not a file: nothing to keep, and the write says what is in the way.
+        if (error.code == ErrorCode::kNotAFile || error.systemError == ENOENT) return {};
+        return error;
+    }
+    if (Error error = file.ReadAt(0, 64, start)) return error;
+    if (EiExportReader::IsTextOutput(start)) return {};
+    return {ErrorCode::kOutputInTheWay, PathText(folder.PathOf(kOutputName)), ""};
+}
+
 // Writes the record blocks while the exports are still being read: a record
 // is complete as soon as a later one receives a value, so only the record
 // being read is held, and its storage is reused for the next.
 class BlockWriter {
 public:
-    BlockWriter(const AnsiCodec& codec, fs::path target) : codec_(codec), target_(std::move(target)) {
+    BlockWriter(const AnsiCodec& codec, const Folder& folder) : codec_(codec), folder_(folder) {
         out_.Add(u"FN Thomson Reuters Web of Knowledge");
         out_.Add(u"VR 1.0");
     }
@@ -206,7 +222,8 @@ public:
         if (error_) return error_;
         out_.text += u"EF";  // the end marker has no line break after it
         if (Error error = Flush()) return error;
-        return file_.Commit();
+        // A user's export saved as EI.txt while this run went on is kept, too.
+        return file_.Commit([this] { return CheckOutputIsOurs(folder_); });
     }
 
     // Characters the code page could not hold as they are.
@@ -219,7 +236,7 @@ private:
     void WriteUpTo(long long last) {
         for (long long j = written_ + 1; j <= last && !error_; ++j) {
             if (!AppendRecordBlock(RecordView{table_.Find(j)}, out_)) {
-                error_ = {ErrorCode::kRecordTooLarge, PathText(target_), std::to_string(j - 1)};
+                error_ = {ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(j - 1)};
                 return;
             }
             out_.Add(u"");
@@ -232,7 +249,7 @@ private:
     // flush, so that a folder that cannot be read is reported as such.
     Error Flush() {
         Error error;
-        if (!file_.IsOpen() && (error = file_.Open(target_))) return error;
+        if (!file_.IsOpen() && (error = file_.Open(folder_, kOutputName, EiExportReader::kOutputNames))) return error;
         bytes_.clear();
         codec_.EncodeAppend(out_.text, bytes_, &inexact_);
         out_.text.clear();
@@ -240,7 +257,7 @@ private:
     }
 
     const AnsiCodec& codec_;
-    const fs::path target_;
+    const Folder& folder_;
     ReplacementFile file_;
     RecordTable table_;
     OutputLines out_;
@@ -250,40 +267,26 @@ private:
     Error error_;            // the first failure; nothing more is written after it
 };
 
-// An "EI.txt" that this program did not write may be an export the user
-// named so: it is read, never replaced.
-Error CheckOutputIsOurs(const fs::path& target) {
-    std::error_code ec;
-    if (!fs::is_regular_file(target, ec)) return {};  // absent, or in the way of any file: the write says so
-    InputFile file;
-    std::string start;
-    if (Error error = file.Open(target)) return error;
-    if (Error error = file.ReadAt(0, 64, start)) return error;
-    if (EiExportReader::IsTextOutput(start)) return {};
-    return {ErrorCode::kOutputInTheWay, PathText(target), ""};
-}
-
 }  // namespace
 
-ExportResult Export(const fs::path& folder, const AnsiCodec& codec, const EiExportReader::Options& options) {
+ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExportReader::Options& options) {
+    Folder folder;
     Error error;
-    fs::path resolved = ResolveFolder(folder, error);
-    if (error) return Failure(error);
-    fs::path target = InFolder(resolved, kOutputName);
-    if ((error = CheckOutputIsOurs(target))) return Failure(error);
+    if ((error = folder.Open(path))) return Failure(error);
+    if ((error = CheckOutputIsOurs(folder))) return Failure(error);
 
-    BlockWriter writer(codec, target);
+    BlockWriter writer(codec, folder);
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
     EiExportReader::Outcome read = EiExportReader::Read(
-        resolved, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); }, reading);
+        folder, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); }, reading);
     if (read.failure) return Failure(read.failure);
-    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(resolved), ""});
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(resolved)});
+    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(folder.Path()), ""});
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
     if ((error = writer.Finish(read.lastOrdinal))) return Failure(error);
 
     ExportResult result;
-    result.written = target;
+    result.written = folder.PathOf(kOutputName);
     result.records = read.Records();
     result.undecodable = read.undecodable;
     result.inexact = writer.Inexact();

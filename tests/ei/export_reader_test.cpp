@@ -3,6 +3,7 @@
 #include "ei/field_table.h"
 #include "test_folder.h"
 #include "text/files.h"
+#include "text/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct Collected {
     }
 };
 
-EiExportReader::Options Skipping() {
+[[maybe_unused]] EiExportReader::Options Skipping() {
     EiExportReader::Options options;
     options.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
     return options;
@@ -283,19 +284,21 @@ TEST(ListExportFiles, TakesTxtFilesInAnyCaseInNameOrder) {
     std::filesystem::create_directory(folder.Path() / "dir.txt");
     std::filesystem::create_symlink(folder.Path() / "a.TXT", folder.Path() / "link.txt");
     std::filesystem::create_symlink(folder.Path() / "missing", folder.Path() / "dangling.txt");
+    Folder opened;
+    ASSERT_FALSE(opened.Open(folder.Path()));
     Error error;
     std::vector<std::string> names;
-    for (const auto& path : EiExportReader::ListExportFiles(folder.Path(), error))
-        names.push_back(path.filename().string());
+    for (const FolderEntry& file : EiExportReader::ListExportFiles(opened, error)) names.push_back(file.name);
     EXPECT_FALSE(error);
     EXPECT_EQ(names, (std::vector<std::string>{".txt", "a.TXT", "B.txt", "b.txt", "c.Txt", "link.txt"}));
 }
 #endif
 
 TEST(ListExportFiles, MissingFolderIsAnError) {
-    Error error;
-    EiExportReader::ListExportFiles("/nonexistent/folder", error);
-    EXPECT_EQ(Message(error), "Cannot list folder /nonexistent/folder: No such file or directory");
+    TestFolder top;
+    Folder folder;
+    std::filesystem::path missing = top.Path() / "missing";
+    EXPECT_EQ(Message(folder.Open(missing)), "Cannot list folder " + PathText(missing) + ": No such file or directory");
 }
 
 #ifndef _WIN32

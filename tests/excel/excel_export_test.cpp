@@ -144,6 +144,12 @@ TEST(ExcelExport, UnreadableFilesAreSkippedAndNamed) {
                                       "\n\n1 record was converted.\n\nThese files could not be read and were left "
                                       "out:\nCannot read file " + (folder.Path() / "a.txt").string() +
                                       ": Input/output error");
+    // Where it was the only one, no record is found, and the message says why that may be.
+    std::filesystem::remove(folder.Path() / "b.txt");
+    std::filesystem::remove(folder.Path() / "EI.xlsx");
+    EXPECT_EQ(Message(ExportXlsx(folder).error),
+              "No EI records were found in " + folder.Path().string() + ", so nothing was written. These files could "
+              "not be read:\nCannot read file " + (folder.Path() / "a.txt").string() + ": Input/output error");
 }
 #endif
 
