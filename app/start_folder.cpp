@@ -31,7 +31,8 @@ bool IsInstalled(const fs::path& programFolder) {
 
 std::optional<fs::path> StartFolder(const std::optional<fs::path>& argument, const fs::path& programFolder,
                                     const std::optional<fs::path>& lastUsed) {
-    if (argument) return fs::absolute(*argument);
+    // A .txt file given to the program (dropped on its icon, "Open with") stands for its folder.
+    if (argument) return fs::absolute(IsTxtFile(*argument) ? argument->parent_path() : *argument);
     if (!IsInstalled(programFolder)) return programFolder;
     if (lastUsed && IsFolder(*lastUsed)) return lastUsed;
     return std::nullopt;

@@ -13,7 +13,8 @@ namespace ruvuvov1 {
 bool IsInstalled(const std::filesystem::path& programFolder);
 
 // The folder the window starts in, or nothing when it is to ask the user:
-// the folder named on the command line; for a copy that is not installed its
+// the folder named on the command line (the folder of a .txt file named
+// there); for a copy that is not installed its
 // own folder, as when it was copied beside the exports; for an installed copy,
 // which sits among other programs, the folder used last, if it is still there.
 std::optional<std::filesystem::path> StartFolder(const std::optional<std::filesystem::path>& argument,

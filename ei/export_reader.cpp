@@ -152,6 +152,14 @@ Error RestHoldsCrLf(InputFile& file, std::uint64_t offset, std::size_t blockByte
     }
 }
 
+// The text export's own earlier output holds no records and is no export.
+bool IsOwnOutput(const Folder& folder, const FolderEntry& file) {
+    if (file.name != kTextOutputName) return false;
+    InputFile input;
+    std::string start;
+    return !input.Open(folder, file.name) && !input.ReadAt(0, kFirstBlockBytes, start) && IsTextOutput(start);
+}
+
 // What one export run keeps from file to file.
 struct Reading {
     Reading(const AnsiCodec& c, const RecordSink& s, const Options& o) : codec(c), sink(s), options(o) {}
@@ -181,7 +189,6 @@ Error ReadFile(const Folder& folder, const FolderEntry& entry, Reading& r, long 
     const std::size_t blockBytes = std::max<std::size_t>(r.options.blockBytes, 1);
     std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
     if (Error error = file.ReadAt(offset, firstBlock, r.bytes)) return error;
-    if (entry.name == kTextOutputName && IsTextOutput(r.bytes)) return {};
 
     Marked mark = ByteOrderMark(r.bytes);
     AnsiCodec codec = CodecFor(mark, r.codec);
@@ -251,17 +258,29 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
     Outcome outcome;
     std::vector<FolderEntry> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
+    std::erase_if(files, [&folder](const FolderEntry& file) { return IsOwnOutput(folder, file); });
     Reading reading(codec, sink, options);
     reading.progress.files = files.size();
     for (const FolderEntry& file : files) reading.progress.bytes += file.size;
     for (const FolderEntry& file : files) {
         long long undecodable = 0;
+        reading.progress.file = file.name;
+        std::uint64_t bytesBefore = reading.progress.bytesDone;
         if (Error error = ReadFile(folder, file, reading, undecodable)) {
             if (options.onUnreadable == OnUnreadableFile::kStop) {
                 outcome.failure = error;
                 break;
             }
             outcome.skippedFiles.push_back(error);
+            // A file left out is no part of the work.
+            --reading.progress.files;
+            reading.progress.bytes -= std::min(reading.progress.bytes, file.size);
+            reading.progress.bytesDone = bytesBefore;
+            if (!reading.KeepGoing()) {
+                outcome.failure = {ErrorCode::kCancelled, PathText(folder.Path()), ""};
+                break;
+            }
+            continue;
         }
         if (undecodable > 0) outcome.undecodable.push_back({folder.PathOf(file.name), undecodable});
         ++reading.progress.filesDone;

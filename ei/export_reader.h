@@ -40,11 +40,14 @@ struct State {
 
 enum class OnUnreadableFile { kStop, kSkip };
 
-// How far the reading has come, for a progress display.
+// How far the reading has come, for a progress display. The counts cover
+// the export files only: not the program's own earlier output, nor a file
+// that could not be read.
 struct Progress {
     std::size_t filesDone = 0, files = 0;
     std::uint64_t bytesDone = 0, bytes = 0;  // of all the files
     long long records = 0;
+    std::string file;      // the name of the file being read
     bool writing = false;  // every file is read; the output is being finished
 };
 

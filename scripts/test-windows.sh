@@ -16,6 +16,8 @@ echo "== the programs import only Windows' own DLLs"
 # zlib1.dll, so that one cannot be turned off. The import tables can.
 status=0
 bash "$top/scripts/check-windows-imports.sh" "$bin/Ruvuvov1.exe" "$bin/ruvuvov1-convert.exe" || status=1
+echo "== their version information and icon"
+bash "$top/scripts/check-windows-resources.sh" "$bin/Ruvuvov1.exe" "$bin/ruvuvov1-convert.exe" || status=1
 
 # Wine's services inherit the output pipe, so they start with their output elsewhere.
 mkdir -p "$WINEPREFIX"

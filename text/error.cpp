@@ -104,17 +104,22 @@ std::string SystemReason(int errorNumber, Language language) {
     return std::generic_category().message(errorNumber);
 }
 
-std::string Fill(std::string_view pattern, const std::string& first, const std::string& second) {
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::string out;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
-            out += pattern[i + 1] == '1' ? first : second;
+        std::size_t place = i + 1 < pattern.size() ? static_cast<std::size_t>(pattern[i + 1] - '1') : values.size();
+        if (pattern[i] == '%' && place < values.size()) {
+            out += *(values.begin() + place);
             ++i;
         } else {
             out += pattern[i];
         }
     }
     return out;
+}
+
+std::string Fill(std::string_view pattern, const std::string& first, const std::string& second) {
+    return Fill(pattern, {first, second});
 }
 
 std::string Message(const Error& error, Language language) {

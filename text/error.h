@@ -4,6 +4,7 @@
 
 #include "text/language.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ std::string Message(const Error& error, Language language = Language::kEnglish);
 
 // `pattern` with %1 = first and %2 = second.
 std::string Fill(std::string_view pattern, const std::string& first, const std::string& second);
+// `pattern` with %1, %2, … %9 = the values in order.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // The system's reason for an errno value.
 std::string SystemReason(int errorNumber, Language language = Language::kEnglish);

@@ -289,7 +289,9 @@ constexpr std::size_t kTemporarySuffix = 6;
 void RemoveAbandonedTemporaries(const fs::path& folder, std::string_view target,
                                 std::span<const std::string_view> tidy) {
     auto tidyUp = [&](std::string_view name) {
-        std::wstring pattern = SystemPath(folder / PathFromText("." + std::string(name) + ".??????"));
+        std::string file(".");
+        file.append(name).append(".??????");
+        std::wstring pattern = SystemPath(folder / PathFromText(file));
         std::size_t length = name.size() + 2 + kTemporarySuffix;
         ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& found) {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::wcslen(found.cFileName) == length)

@@ -1,52 +1,76 @@
 // The main window on Windows, in the Win32 API: the help text, the two export
 // buttons at their places, the folder line and its button, the start and end
 // messages, progress with Cancel while the export runs on a worker thread.
+// It is sharp at every screen's scale: places and fonts follow the DPI of
+// the screen the window is on.
+#include "app/export_window.h"
 #include "app/form1_layout.h"
 #include "app/start_folder.h"
-#include "excel/excel_export.h"
-#include "text/ansi_codec.h"
-#include "text/files.h"
+#include "app/window_texts.h"
 #include "text/language.h"
 #include "text/messages.h"
 #include "text/path_text.h"
-#include "wos/wos_export.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <atomic>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ruvuvov1 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The window's own texts; the Qt window has the same in its translation file.
-constexpr Bilingual kChooseFolder{"Choose folder…", "选择文件夹…"};
-constexpr Bilingual kFolderLine{"Folder: %1", "文件夹：%1"};
-constexpr Bilingual kNoFolder{"No folder chosen yet", "尚未选择文件夹"};
-constexpr Bilingual kChooseTitle{"Choose the folder that holds the EI exports", "选择存放EI导出文件的文件夹"};
-constexpr Bilingual kReadingExports{"Reading the EI exports…", "正在读取EI导出文件…"};
-constexpr Bilingual kReadingFile{"Reading file %1 of %2: %3 records so far", "正在读取第 %1 个文件（共 %2 个），已读取 %3 条记录"};
-constexpr Bilingual kWriting{"Writing %1 records…", "正在写出 %1 条记录…"};
-constexpr Bilingual kCancel{"Cancel", "取消"};
-constexpr Bilingual kOpenFolder{"Open folder", "打开文件夹"};
+using namespace WindowTexts;
 
 enum : int { kIdCommand1 = 101, kIdCommand2, kIdCommand3, kIdLabel1, kIdLabel2, kIdCancel, kIdOpenFolder };
-enum : UINT { kProgressMessage = WM_APP + 1, kFinishedMessage, kShowProgressTimer = 1 };
+enum : UINT { kProgressMessage = WM_APP + 1, kFinishedMessage };
+
+// The progress window, in twips: fixed in size, so that nothing in it moves
+// as the counts grow; the file on one line, the records on the next.
+constexpr TwipsRect kProgressArea{0, 0, 4800, 1800};
+constexpr TwipsRect kProgressFile{120, 120, 4560, 300};
+constexpr TwipsRect kProgressRecords{120, 450, 4560, 300};
+constexpr TwipsRect kProgressBar{120, 840, 4560, 300};
+constexpr TwipsRect kProgressCancel{3480, 1260, 1200, 400};
 
 std::wstring Wide(const std::string& utf8) {
     int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
     return out;
+}
+
+// The screen's DPI for the window: per screen where Windows 10 tells it,
+// the system's otherwise. Looked up at run time, so that older Windows starts too.
+int DpiOf(HWND window) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow && window)
+        if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The outer size of a window whose client area is `client` pixels at `dpi`.
+SIZE FrameSize(SIZE client, DWORD style, DWORD extended, int dpi) {
+    using AdjustForDpiCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpiCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT frame{0, 0, client.cx, client.cy};
+    if (adjustForDpi) adjustForDpi(&frame, style, FALSE, extended, static_cast<UINT>(dpi));
+    else AdjustWindowRectEx(&frame, style, FALSE, extended);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 int Pixels(int twips, int dpi) { return TwipsToPixels(twips, dpi); }
@@ -76,34 +100,85 @@ HFONT HelpFont(int dpi) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, chosen ? chosen : L"Microsoft YaHei");
 }
 
+// The buttons' and messages' face, with Chinese wherever it runs.
+HFONT UiFont(int dpi) {
+    return CreateFontW(-MulDiv(9, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei UI");
+}
+
+// A control and its place in twips, so that a change of scale can place it anew.
+struct Placed {
+    HWND window;
+    TwipsRect place;
+    bool help;  // set in the help text's font
+};
+
 struct Window {
     HWND form = nullptr, label1 = nullptr, label2 = nullptr, command1 = nullptr, command2 = nullptr, command3 = nullptr;
-    HWND progress = nullptr, progressLabel = nullptr, progressBar = nullptr;
+    HWND progress = nullptr, progressFile = nullptr, progressRecords = nullptr, progressBar = nullptr,
+         progressCancel = nullptr;
     HWND lastFocus = nullptr;  // the button that had the focus when the window was last active
+    std::vector<Placed> placed, progressPlaced;
     HFONT helpFont = nullptr, uiFont = nullptr;
     Language language = UserLanguage();
     fs::path folder;
     std::thread worker;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    Output output = Output::kText;
+    ExportInWindow state;
+    std::unique_ptr<ExportResult> result;  // one that came while the start box was open
     int dpi = 96;
 
-    const char* Text(const Bilingual& text) const { return text.In(language); }
+    std::string Text(const Bilingual& text) const { return text.In(language); }
 };
 
-// The folder used last, kept for the next start of an installed copy.
-std::optional<fs::path> LastFolder() {
-    wchar_t value[32768];
-    DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Ruvuvov1", L"folder", RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return fs::path(value);
+void SetFonts(Window& w, int dpi) {
+    HFONT help = HelpFont(dpi), ui = UiFont(dpi);
+    for (const std::vector<Placed>* group : {&w.placed, &w.progressPlaced})
+        for (const Placed& p : *group)
+            SendMessageW(p.window, WM_SETFONT, reinterpret_cast<WPARAM>(p.help ? help : ui), TRUE);
+    if (w.helpFont) DeleteObject(w.helpFont);
+    if (w.uiFont) DeleteObject(w.uiFont);
+    w.helpFont = help;
+    w.uiFont = ui;
 }
 
-void RememberFolder(const fs::path& folder) {
-    std::wstring text = folder.wstring();
-    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Ruvuvov1", L"folder", REG_SZ, text.c_str(),
-                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+void Place(const std::vector<Placed>& controls, int dpi) {
+    for (const Placed& p : controls)
+        SetWindowPos(p.window, nullptr, Pixels(p.place.left, dpi), Pixels(p.place.top, dpi), Pixels(p.place.width, dpi),
+                     Pixels(p.place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND Child(Window& w, std::vector<Placed>& group, HWND parent, const wchar_t* kind, const std::string& text,
+           DWORD style, const TwipsRect& r, int id, bool help = false) {
+    HWND child = CreateWindowExW(0, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                 Pixels(r.left, w.dpi), Pixels(r.top, w.dpi), Pixels(r.width, w.dpi),
+                                 Pixels(r.height, w.dpi), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(help ? w.helpFont : w.uiFont), TRUE);
+    group.push_back({child, r, help});
+    return child;
+}
+
+// Everything at the scale of `dpi`: fonts, places, and the window's size.
+void ScaleTo(Window& w, int dpi, const RECT* suggested) {
+    w.dpi = dpi;
+    SetFonts(w, dpi);
+    Place(w.placed, dpi);
+    Place(w.progressPlaced, dpi);
+    if (suggested) {
+        SetWindowPos(w.form, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        SIZE frame = FrameSize({Pixels(kClientArea.width, dpi), Pixels(kClientArea.height, dpi)}, WS_OVERLAPPEDWINDOW,
+                               WS_EX_ACCEPTFILES, dpi);
+        SetWindowPos(w.form, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (w.progress) {
+        SIZE frame = FrameSize({Pixels(kProgressArea.width, dpi), Pixels(kProgressArea.height, dpi)},
+                               WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, dpi);
+        SetWindowPos(w.progress, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void ShowFolder(Window& w) {
@@ -113,21 +188,32 @@ void ShowFolder(Window& w) {
 
 void SetFolder(Window& w, const fs::path& folder) {
     w.folder = folder;
-    RememberFolder(folder);
     ShowFolder(w);
 }
 
+// The system's folder picker, opening at the current folder.
 void ChooseFolder(Window& w) {
-    std::wstring title = Wide(w.Text(kChooseTitle));
-    BROWSEINFOW browse{};
-    browse.hwndOwner = w.form;
-    browse.lpszTitle = title.c_str();
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
-    if (!chosen) return;
-    wchar_t path[MAX_PATH];
-    if (SHGetPathFromIDListW(chosen, path)) SetFolder(w, fs::path(path));
-    CoTaskMemFree(chosen);
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) return;
+    DWORD options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetTitle(Wide(w.Text(kChooseTitle)).c_str());
+    IShellItem* start = nullptr;
+    if (!w.folder.empty() && SUCCEEDED(SHCreateItemFromParsingName(w.folder.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+        dialog->SetFolder(start);
+        start->Release();
+    }
+    IShellItem* chosen = nullptr;
+    if (SUCCEEDED(dialog->Show(w.form)) && SUCCEEDED(dialog->GetResult(&chosen))) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+            SetFolder(w, fs::path(path));
+            CoTaskMemFree(path);
+        }
+        chosen->Release();
+    }
+    dialog->Release();
 }
 
 void SetButtonsEnabled(Window& w, bool enabled) {
@@ -138,9 +224,26 @@ void ShowBox(Window& w, const std::string& text, UINT icon) {
     MessageBoxW(w.form, Wide(text).c_str(), L"Ruvuvov1", MB_OK | icon);
 }
 
+void OpenFolder(Window& w, const fs::path& folder) {
+    auto opened = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(w.form, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32) ShowBox(w, Fill(w.Text(kCannotOpenFolder), PathText(folder), {}), MB_ICONWARNING);
+}
+
 // The end message with OK and a button that opens the folder.
 void ShowEndBox(Window& w, const ExportResult& result) {
-    std::wstring text = Wide(EndMessage(result, w.language)), open = Wide(w.Text(kOpenFolder));
+    std::string message = EndBoxText(w.output, result, w.language);
+    switch (EndBoxKindOf(result)) {
+    case EndBoxKind::kCancelled:
+        ShowBox(w, message, MB_ICONINFORMATION);
+        return;
+    case EndBoxKind::kFailed:
+        ShowBox(w, message, MB_ICONERROR);
+        return;
+    case EndBoxKind::kDone:
+        break;
+    }
+    std::wstring text = Wide(message), open = Wide(w.Text(kOpenFolder));
     TASKDIALOG_BUTTON buttons[] = {{kIdOpenFolder, open.c_str()}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
@@ -153,98 +256,101 @@ void ShowEndBox(Window& w, const ExportResult& result) {
     config.nDefaultButton = IDOK;
     int pressed = IDOK;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
-        ShowBox(w, EndMessage(result, w.language), 0);
+        ShowBox(w, message, 0);
         return;
     }
-    if (pressed == kIdOpenFolder)
-        ShellExecuteW(w.form, L"open", result.written.parent_path().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (pressed == kIdOpenFolder) OpenFolder(w, result.written.parent_path());
+}
+
+void Cancel(Window& w) {
+    if (!w.cancelled || w.state.cancelling) return;
+    w.cancelled->store(true);
+    w.state.cancelling = true;
+    if (w.progress) {
+        SetWindowTextW(w.progressFile, Wide(w.Text(kCancelling)).c_str());
+        EnableWindow(w.progressCancel, FALSE);
+    }
 }
 
 LRESULT CALLBACK ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == kIdCancel) {
-        auto* w = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (w && w->cancelled) w->cancelled->store(true);
-        EnableWindow(GetDlgItem(window, kIdCancel), FALSE);
+    auto* w = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_COMMAND && LOWORD(wParam) == kIdCancel && w) {
+        Cancel(*w);
         return 0;
     }
-    if (message == WM_CLOSE) return 0;  // Cancel ends it, not the close box
+    if (message == WM_CLOSE) {  // the close box cancels, as Cancel does
+        if (w) Cancel(*w);
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND Child(Window& w, HWND parent, const wchar_t* kind, const std::string& text, DWORD style, const TwipsRect& r, int id) {
-    HWND child = CreateWindowExW(0, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, Pixels(r.left, w.dpi),
-                                 Pixels(r.top, w.dpi), Pixels(r.width, w.dpi), Pixels(r.height, w.dpi), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(w.uiFont), TRUE);
-    return child;
-}
-
-void CreateProgress(Window& w) {
+void ShowProgressWindow(Window& w) {
     RECT form;
     GetWindowRect(w.form, &form);
-    w.progress = CreateWindowExW(WS_EX_DLGMODALFRAME, L"Ruvuvov1Progress", L"Ruvuvov1", WS_POPUP | WS_CAPTION,
-                                 form.left + Pixels(300, w.dpi), form.top + Pixels(900, w.dpi), Pixels(4800, w.dpi),
-                                 Pixels(1700, w.dpi), w.form, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SIZE frame = FrameSize({Pixels(kProgressArea.width, w.dpi), Pixels(kProgressArea.height, w.dpi)},
+                           WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, w.dpi);
+    w.progress = CreateWindowExW(WS_EX_DLGMODALFRAME, L"Ruvuvov1Progress", L"Ruvuvov1", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                 form.left + Pixels(300, w.dpi), form.top + Pixels(600, w.dpi), frame.cx, frame.cy,
+                                 w.form, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(w.progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
-    w.progressLabel = Child(w, w.progress, L"STATIC", w.Text(kReadingExports), SS_LEFT, {120, 120, 4400, 300}, 0);
-    w.progressBar = Child(w, w.progress, PROGRESS_CLASSW, "", 0, {120, 480, 4400, 300}, 0);
-    SendMessageW(w.progressBar, PBM_SETRANGE32, 0, 1000);
-    Child(w, w.progress, L"BUTTON", w.Text(kCancel), BS_PUSHBUTTON | WS_TABSTOP, {3300, 900, 1200, 400}, kIdCancel);
-    // It shows when the export lasts longer than about half a second.
-    SetTimer(w.form, kShowProgressTimer, 500, nullptr);
-}
-
-void StartExport(Window& w, bool text) {
-    if (w.worker.joinable()) return;
-    if (w.folder.empty()) ChooseFolder(w);
-    if (w.folder.empty()) return;
-    w.lastFocus = text ? w.command2 : w.command1;
-    ShowBox(w, kStartMessage, 0);
-    SetButtonsEnabled(w, false);
-    CreateProgress(w);
-    w.cancelled = std::make_shared<std::atomic<bool>>(false);
-    HWND form = w.form;
-    fs::path folder = w.folder;
-    AnsiCodec codec = AnsiCodec::ForSystem();
-    auto cancelled = w.cancelled;
-    w.worker = std::thread([form, folder, codec, cancelled, text] {
-        EiExportReader::Options options;
-        options.progress = [form, cancelled](const EiExportReader::Progress& progress) {
-            PostMessageW(form, kProgressMessage, 0, reinterpret_cast<LPARAM>(new EiExportReader::Progress(progress)));
-            return !cancelled->load();
-        };
-        auto* result = new ExportResult(RunGuarded(folder, [&] {
-            return text ? WosExport::Export(folder, codec, options) : ExcelExport::Export(folder, codec, options);
-        }));
-        PostMessageW(form, kFinishedMessage, 0, reinterpret_cast<LPARAM>(result));
-    });
+    w.progressPlaced.clear();
+    w.progressFile = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX,
+                           kProgressFile, 0);
+    w.progressRecords = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_NOPREFIX, kProgressRecords, 0);
+    w.progressBar = Child(w, w.progressPlaced, w.progress, PROGRESS_CLASSW, "", 0, kProgressBar, 0);
+    SendMessageW(w.progressBar, PBM_SETRANGE32, 0, kProgressSteps);
+    w.progressCancel = Child(w, w.progressPlaced, w.progress, L"BUTTON", w.Text(kCancel), BS_PUSHBUTTON | WS_TABSTOP,
+                             kProgressCancel, kIdCancel);
+    ShowWindow(w.progress, SW_SHOW);
 }
 
 void ShowProgress(Window& w, const EiExportReader::Progress& p) {
-    if (!w.progress) return;
-    std::string label;
-    if (p.writing) {
-        label = Fill(w.Text(kWriting), std::to_string(p.records), {});
-    } else {
-        std::string pattern = w.Text(kReadingFile);  // three places: the records go in first
-        pattern.replace(pattern.find("%3"), 2, std::to_string(p.records));
-        label = Fill(pattern, std::to_string(std::min(p.filesDone + 1, p.files)), std::to_string(p.files));
-        if (p.bytes > 0)
-            SendMessageW(w.progressBar, PBM_SETPOS, static_cast<WPARAM>(std::min(p.bytesDone, p.bytes) * 1000 / p.bytes), 0);
-    }
-    SetWindowTextW(w.progressLabel, Wide(label).c_str());
+    if (!w.progress || w.state.cancelling) return;
+    ProgressText text = ProgressLines(p, w.language);
+    SetWindowTextW(w.progressFile, Wide(text.file).c_str());
+    SetWindowTextW(w.progressRecords, Wide(text.records).c_str());
+    SendMessageW(w.progressBar, PBM_SETPOS, static_cast<WPARAM>(ProgressStep(p)), 0);
 }
 
 // The end box comes last, after the worker and its progress window are gone.
 void FinishExport(Window& w, std::unique_ptr<ExportResult> result) {
     w.worker.join();
-    KillTimer(w.form, kShowProgressTimer);
-    DestroyWindow(w.progress);
+    w.state.finished = true;
+    if (w.progress) DestroyWindow(w.progress);
     w.progress = nullptr;
+    w.progressPlaced.clear();
     SetButtonsEnabled(w, true);
     SetFocus(w.lastFocus);  // the button that started the export, as a click leaves it
-    if (result->error) ShowBox(w, Message(result->error, w.language), MB_ICONERROR);
-    else ShowEndBox(w, *result);
+    ShowEndBox(w, *result);
+    w.cancelled.reset();
+}
+
+// The export starts with the start box: it runs while the box is open.
+void StartExport(Window& w, Output output) {
+    if (w.worker.joinable()) return;
+    if (w.folder.empty()) ChooseFolder(w);
+    if (w.folder.empty()) return;
+    w.output = output;
+    w.lastFocus = output == Output::kText ? w.command2 : w.command1;
+    w.state = ExportInWindow{};
+    w.result.reset();
+    SetButtonsEnabled(w, false);
+    w.cancelled = std::make_shared<std::atomic<bool>>(false);
+    HWND form = w.form;
+    fs::path folder = w.folder;
+    auto cancelled = w.cancelled;
+    w.worker = std::thread([form, folder, cancelled, output] {
+        auto* result = new ExportResult(RunWindowExport(output, folder, *cancelled, [form](const EiExportReader::Progress& p) {
+            PostMessageW(form, kProgressMessage, 0, reinterpret_cast<LPARAM>(new EiExportReader::Progress(p)));
+        }));
+        PostMessageW(form, kFinishedMessage, 0, reinterpret_cast<LPARAM>(result));
+    });
+    w.state.startBoxOpen = true;
+    ShowBox(w, kStartMessage, 0);
+    w.state.startBoxOpen = false;
+    if (w.result) FinishExport(w, std::move(w.result));
+    else ShowProgressWindow(w);
 }
 
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -252,8 +358,8 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_COMMAND:
         if (!w) break;
-        if (LOWORD(wParam) == kIdCommand1) StartExport(*w, false);
-        if (LOWORD(wParam) == kIdCommand2) StartExport(*w, true);
+        if (LOWORD(wParam) == kIdCommand1) StartExport(*w, Output::kWorkbook);
+        if (LOWORD(wParam) == kIdCommand2) StartExport(*w, Output::kText);
         if (LOWORD(wParam) == kIdCommand3) ChooseFolder(*w);
         return 0;
     case WM_CTLCOLORSTATIC:  // the labels are transparent over the window's colour
@@ -273,11 +379,8 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (auto folder = DroppedFolder(paths); folder && w && !w->worker.joinable()) SetFolder(*w, *folder);
         return 0;
     }
-    case WM_TIMER:
-        if (w && wParam == kShowProgressTimer && w->progress) {
-            KillTimer(window, kShowProgressTimer);
-            ShowWindow(w->progress, SW_SHOW);
-        }
+    case WM_DPICHANGED:  // moved to a screen of another scale: everything at the new one
+        if (w) ScaleTo(*w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case kProgressMessage: {
         std::unique_ptr<EiExportReader::Progress> progress(reinterpret_cast<EiExportReader::Progress*>(lParam));
@@ -286,7 +389,9 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case kFinishedMessage: {
         std::unique_ptr<ExportResult> result(reinterpret_cast<ExportResult*>(lParam));
-        if (w) FinishExport(*w, std::move(result));
+        if (!w) return 0;
+        if (w->state.startBoxOpen) w->result = std::move(result);  // told once the start box is closed
+        else FinishExport(*w, std::move(result));
         return 0;
     }
     case WM_ACTIVATE:  // the focused button keeps the focus when a box closes, as in a dialog
@@ -297,7 +402,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             SetFocus(w->lastFocus);
         }
         return 0;
-    case WM_CLOSE:
+    case WM_CLOSE:  // closing the window during an export cancels it, as Cancel does
         if (w && w->worker.joinable()) {
             w->cancelled->store(true);
             w->worker.join();
@@ -317,6 +422,8 @@ void RegisterClasses(HINSTANCE instance) {
     form.lpfnWndProc = FormProcedure;
     form.hInstance = instance;
     form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     form.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
     form.lpszClassName = L"Ruvuvov1Form1";
@@ -329,28 +436,26 @@ void RegisterClasses(HINSTANCE instance) {
 }
 
 void CreateForm1(Window& w, HINSTANCE instance) {
-    HDC screen = GetDC(nullptr);
-    w.dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    w.dpi = DpiOf(nullptr);
     w.helpFont = HelpFont(w.dpi);
-    // The buttons' and messages' face, with Chinese wherever it runs.
-    w.uiFont = CreateFontW(-MulDiv(9, w.dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei UI");
-    RECT client{0, 0, Pixels(kClientArea.width, w.dpi), Pixels(kClientArea.height, w.dpi)};
-    DWORD style = WS_OVERLAPPEDWINDOW;
-    AdjustWindowRectEx(&client, style, FALSE, WS_EX_ACCEPTFILES);
-    w.form = CreateWindowExW(WS_EX_ACCEPTFILES, L"Ruvuvov1Form1", L"Ruvuvov1", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                             client.right - client.left, client.bottom - client.top, nullptr, nullptr, instance, nullptr);
+    w.uiFont = UiFont(w.dpi);
+    SIZE frame = FrameSize({Pixels(kClientArea.width, w.dpi), Pixels(kClientArea.height, w.dpi)}, WS_OVERLAPPEDWINDOW,
+                           WS_EX_ACCEPTFILES, w.dpi);
+    w.form = CreateWindowExW(WS_EX_ACCEPTFILES, L"Ruvuvov1Form1", L"Ruvuvov1", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                             CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(w.form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
     // The buttons lie over the lower part of the help text, so they clip it;
     // they come in the tab order: the two export buttons, then the folder's.
-    w.command1 = Child(w, w.form, L"BUTTON", "导出xls", BS_PUSHBUTTON | WS_TABSTOP, kCommand1, kIdCommand1);
-    w.command2 = Child(w, w.form, L"BUTTON", "导出txt", BS_PUSHBUTTON | WS_TABSTOP, kCommand2, kIdCommand2);
-    w.command3 = Child(w, w.form, L"BUTTON", w.Text(kChooseFolder), BS_PUSHBUTTON | WS_TABSTOP, kCommand3, kIdCommand3);
-    w.label1 = Child(w, w.form, L"STATIC", kHelpText, SS_LEFT, kLabel1, kIdLabel1);
-    SendMessageW(w.label1, WM_SETFONT, reinterpret_cast<WPARAM>(w.helpFont), TRUE);
+    w.command1 = Child(w, w.placed, w.form, L"BUTTON", "导出xls", BS_PUSHBUTTON | WS_TABSTOP, kCommand1, kIdCommand1);
+    w.command2 = Child(w, w.placed, w.form, L"BUTTON", "导出txt", BS_PUSHBUTTON | WS_TABSTOP, kCommand2, kIdCommand2);
+    w.command3 = Child(w, w.placed, w.form, L"BUTTON", w.Text(kChooseFolder), BS_PUSHBUTTON | WS_TABSTOP, kCommand3,
+                       kIdCommand3);
+    w.label1 = Child(w, w.placed, w.form, L"STATIC", kHelpText, SS_LEFT, kLabel1, kIdLabel1, true);
     SetWindowPos(w.label1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    w.label2 = Child(w, w.form, L"STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_CENTERIMAGE, kLabel2, kIdLabel2);
+    w.label2 = Child(w, w.placed, w.form, L"STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_CENTERIMAGE | SS_NOPREFIX,
+                     kLabel2, kIdLabel2);
+    // The screen it opened on may have a scale of its own.
+    if (int dpi = DpiOf(w.form); dpi != w.dpi) ScaleTo(w, dpi, nullptr);
     ShowFolder(w);
 }
 
@@ -358,12 +463,13 @@ void CreateForm1(Window& w, HINSTANCE instance) {
 bool HandleKey(Window& w, MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         HWND focused = message.hwnd;  // keys go to the window with the focus
-        for (HWND button : {w.command1, w.command2, w.command3})
-            if (focused == button && IsWindowEnabled(button)) {
+        for (HWND button : {w.command1, w.command2, w.command3, w.progressCancel})
+            if (button && focused == button && IsWindowEnabled(button)) {
                 SendMessageW(button, BM_CLICK, 0, 0);
                 return true;
             }
     }
+    if (w.progress && IsDialogMessageW(w.progress, &message)) return true;
     return IsDialogMessageW(w.form, &message);
 }
 
@@ -379,7 +485,8 @@ int RunWindow(HINSTANCE instance, const std::vector<std::string>& arguments) {
     GetModuleFileNameW(nullptr, program, 32768);
     std::optional<fs::path> argument;
     if (!arguments.empty() && !arguments[0].empty()) argument = PathFromText(arguments[0]);
-    std::optional<fs::path> folder = StartFolder(argument, fs::path(program).parent_path(), LastFolder());
+    // A copied program keeps no state on Windows: it starts where it is, or in what it was given.
+    std::optional<fs::path> folder = StartFolder(argument, fs::path(program).parent_path(), std::nullopt);
     CreateForm1(w, instance);
     if (folder) SetFolder(w, *folder);
     ShowWindow(w.form, SW_SHOWNORMAL);

@@ -1,0 +1,42 @@
+#include "app/export_window.h"
+
+#include "excel/excel_export.h"
+#include "text/ansi_codec.h"
+#include "wos/wos_export.h"
+
+namespace ruvuvov1 {
+
+namespace {
+
+constexpr Bilingual kCiteSpace{"To import it into CiteSpace, copy it as download_EI.txt.",
+                               "导入CiteSpace时，请将其复制为 download_EI.txt。"};
+
+}  // namespace
+
+ExportResult RunWindowExport(Output output, const std::filesystem::path& folder, const std::atomic<bool>& cancelled,
+                             const std::function<void(const EiExportReader::Progress&)>& progress) {
+    EiExportReader::Options options;
+    options.progress = [&](const EiExportReader::Progress& p) {
+        if (progress) progress(p);
+        return !cancelled.load();
+    };
+    AnsiCodec codec = AnsiCodec::ForSystem();
+    return RunGuarded(folder, [&] {
+        return output == Output::kText ? WosExport::Export(folder, codec, options)
+                                       : ExcelExport::Export(folder, codec, options);
+    });
+}
+
+std::string EndBoxText(Output output, const ExportResult& result, Language language) {
+    if (result.error) return Message(result.error, language);
+    std::string text = EndMessage(result, language);
+    if (output == Output::kText) text += std::string("\n\n") + kCiteSpace.In(language);
+    return text;
+}
+
+EndBoxKind EndBoxKindOf(const ExportResult& result) {
+    if (!result.error) return EndBoxKind::kDone;
+    return result.error.code == ErrorCode::kCancelled ? EndBoxKind::kCancelled : EndBoxKind::kFailed;
+}
+
+}  // namespace ruvuvov1

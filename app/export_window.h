@@ -1,0 +1,42 @@
+// How a window runs an export, the same for every window of the program:
+// the export on a worker thread from the moment the start message shows,
+// its progress, Cancel, and what the end message says.
+#pragma once
+
+#include "ei/export_reader.h"
+#include "text/language.h"
+#include "text/messages.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace ruvuvov1 {
+
+enum class Output { kWorkbook, kText };
+
+// Runs the export of `output` in `folder` on the calling (worker) thread,
+// in the system's code page. `progress` hears how far it has come; setting
+// `cancelled` stops it at the next step, and the earlier output stays.
+ExportResult RunWindowExport(Output output, const std::filesystem::path& folder, const std::atomic<bool>& cancelled,
+                             const std::function<void(const EiExportReader::Progress&)>& progress);
+
+// What the end message box says: the end message, and for the text file
+// how to take it to CiteSpace; or the error.
+std::string EndBoxText(Output output, const ExportResult& result, Language language);
+
+// What kind of box tells the user how it ended.
+enum class EndBoxKind { kDone, kCancelled, kFailed };
+EndBoxKind EndBoxKindOf(const ExportResult& result);
+
+// The state of one export in a window. The start message box shows while
+// the export runs; the progress dialog only once that box is closed, and the
+// end box only then, whichever comes first.
+struct ExportInWindow {
+    bool startBoxOpen = false;
+    bool finished = false;
+    bool cancelling = false;
+};
+
+}  // namespace ruvuvov1
