@@ -73,12 +73,14 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
-# Remakes docs/window.png and docs/window-export.png (a long export with its
-# progress dialog over the window) from the window's own tests.
+# Remakes docs/window.png, docs/window-export.png (a long export with its
+# progress dialog over the window) and docs/chooser-zh.png (the folder chooser
+# under a Chinese locale) from the window's own tests.
 screenshot: build
 	QT_QPA_PLATFORM=offscreen RUVUVOV1_SCREENSHOT=$(CURDIR)/docs/window.png \
 	  RUVUVOV1_PROGRESS_SCREENSHOT=$(CURDIR)/docs/window-export.png \
-	  $(BUILD)/bin/window_tests screenshot aLongExportShowsProgressAndCancelLeavesTheEarlierOutput
+	  RUVUVOV1_CHOOSER_SCREENSHOT=$(CURDIR)/docs/chooser-zh.png \
+	  $(BUILD)/bin/window_tests screenshot aLongExportShowsProgressAndCancelLeavesTheEarlierOutput speaksTheUsersLanguage
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS)

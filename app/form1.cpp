@@ -1,9 +1,7 @@
 #include "app/form1.h"
 
 #include "app/start_folder.h"
-#include "excel/excel_export.h"
-#include "text/ansi_codec.h"
-#include "wos/wos_export.h"
+#include "app/window_texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,22 +9,23 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-
-#include <cmath>
+#include <QVBoxLayout>
 
 namespace ruvuvov1 {
 
 namespace fs = std::filesystem;
+using namespace WindowTexts;
 
 namespace {
 
@@ -47,6 +46,7 @@ QFont HelpFont() {
 
 QString FromPath(const fs::path& path) { return QString::fromStdString(path.string()); }
 fs::path ToPath(const QString& path) { return fs::path(path.toStdString()); }
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // A modal box with one OK button over the window.
 void ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text) {
@@ -56,6 +56,55 @@ void ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
+ProgressWindow::ProgressWindow(Language language, QWidget* parent) : QDialog(parent), language_(language) {
+    setWindowTitle(QStringLiteral("Ruvuvov1"));
+    setWindowModality(Qt::WindowModal);
+    fileLine = new QLabel(this);
+    recordsLine = new QLabel(this);
+    for (QLabel* line : {fileLine, recordsLine}) {
+        line->setTextFormat(Qt::PlainText);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // long names are shortened, not followed
+    }
+    fileLine->setText(Q(ProgressLines({}, language).file));
+    bar = new QProgressBar(this);
+    bar->setRange(0, kProgressSteps);
+    bar->setTextVisible(false);
+    cancelButton = new QPushButton(Q(kCancel.In(language)), this);
+    cancelButton->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fileLine);
+    layout->addWidget(recordsLine);
+    layout->addWidget(bar);
+    layout->addLayout(buttons);
+    setFixedSize(fontMetrics().averageCharWidth() * 60, sizeHint().height());
+    layout->activate();
+    connect(cancelButton, &QPushButton::clicked, this, &ProgressWindow::reject);
+}
+
+void ProgressWindow::Show(const EiExportReader::Progress& progress) {
+    if (cancelling_) return;
+    ProgressText text = ProgressLines(progress, language_);
+    fileLine->setText(fileLine->fontMetrics().elidedText(Q(text.file), Qt::ElideMiddle, fileLine->width()));
+    recordsLine->setText(Q(text.records));
+    bar->setValue(ProgressStep(progress));
+}
+
+void ProgressWindow::ShowCancelling() {
+    if (cancelling_) return;
+    cancelling_ = true;
+    fileLine->setText(Q(kCancelling.In(language_)));
+    cancelButton->setEnabled(false);
+}
+
+void ProgressWindow::reject() {
+    if (cancelling_) return;
+    ShowCancelling();
+    emit cancelPressed();
+}
+
 Form1::Form1(fs::path folder, QWidget* parent) : QWidget(parent), folder_(std::move(folder)), language_(UserLanguage()) {
     setWindowTitle(QStringLiteral("Ruvuvov1"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/ruvuvov1.png")));
@@ -64,7 +113,7 @@ Form1::Form1(fs::path folder, QWidget* parent) : QWidget(parent), folder_(std::m
     setPalette(colours);
     setAutoFillBackground(true);
     setAcceptDrops(true);
-    openFolder = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openFolder = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     createLabel();
     createButtons();
     createFolderLine();
@@ -97,7 +146,7 @@ void Form1::createButtons() {
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new QPushButton(QStringLiteral("导出txt"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(tr("Choose folder…"), this);
+    Command3 = new QPushButton(Q(kChooseFolder.In(language_)), this);
     Command3->setObjectName(QStringLiteral("Command3"));
     for (QPushButton* button : {Command1, Command2, Command3}) {
         button->setAutoDefault(false);
@@ -129,7 +178,7 @@ void Form1::placeControls() {
 
 // The folder line, shortened in the middle where the path is too long.
 void Form1::showFolder() {
-    QString text = folder_.empty() ? tr("No folder chosen yet") : tr("Folder: %1").arg(FromPath(folder_));
+    QString text = folder_.empty() ? Q(kNoFolder.In(language_)) : Q(Fill(kFolderLine.In(language_), folder_.string(), {}));
     Label2->setText(Label2->fontMetrics().elidedText(text, Qt::ElideMiddle, Label2->width()));
     Label2->setToolTip(folder_.empty() ? QString() : FromPath(folder_));
 }
@@ -140,10 +189,15 @@ void Form1::SetFolder(const fs::path& folder) {
     emit folderChanged(FromPath(folder_));
 }
 
+// Qt's own chooser, which speaks the user's language and shows the folder's
+// files (greyed), so that a user sees the exports in a folder.
 void Form1::ChooseFolder() {
-    QString chosen = QFileDialog::getExistingDirectory(this, tr("Choose the folder that holds the EI exports"),
-                                                       folder_.empty() ? QString() : FromPath(folder_));
-    if (!chosen.isEmpty()) SetFolder(ToPath(chosen));
+    QFileDialog dialog(this, Q(kChooseTitle.In(language_)), folder_.empty() ? QString() : FromPath(folder_));
+    dialog.setObjectName(QStringLiteral("FolderChooser"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        SetFolder(ToPath(dialog.selectedFiles().first()));
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
@@ -182,10 +236,15 @@ void Form1::changeEvent(QEvent* event) {
     });
 }
 
+// Closing the window during an export cancels it, as Cancel does.
 void Form1::closeEvent(QCloseEvent* event) {
     if (worker_) {
         cancelled_->store(true);
         worker_->wait();
+        delete worker_;
+        worker_ = nullptr;
+        delete progress_;
+        progress_ = nullptr;
     }
     event->accept();
 }
@@ -198,57 +257,55 @@ void Form1::setButtonsEnabled(bool enabled) {
     for (QPushButton* button : {Command1, Command2, Command3}) button->setEnabled(enabled);
 }
 
-// After the start message the export runs on a worker thread, so that the
-// window keeps painting; a progress dialog with Cancel comes up when it lasts.
+// The export starts with the start message and runs on a worker thread while
+// it shows; the progress dialog comes once the message is closed, and the end
+// box once both have been.
 void Form1::startExport(Output output) {
     if (IsExporting()) return;
     if (folder_.empty()) ChooseFolder();
     if (folder_.empty()) return;
-    ShowBox(this, QMessageBox::NoIcon, QString::fromUtf8(kStartMessage));
-
+    output_ = output;
+    state_ = ExportInWindow{};
+    result_.reset();
     setButtonsEnabled(false);
-    progress_ = new QProgressDialog(tr("Reading the EI exports…"), tr("Cancel"), 0, 0, this);
-    progress_->setWindowTitle(windowTitle());
-    progress_->setWindowModality(Qt::WindowModal);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setMinimumDuration(500);
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
-    connect(progress_, &QProgressDialog::canceled, this, [cancelled = cancelled_] { cancelled->store(true); });
-
     fs::path folder = folder_;
-    AnsiCodec codec = AnsiCodec::ForSystem();
     auto cancelled = cancelled_;
-    worker_ = QThread::create([this, output, folder, codec, cancelled] {
-        EiExportReader::Options options;
-        options.progress = [this, cancelled](const EiExportReader::Progress& progress) {
-            QMetaObject::invokeMethod(this, [this, progress] { showProgress(progress); }, Qt::QueuedConnection);
-            return !cancelled->load();
-        };
-        ExportResult result = RunGuarded(folder, [&] {
-            return output == Output::kText ? WosExport::Export(folder, codec, options)
-                                           : ExcelExport::Export(folder, codec, options);
+    worker_ = QThread::create([this, output, folder, cancelled] {
+        ExportResult result = RunWindowExport(output, folder, *cancelled, [this](const EiExportReader::Progress& p) {
+            QMetaObject::invokeMethod(this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
         });
-        QMetaObject::invokeMethod(this, [this, result] { finishExport(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, result] { exportEnded(result); }, Qt::QueuedConnection);
     });
     worker_->start();
+
+    state_.startBoxOpen = true;
+    ShowBox(this, QMessageBox::NoIcon, QString::fromUtf8(kStartMessage));
+    state_.startBoxOpen = false;
+    if (result_) {
+        ExportResult result = std::move(*result_);
+        result_.reset();
+        finishExport(result);
+        return;
+    }
+    progress_ = new ProgressWindow(language_, this);
+    connect(progress_, &ProgressWindow::cancelPressed, this, &Form1::cancelExport);
+    progress_->show();
 }
 
 void Form1::showProgress(const EiExportReader::Progress& progress) {
-    if (!progress_) return;
-    if (progress.writing) {
-        progress_->setRange(0, 0);
-        progress_->setLabelText(tr("Writing %1 records…").arg(progress.records));
-        return;
-    }
-    constexpr int kSteps = 1000;
-    progress_->setMaximum(kSteps);
-    if (progress.bytes > 0)
-        progress_->setValue(static_cast<int>(std::min(progress.bytesDone, progress.bytes) * kSteps / progress.bytes));
-    progress_->setLabelText(tr("Reading file %1 of %2: %3 records so far")
-                                .arg(std::min(progress.filesDone + 1, progress.files))
-                                .arg(progress.files)
-                                .arg(progress.records));
+    if (progress_) progress_->Show(progress);
+}
+
+void Form1::cancelExport() {
+    state_.cancelling = true;
+    if (cancelled_) cancelled_->store(true);
+}
+
+void Form1::exportEnded(const ExportResult& result) {
+    if (!worker_) return;  // the window was closed meanwhile
+    if (state_.startBoxOpen) result_ = result;  // told once the start message is closed
+    else finishExport(result);
 }
 
 // The end box comes last, after the worker and its progress dialog are gone.
@@ -258,15 +315,25 @@ void Form1::finishExport(const ExportResult& result) {
     worker_ = nullptr;
     delete progress_;
     progress_ = nullptr;
+    state_.finished = true;
     setButtonsEnabled(true);
-    if (result.error) {
-        ShowBox(this, QMessageBox::Critical, QString::fromStdString(Message(result.error, language_)));
-    } else {
-        QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromStdString(EndMessage(result, language_)),
-                        QMessageBox::Ok, this);
-        QPushButton* open = box.addButton(tr("Open folder"), QMessageBox::ActionRole);
+    QString text = Q(EndBoxText(output_, result, language_));
+    switch (EndBoxKindOf(result)) {
+    case EndBoxKind::kCancelled:
+        ShowBox(this, QMessageBox::Information, text);
+        break;
+    case EndBoxKind::kFailed:
+        ShowBox(this, QMessageBox::Critical, text);
+        break;
+    case EndBoxKind::kDone: {
+        QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+        QPushButton* open = box.addButton(Q(kOpenFolder.In(language_)), QMessageBox::ActionRole);
         box.exec();
-        if (box.clickedButton() == open) openFolder(FromPath(result.written.parent_path()));
+        QString folder = FromPath(result.written.parent_path());
+        if (box.clickedButton() == open && !openFolder(folder))
+            ShowBox(this, QMessageBox::Warning, Q(Fill(kCannotOpenFolder.In(language_), folder.toStdString(), {})));
+        break;
+    }
     }
     emit exportFinished();
 }

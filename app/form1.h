@@ -2,24 +2,55 @@
 // it works in, shown and chosen.
 #pragma once
 
+#include "app/export_window.h"
 #include "app/form1_layout.h"
 #include "ei/export_reader.h"
 #include "text/language.h"
 #include "text/messages.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
-class QProgressDialog;
+class QProgressBar;
 class QPushButton;
 class QThread;
 
 namespace ruvuvov1 {
+
+// The progress of an export: fixed in size, so that nothing in it moves as
+// the counts grow; the file on one line, the records read on the next.
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    ProgressWindow(Language language, QWidget* parent);
+
+    void Show(const EiExportReader::Progress& progress);
+    // Cancel was pressed: says so, and takes no more presses.
+    void ShowCancelling();
+
+    QLabel* fileLine = nullptr;
+    QLabel* recordsLine = nullptr;
+    QProgressBar* bar = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+signals:
+    void cancelPressed();
+
+protected:
+    void reject() override;  // Escape and the close box cancel, as the button does
+
+private:
+    Language language_;
+    bool cancelling_ = false;
+};
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -37,12 +68,14 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     void SetFolder(const std::filesystem::path& folder);
-    // Asks for the folder with the platform's folder dialog.
+    // Asks for the folder with the folder chooser.
     void ChooseFolder();
     bool IsExporting() const { return worker_ != nullptr; }
+    ProgressWindow* Progress() const { return progress_; }
 
-    // Shows a folder in the desktop's file manager; tests put their own.
-    std::function<void(const QString&)> openFolder;
+    // Shows a folder in the desktop's file manager; false when it could not.
+    // Tests put their own.
+    std::function<bool(const QString&)> openFolder;
 
 signals:
     void folderChanged(const QString& folder);
@@ -56,8 +89,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Output { kWorkbook, kText };
-
     void createLabel();
     void createButtons();
     void createFolderLine();
@@ -67,13 +98,18 @@ private:
     void Command2_Click();
     void startExport(Output output);
     void showProgress(const EiExportReader::Progress& progress);
+    void exportEnded(const ExportResult& result);
     void finishExport(const ExportResult& result);
+    void cancelExport();
     void setButtonsEnabled(bool enabled);
 
     std::filesystem::path folder_;
     Language language_;
+    Output output_ = Output::kText;
+    ExportInWindow state_;
+    std::optional<ExportResult> result_;  // one that came while the start box was open
     QThread* worker_ = nullptr;
-    QProgressDialog* progress_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/start_folder.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTimer>
 #include <QTranslator>
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 std::unique_ptr<QTranslator> InstallTranslator(QApplication& app, Language language) {
     if (language != Language::kChinese) return nullptr;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral(":/i18n/ruvuvov1_zh_CN.qm"))) return nullptr;
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
     app.installTranslator(translator.get());
     return translator;
 }

@@ -1,4 +1,4 @@
-// Start-up: the translations, then the main window in its folder.
+// Start-up: Qt's translations, then the main window in its folder.
 #pragma once
 
 #include "app/form1.h"
@@ -12,7 +12,8 @@ class QTranslator;
 
 namespace ruvuvov1::Module1 {
 
-// The window's texts in the user's language; English needs none.
+// Qt's own texts (OK, Cancel, the folder chooser) in the user's language;
+// English needs none. The program's own texts speak it by themselves.
 std::unique_ptr<QTranslator> InstallTranslator(QApplication& app, Language language);
 
 // Shows Form1 without owner, in the folder the command line names, or the

@@ -5,7 +5,7 @@ set -eu
 
 packages=(
   build-essential cmake pkg-config
-  libicu-dev libxlsxwriter-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools
+  libicu-dev libxlsxwriter-dev libexpat1-dev qt6-base-dev qt6-translations-l10n
   googletest libgtest-dev
   clang libclang-rt-14-dev
   python3 python3-openpyxl

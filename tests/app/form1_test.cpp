@@ -1,8 +1,10 @@
 #include "app/form1.h"
 #include "app/module1.h"
 #include "app/start_folder.h"
+#include "text/language.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -27,10 +29,12 @@ namespace {
 // `press` set, presses the button of that text instead of OK.
 class BoxAnswerer : public QObject {
 public:
-    explicit BoxAnswerer(QString press = {}) : press_(std::move(press)) {
+    // `hold`, while it says so, keeps the first box open.
+    explicit BoxAnswerer(QString press = {}, std::function<bool()> hold = {}) : press_(std::move(press)), hold_(std::move(hold)) {
         connect(&timer_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
+            if (seen.isEmpty() && hold_ && hold_()) return;
             seen.append(box->text());
             icons.append(box->icon());
             QStringList names;
@@ -49,6 +53,7 @@ public:
 
 private:
     QString press_;
+    std::function<bool()> hold_;
     QTimer timer_;
 };
 
@@ -76,6 +81,7 @@ fs::path ToPath(const QString& path) { return fs::path(path.toStdString()); }
 const QString kStart = QStringLiteral("转换开始，请先去干点别的吧，转换完毕后会提醒您");
 const QString kEnd = QStringLiteral("转换完毕，文件所在位置：");
 const QString kOneRecord = QStringLiteral("\n\n1 record was converted.");
+const QString kCiteSpace = QStringLiteral("\n\nTo import it into CiteSpace, copy it as download_EI.txt.");
 const std::string kOneRecordFile = "<RECORD 1>\r\nTitle:Deep learning\r\n";
 
 // Runs the export behind `button` and waits until its end box was answered.
@@ -171,8 +177,8 @@ private slots:
             QFile::remove(folder.filePath("EI.txt"));
             form.Command2->setFocus(Qt::TabFocusReason);
             QSignalSpy finished(&form, &Form1::exportFinished);
-            QTest::keyClick(form.Command2, key);
-            QVERIFY2(finished.wait(20000), qPrintable(QStringLiteral("key %1").arg(key)));
+            QTest::keyClick(form.Command2, key);  // Space clicks at once, and the export may end inside
+            QVERIFY2(finished.count() > 0 || finished.wait(20000), qPrintable(QStringLiteral("key %1").arg(key)));
             QVERIFY(QFile::exists(folder.filePath("EI.txt")));
         }
     }
@@ -182,24 +188,37 @@ private slots:
         WriteFile(folder.filePath("a.txt"), kOneRecordFile);
         Form1 form(ToPath(folder.path()));
         QStringList opened;
-        form.openFolder = [&opened](const QString& path) { opened.append(path); };
+        bool opens = true;
+        form.openFolder = [&](const QString& path) {
+            opened.append(path);
+            return opens;
+        };
         form.show();
 
         {
             BoxAnswerer answers;
             QVERIFY(RunExport(form, form.Command2));
-            QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
+            QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord + kCiteSpace}));
             QCOMPARE(answers.icons, QList<QMessageBox::Icon>({QMessageBox::NoIcon, QMessageBox::NoIcon}));
             QCOMPARE(answers.buttons.last(), QStringList({QStringLiteral("OK"), QStringLiteral("Open folder")}));
             QVERIFY(QFile::exists(folder.filePath("EI.txt")));
             QVERIFY(opened.isEmpty());
         }
-        BoxAnswerer opening(QStringLiteral("Open folder"));
+        {
+            BoxAnswerer opening(QStringLiteral("Open folder"));
+            QVERIFY(RunExport(form, form.Command1));
+            QCOMPARE(opening.seen, QStringList({kStart, kEnd + folder.filePath("EI.xlsx") + kOneRecord}));
+            QVERIFY(QFileInfo(folder.filePath("EI.xlsx")).size() > 0);
+            QCOMPARE(opened, QStringList({folder.path()}));
+            QVERIFY(form.Command1->isEnabled() && form.Command2->isEnabled() && form.Command3->isEnabled());
+        }
+
+        // Where no file manager opens it, the user learns where the folder is.
+        opens = false;
+        BoxAnswerer failing(QStringLiteral("Open folder"));
         QVERIFY(RunExport(form, form.Command1));
-        QCOMPARE(opening.seen, QStringList({kStart, kEnd + folder.filePath("EI.xlsx") + kOneRecord}));
-        QVERIFY(QFileInfo(folder.filePath("EI.xlsx")).size() > 0);
-        QCOMPARE(opened, QStringList({folder.path()}));
-        QVERIFY(form.Command1->isEnabled() && form.Command2->isEnabled() && form.Command3->isEnabled());
+        QCOMPARE(failing.seen.last(), QStringLiteral("The folder could not be shown in a file manager. It is: ") + folder.path());
+        QCOMPARE(failing.icons.last(), QMessageBox::Warning);
     }
 
     void failedExportShowsTheErrorAndTheWindowStaysUsable() {
@@ -219,7 +238,53 @@ private slots:
         QDir(folder.path()).rmdir(QStringLiteral("EI.txt"));
         answers.seen.clear();
         QVERIFY(RunExport(form, form.Command2));
-        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord}));
+        QCOMPARE(answers.seen, QStringList({kStart, kEnd + folder.filePath("EI.txt") + kOneRecord + kCiteSpace}));
+    }
+
+    // The start message says the conversion has started: it has, and it goes on while the message shows.
+    void theExportRunsWhileTheStartMessageShows() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("a.txt"), ManyRecords());
+        Form1 form(ToPath(folder.path()));
+        form.show();
+        qint64 seenSize = 0;
+        int grew = 0;
+        auto scratchGrowing = [&] {  // holds the start message until the scratch file has grown twice
+            QFileInfoList scratch = QDir(folder.path()).entryInfoList({QStringLiteral(".EI.txt.*")}, QDir::Files | QDir::Hidden);
+            if (!scratch.isEmpty() && scratch.first().size() > seenSize) {
+                seenSize = scratch.first().size();
+                ++grew;
+            }
+            return grew < 2;
+        };
+        BoxAnswerer answers({}, scratchGrowing);
+        QSignalSpy finished(&form, &Form1::exportFinished);
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(grew, 2);
+        QVERIFY(answers.seen.last().startsWith(kEnd + folder.filePath("EI.txt")));
+    }
+
+    void theProgressWindowKeepsItsSizeAsCountsGrow() {
+        ruvuvov1::ProgressWindow window(ruvuvov1::Language::kEnglish, nullptr);
+        window.show();
+        ruvuvov1::EiExportReader::Progress progress;
+        progress.files = 9;
+        progress.file = "export-1.txt";
+        progress.records = 9;
+        window.Show(progress);
+        QSize before = window.size();
+        QCOMPARE(window.fileLine->text(), QStringLiteral("export-1.txt (file 1 of 9)"));
+        QCOMPARE(window.recordsLine->text(), QStringLiteral("9 records read"));
+        progress.records = 10;
+        progress.filesDone = 9;
+        progress.files = 10;
+        progress.file = "an export whose name is very long indeed, longer than the window is wide.txt";
+        window.Show(progress);
+        QCOMPARE(window.size(), before);
+        QCOMPARE(window.recordsLine->text(), QStringLiteral("10 records read"));
+        QVERIFY(window.fileLine->text().contains(QChar(0x2026)));  // shortened, not cut
+        QVERIFY(window.fileLine->text().endsWith(QStringLiteral("(file 10 of 10)")));
     }
 
     void aLongExportShowsProgressAndCancelLeavesTheEarlierOutput() {
@@ -232,21 +297,22 @@ private slots:
         QSignalSpy finished(&form, &Form1::exportFinished);
         QTest::mouseClick(form.Command1, Qt::LeftButton);
 
-        QProgressDialog* progress = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((progress = form.findChild<QProgressDialog*>()) && progress->isVisible(), 20000);
+        ruvuvov1::ProgressWindow* progress = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((progress = form.Progress()) && progress->isVisible(), 20000);
         QVERIFY(finished.isEmpty());
         QVERIFY(!form.Command1->isEnabled() && !form.Command2->isEnabled() && !form.Command3->isEnabled());
-        QVERIFY2(progress->labelText().startsWith(QStringLiteral("Reading file 1 of 1: ")) ||
-                     progress->labelText().startsWith(QStringLiteral("Writing ")),
-                 qPrintable(progress->labelText()));
+        QTRY_VERIFY_WITH_TIMEOUT(progress->fileLine->text().startsWith(QStringLiteral("a.txt (file 1 of 1)")) ||
+                                     progress->fileLine->text().startsWith(QStringLiteral("Writing ")), 20000);
         saveScreen("RUVUVOV1_PROGRESS_SCREENSHOT", form);
-        QPushButton* cancel = progress->findChild<QPushButton*>();
-        QVERIFY(cancel);
-        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-        cancel->click();
+        QCOMPARE(progress->cancelButton->text(), QStringLiteral("Cancel"));
+        progress->cancelButton->click();
+        // Taken at once: it says so, and takes no second press.
+        QCOMPARE(progress->fileLine->text(), QStringLiteral("Cancelling…"));
+        QVERIFY(!progress->cancelButton->isEnabled());
         QVERIFY(finished.wait(60000));
         QCOMPARE(answers.seen.last(),
                  QStringLiteral("The conversion in %1 was cancelled. Nothing was written.").arg(folder.path()));
+        QCOMPARE(answers.icons.last(), QMessageBox::Information);
         QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QVERIFY(form.Command1->isEnabled());
@@ -315,8 +381,24 @@ private slots:
 
             WriteFile(folder.filePath("a.txt"), kOneRecordFile);
             QVERIFY(RunExport(form, form.Command2));
-            QCOMPARE(answers.buttons.last(), QStringList({QStringLiteral("OK"), QStringLiteral("打开文件夹")}));
-            QVERIFY(answers.seen.last().endsWith(QStringLiteral("共转换 1 条记录。")));
+            QCOMPARE(answers.buttons.last(), QStringList({QStringLiteral("确定"), QStringLiteral("打开文件夹")}));
+            QVERIFY(answers.seen.last().endsWith(QStringLiteral("共转换 1 条记录。\n\n导入CiteSpace时，请将其复制为 download_EI.txt。")));
+
+            // The folder chooser speaks Chinese too, and shows the folder's files.
+            QString chooserTexts;
+            QTimer::singleShot(300, &form, [&] {
+                auto* chooser = form.findChild<QFileDialog*>(QStringLiteral("FolderChooser"));
+                QVERIFY(chooser);
+                QVERIFY(!chooser->testOption(QFileDialog::ShowDirsOnly));
+                for (QLabel* label : chooser->findChildren<QLabel*>()) chooserTexts += label->text() + "|";
+                for (QAbstractButton* button : chooser->findChildren<QPushButton*>()) chooserTexts += button->text() + "|";
+                saveWidget("RUVUVOV1_CHOOSER_SCREENSHOT", *chooser);
+                chooser->reject();
+            });
+            form.ChooseFolder();
+            QVERIFY2(chooserTexts.contains(QStringLiteral("查找范围：")), qPrintable(chooserTexts));
+            QVERIFY2(chooserTexts.contains(QStringLiteral("选择")), qPrintable(chooserTexts));
+            QVERIFY2(chooserTexts.contains(QStringLiteral("取消")), qPrintable(chooserTexts));
         }
         qApp->removeTranslator(translator.get());
         qputenv("LC_ALL", saved);
@@ -333,6 +415,14 @@ private slots:
     }
 
 private:
+    // With the variable set, saves a picture of the widget there.
+    static void saveWidget(const char* variable, QWidget& widget) {
+        QByteArray path = qgetenv(variable);
+        if (path.isEmpty()) return;
+        QTest::qWait(300);
+        QVERIFY(widget.grab().save(QString::fromLocal8Bit(path)));
+    }
+
     // With the variable set, saves a picture of the screen around the window there.
     static void saveScreen(const char* variable, const QWidget& window) {
         QByteArray path = qgetenv(variable);

@@ -62,8 +62,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "no window\n");
         return 1;
     }
-    HWND button = FindWindowExW(form, nullptr, L"Button", L"导出txt");
-    if (!button) {
+    HWND button = nullptr;  // the window is found as soon as it exists, its buttons a moment later
+    if (!Wait([&] { return (button = FindWindowExW(form, nullptr, L"Button", L"导出txt")) != nullptr; }, 30000)) {
         std::fprintf(stderr, "no 导出txt button\n");
         return 1;
     }
