@@ -362,6 +362,9 @@ private slots:
         QCOMPARE(ruvuvov1::StartFolder(std::nullopt, bin, lastUsed), std::optional<fs::path>(lastUsed));
         QCOMPARE(ruvuvov1::StartFolder(std::nullopt, bin, std::nullopt), std::nullopt);
         QCOMPARE(ruvuvov1::StartFolder(std::nullopt, bin, gone), std::nullopt);
+        // A .txt given to the program (dropped on its icon) stands for its folder.
+        WriteFile(last.filePath(QStringLiteral("export.TXT")), kOneRecordFile);
+        QCOMPARE(ruvuvov1::StartFolder(lastUsed / "export.TXT", bin, std::nullopt), std::optional<fs::path>(lastUsed));
     }
 
     void speaksTheUsersLanguage() {
