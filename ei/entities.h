@@ -1,10 +1,12 @@
 // Character references in EI field values: the accent entities EI writes
-// after a base letter ("O&die;zsu"), HTML 4's named references, and numeric
-// references.
+// after a base letter ("O&die;zsu"), HTML's named references (the whole
+// WHATWG list) and numeric references.
 #pragma once
 
 #include "text/primitives.h"
 #include "text/scan.h"
+
+#include <optional>
 
 namespace ruvuvov1 {
 
@@ -14,5 +16,9 @@ inline bool MayHoldEntities(TextView value) { return scan::FindUnit(value, u'&')
 // The value with its references decoded in one pass; anything that is not a
 // known reference stays as written.
 Text DecodeEntities(TextView value);
+
+// The same written into `room` of value.size() units, where a decoded value
+// nearly always fits; its length, or nothing when it did not fit.
+std::optional<std::size_t> DecodeEntitiesInto(TextView value, char16_t* room);
 
 }  // namespace ruvuvov1

@@ -4,10 +4,13 @@
 #include "text/files.h"
 #include "text/path_text.h"
 #include "text/scan.h"
+#include "text/text_arena.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ruvuvov1::EiExportReader {
 
@@ -34,27 +37,227 @@ bool StartsWith(TextView line, TextView prefix) {
     return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
 }
 
-void ReadLine(TextView line, State& state, const RecordSink& sink) {
-    if (StartsWith(line, u"<RECORD")) {
-        ++state.recordOrdinal;
-        state.taken.reset();
-    }
-    if (state.recordOrdinal == 1) return;  // before the first record: nobody's field
-    if (line.empty()) return;
-    for (int i = 1; i <= kFieldCount; ++i) {
-        TextView label = FieldLabel(i);
-        if (line[0] != label[0] || !StartsWith(line, label)) continue;
-        // No label begins another, so this is the line's only label. A record
-        // takes each label once, in whatever order its lines come.
-        if (!state.taken[static_cast<std::size_t>(i)]) {
-            state.taken.set(static_cast<std::size_t>(i));
-            TextView value = line.substr(label.size());
-            if (MayHoldEntities(value)) sink(state.recordOrdinal, i, DecodeEntities(value));
-            else sink(state.recordOrdinal, i, value);
+TextView WithoutTrailingSpaces(TextView value) {
+    std::size_t end = value.find_last_not_of(u' ');
+    return end == TextView::npos ? TextView() : value.substr(0, end + 1);
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The year of an Inspec publication date ("Jan.-Feb. 2017", "15 Oct. 2019",
+// "2021"): its first run of exactly four digits.
+TextView YearOf(TextView date) {
+    for (std::size_t i = 0; i < date.size();) {
+        if (!IsDigit(date[i])) {
+            ++i;
+            continue;
         }
+        std::size_t end = i;
+        while (end < date.size() && IsDigit(date[end])) ++end;
+        if (end - i == 4) return date.substr(i, 4);
+        i = end;
+    }
+    return {};
+}
+
+// An accession number as a key: its digits where it is all digits (EI's
+// are), else a hash of its text, marked by the top bit.
+std::uint64_t AccessionKey(TextView number) {
+    if (number.size() <= 18 && std::all_of(number.begin(), number.end(), IsDigit)) {
+        std::uint64_t key = 0;
+        for (char16_t c : number) key = key * 10 + static_cast<std::uint64_t>(c - u'0');
+        return key;
+    }
+    return std::hash<TextView>{}(number) | (std::uint64_t{1} << 63);
+}
+
+// The labels of a run that the field table does not know, each a field of its own.
+class UnknownLabels {
+public:
+    explicit UnknownLabels(std::vector<Text>& labels) : labels_(labels) {}
+
+    int FieldOf(TextView label) {
+        auto found = ids_.find(Text(label));
+        if (found != ids_.end()) return found->second;
+        int field = kFirstUnknownField + static_cast<int>(labels_.size());
+        labels_.emplace_back(label);
+        ids_.emplace(labels_.back(), field);
+        return field;
+    }
+
+private:
+    std::vector<Text>& labels_;
+    std::unordered_map<Text, int> ids_;
+};
+
+// Builds the records of a run one at a time and hands each on once it is
+// complete: at the next record's start, at the end of its file, or at the
+// end of the run.
+class RecordBuilder {
+public:
+    RecordBuilder(const RecordSink& sink, Outcome& outcome) : sink_(sink), outcome_(outcome) { Reset(); }
+
+    // A new file: its first field line starts a record even without a record start line.
+    void StartFile(const fs::path& path, std::string name) {
+        Complete();
+        path_ = path;
+        name_ = std::move(name);
+        fileHasRecord_ = false;
+        duplicatesInFile_ = 0;
+    }
+
+    void EndFile() {
+        Complete();
+        if (duplicatesInFile_ > 0) outcome_.duplicates.push_back({path_, duplicatesInFile_});
+    }
+
+    void StartRecord() {
+        Complete();
+        started_ = true;
+        fileHasRecord_ = true;
+    }
+
+    // A field line's value: taken once per record, without its trailing
+    // spaces and with its character references decoded.
+    void Put(int field, TextView raw) {
+        // A file's lines before its first record start are a record of their
+        // own (a download of a single record), and so is a second accession
+        // number (records joined without their start lines).
+        if (!fileHasRecord_ || (field == kAccessionNumber && Has(kAccessionNumber))) StartRecord();
+        if (Has(field)) return;
+        TextView value = WithoutTrailingSpaces(raw);
+        if (value.empty()) return;
+        record_.values.push_back({field, Keep(value)});
+        if (field < kKnownFieldEnd) record_.slot[static_cast<std::size_t>(field)] = static_cast<int>(record_.values.size() - 1);
+    }
+
+    long long Delivered() const { return outcome_.records; }
+
+private:
+    bool Has(int field) const {
+        if (field < kKnownFieldEnd) return record_.slot[static_cast<std::size_t>(field)] >= 0;
+        return std::any_of(record_.values.begin(), record_.values.end(),
+                           [field](const Record::Value& v) { return v.field == field; });
+    }
+
+    TextView Keep(TextView value) {
+        if (!MayHoldEntities(value)) return arena_.Keep(value);
+        char16_t* room = arena_.Allocate(value.size());
+        if (std::optional<std::size_t> size = DecodeEntitiesInto(value, room)) {
+            arena_.Shrink(room, *size);
+            return TextView(room, *size);
+        }
+        arena_.Shrink(room, 0);
+        return arena_.Keep(DecodeEntities(value));
+    }
+
+    void Reset() {
+        record_.values.clear();
+        record_.slot.fill(-1);
+        arena_.Clear();
+        started_ = false;
+    }
+
+    // Another database's label fills the Compendex field a record lacks;
+    // an Inspec publication date gives the publication year.
+    void FillFromOtherLabels() {
+        for (std::size_t i = 0; i < record_.values.size(); ++i) {
+            Record::Value& value = record_.values[i];
+            if (value.field >= kKnownFieldEnd) continue;
+            std::optional<Field> standsFor = EiFieldTable[static_cast<std::size_t>(value.field - 1)].standsFor;
+            if (!standsFor || Has(*standsFor)) continue;
+            record_.slot[static_cast<std::size_t>(value.field)] = -1;
+            value.field = *standsFor;
+            record_.slot[static_cast<std::size_t>(value.field)] = static_cast<int>(i);
+        }
+        if (!Has(kPublicationYear))
+            if (TextView year = YearOf(record_[kPublicationDate]); !year.empty()) {
+                record_.values.push_back({kPublicationYear, year});
+                record_.slot[kPublicationYear] = static_cast<int>(record_.values.size() - 1);
+            }
+    }
+
+    void Complete() {
+        if (record_.values.empty()) {
+            if (started_) ++outcome_.emptyRecords;
+            Reset();
+            return;
+        }
+        FillFromOtherLabels();
+        TextView accession = TrimSpaces(record_[kAccessionNumber]);
+        if (!accession.empty() && !seen_.insert(AccessionKey(accession)).second) {
+            ++duplicatesInFile_;
+            Reset();
+            return;
+        }
+        record_.number = ++outcome_.records;
+        record_.file = name_;
+        sink_(record_);
+        Reset();
+    }
+
+    const RecordSink& sink_;
+    Outcome& outcome_;
+    Record record_;
+    TextArena arena_;
+    std::unordered_set<std::uint64_t> seen_;  // the accession numbers of the run
+    fs::path path_;
+    std::string name_;
+    long long duplicatesInFile_ = 0;
+    bool started_ = false;        // a record start line began the record being built
+    bool fileHasRecord_ = false;  // the file being read has begun a record
+};
+
+// What one export run keeps from file to file.
+struct Reading {
+    Reading(const AnsiCodec& c, const RecordSink& s, const Options& o, Outcome& outcome)
+        : codec(c), options(o), builder(s, outcome), labels(outcome.unknownLabels) {}
+
+    const AnsiCodec& codec;
+    const Options& options;
+    RecordBuilder builder;
+    UnknownLabels labels;
+    Progress progress;
+    std::string bytes;  // both buffers keep their storage from file to file
+    Text text;
+    bool stopped = false;
+
+    bool KeepGoing() {
+        progress.records = builder.Delivered();
+        if (options.progress && !options.progress(progress)) stopped = true;
+        return !stopped;
+    }
+};
+
+// Where a label glued onto the end of an unlabelled line begins
+// ("…Elsevier Inc.Patent issue date:June 12, 2019"), or npos.
+std::size_t GluedLabelAt(TextView line) {
+    for (std::size_t at = scan::FindUnit(line, u'.'); at != TextView::npos; at = scan::FindUnit(line, u'.', at + 1))
+        if (at + 1 < line.size() && line[at + 1] >= u'A' && line[at + 1] <= u'Z' && LabelFormAt(line.substr(at + 1)) > 0)
+            return at + 1;
+    return TextView::npos;
+}
+
+void ReadLine(TextView line, Reading& r) {
+    // Two exports joined into one file bring the second one's byte-order mark along.
+    if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
+    if (StartsWith(line, u"<RECORD")) {
+        r.builder.StartRecord();
         return;
     }
+    if (line.empty()) return;
+    if (const FieldLabel* known = KnownLabelAt(line)) {
+        r.builder.Put(known->field, line.substr(known->label.size()));
+    } else if (std::size_t label = LabelFormAt(line)) {
+        r.builder.Put(r.labels.FieldOf(line.substr(0, label)), line.substr(label));
+    } else if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos) {
+        ReadLine(line.substr(glued), r);
+    }
 }
+
+// How a file ends its lines: EI's CR LF, an editor's LF, or an old Mac
+// editor's CR.
+enum class LineEnds { kCrLf, kLf, kCr };
 
 enum class LoneLf { kEndsLine, kInValue, kUndecided };
 
@@ -71,8 +274,8 @@ LoneLf ClassifyLoneLf(TextView after, bool final) {
         return false;
     };
     if (begins(u"\r\n") || begins(u"\n") || begins(u"<RECORD")) return LoneLf::kEndsLine;
-    for (TextView label : EiFieldTable)
-        if (begins(label)) return LoneLf::kEndsLine;
+    for (const FieldLabel& entry : EiFieldTable)
+        if (begins(entry.label)) return LoneLf::kEndsLine;
     return couldBegin && !final ? LoneLf::kUndecided : LoneLf::kInValue;
 }
 
@@ -83,25 +286,30 @@ constexpr std::size_t kLoneLfLookahead = 32;
 // unfinished rest begins; with `final` the rest is the last line. The search
 // for line ends starts at `resume`: what comes before it is known to hold
 // none, so that a line longer than a block is not searched again and again.
-std::size_t CutLines(TextView text, bool crlf, bool final, State& state, const RecordSink& sink,
-                     std::size_t resume = 0) {
+std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::size_t resume = 0) {
     std::size_t from = 0;
-    for (std::size_t at = scan::FindUnit(text, u'\n', resume); at != TextView::npos;
-         at = scan::FindUnit(text, u'\n', at + 1)) {
-        if (crlf && at > from && text[at - 1] == u'\r') {
-            ReadLine(text.substr(from, at - 1 - from), state, sink);
+    const char16_t separator = ends == LineEnds::kCr ? u'\r' : u'\n';
+    for (std::size_t at = scan::FindUnit(text, separator, resume); at != TextView::npos;
+         at = scan::FindUnit(text, separator, at + 1)) {
+        if (ends != LineEnds::kCrLf) {
+            ReadLine(text.substr(from, at - from), r);
             from = at + 1;
             continue;
         }
-        LoneLf lone = crlf ? ClassifyLoneLf(text.substr(at + 1), final) : LoneLf::kEndsLine;
+        if (at > from && text[at - 1] == u'\r') {
+            ReadLine(text.substr(from, at - 1 - from), r);
+            from = at + 1;
+            continue;
+        }
+        LoneLf lone = ClassifyLoneLf(text.substr(at + 1), final);
         if (lone == LoneLf::kUndecided) return from;
         if (lone == LoneLf::kEndsLine) {
-            ReadLine(text.substr(from, at - from), state, sink);
+            ReadLine(text.substr(from, at - from), r);
             from = at + 1;
         }
     }
     if (!final) return from;
-    ReadLine(text.substr(from), state, sink);
+    ReadLine(text.substr(from), r);
     return text.size();
 }
 
@@ -122,35 +330,196 @@ Marked ByteOrderMark(std::string_view bytes) {
     return {};
 }
 
-// The codec for a file: the one its byte-order mark names, else the export's.
-AnsiCodec CodecFor(const Marked& mark, const AnsiCodec& codec) {
+AnsiCodec NamedCodec(const char* name) {
     Error ignored;
-    if (mark.codePage)
-        if (auto named = AnsiCodec::Named(mark.codePage, ignored)) return *named;
-    return codec;
+    return *AnsiCodec::Named(name, ignored);
 }
 
-// Whether the rest of the file from `offset` on holds a CR LF; `endsInCr`
-// says whether the text before `offset` ends in CR.
-Error RestHoldsCrLf(InputFile& file, std::uint64_t offset, std::size_t blockBytes, const AnsiCodec& codec,
-                    bool endsInCr, bool& found) {
-    AnsiCodec::Decoder decoder = codec.NewDecoder();
-    std::string bytes;
-    Text text;
-    found = false;
-    for (;; offset += bytes.size()) {
-        if (Error error = file.ReadAt(offset, blockBytes, bytes)) return error;
-        bool last = bytes.size() < blockBytes;
-        text.clear();
-        decoder.DecodeAppend(bytes, last, text);
-        if ((endsInCr && !text.empty() && text[0] == u'\n') || text.find(u"\r\n") != Text::npos) {
-            found = true;
-            return {};
+// Checks bytes for UTF-8 a block at a time: a character cut by a block's end
+// is checked whole with the next block.
+class Utf8Check {
+public:
+    // False once the bytes so far cannot be UTF-8.
+    bool Take(std::string_view bytes) {
+        for (unsigned char c : bytes) {
+            if (!valid_) return false;
+            if (left_ > 0) {
+                if ((c & 0xC0) != 0x80 || c < low_ || c > high_) valid_ = false;
+                low_ = 0x80;
+                high_ = 0xBF;
+                --left_;
+                continue;
+            }
+            if (c < 0x80) continue;
+            // The lead byte says how many follow, and what the first of them
+            // may be: no overlong forms, no surrogates, nothing past U+10FFFF.
+            if (c >= 0xC2 && c <= 0xDF) Expect(1, 0x80, 0xBF);
+            else if (c == 0xE0) Expect(2, 0xA0, 0xBF);
+            else if (c == 0xED) Expect(2, 0x80, 0x9F);
+            else if (c >= 0xE1 && c <= 0xEF) Expect(2, 0x80, 0xBF);
+            else if (c == 0xF0) Expect(3, 0x90, 0xBF);
+            else if (c >= 0xF1 && c <= 0xF3) Expect(3, 0x80, 0xBF);
+            else if (c == 0xF4) Expect(3, 0x80, 0x8F);
+            else valid_ = false;
         }
-        if (!text.empty()) endsInCr = text.back() == u'\r';
-        if (last) return {};
+        return valid_;
     }
-}
+    bool Whole() const { return valid_ && left_ == 0; }
+
+private:
+    void Expect(int left, unsigned char low, unsigned char high) {
+        left_ = left;
+        low_ = low;
+        high_ = high;
+    }
+
+    bool valid_ = true;
+    int left_ = 0;
+    unsigned char low_ = 0x80, high_ = 0xBF;
+};
+
+// Reads one file, block by block, into lines.
+class FileReader {
+public:
+    FileReader(const Folder& folder, const FolderEntry& entry, Reading& r, Outcome& outcome)
+        : folder_(folder), entry_(entry), r_(r), outcome_(outcome) {}
+
+    // A read error after the file's first byte is told by `partial`.
+    Error Read(bool& partial) {
+        partial = false;
+        if (Error error = file_.Open(folder_, entry_.name)) return error;
+        const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
+        const std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
+        if (Error error = file_.ReadAt(0, firstBlock, r_.bytes)) return error;
+        partial = true;
+        bool last = r_.bytes.size() < firstBlock;
+        Marked mark = ByteOrderMark(r_.bytes);
+        if (mark.codePage) decoder_.emplace(NamedCodec(mark.codePage).NewDecoder());
+        else if (r_.codec.Name() == "UTF-8") decoder_.emplace(r_.codec.NewDecoder());
+        LineEnds ends = LineEnds::kLf;
+        if (Error error = FindLineEnds(mark, last, ends)) return error;
+
+        r_.builder.StartFile(folder_.PathOf(entry_.name), entry_.name);
+        r_.text.clear();
+        std::uint64_t offset = 0;
+        Error error = Decode(std::string_view(r_.bytes).substr(mark.markBytes), offset + mark.markBytes, last);
+        for (std::size_t resume = 0; !error;) {
+            std::size_t consumed = CutLines(r_.text, ends, last, r_, resume);
+            r_.progress.bytesDone += r_.bytes.size();
+            offset += r_.bytes.size();
+            if (last || !r_.KeepGoing()) break;
+            r_.text.erase(0, consumed);
+            // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
+            resume = r_.text.size() > kLoneLfLookahead ? r_.text.size() - kLoneLfLookahead : 0;
+            if ((error = file_.ReadAt(offset, blockBytes, r_.bytes))) break;
+            last = r_.bytes.size() < blockBytes;
+            error = Decode(r_.bytes, offset, last);
+        }
+        r_.builder.EndFile();
+        if (error) return error;
+        long long undecodable = replaced_ + (decoder_ ? decoder_->Replaced() : 0);
+        if (undecodable > 0) outcome_.undecodable.push_back({folder_.PathOf(entry_.name), undecodable});
+        if (readAsUtf8_) outcome_.readAsUtf8.push_back(folder_.PathOf(entry_.name));
+        if (offset != file_.Size() && !r_.stopped) outcome_.changedFiles.push_back(folder_.PathOf(entry_.name));
+        return {};
+    }
+
+private:
+    // Exports end lines in CR LF. A file without any was saved by an editor
+    // that ends them in LF, or, without LF as well, in CR alone. The bytes
+    // tell, in any code page that keeps ASCII as it is; UTF-16 is decoded.
+    Error FindLineEnds(const Marked& mark, bool last, LineEnds& ends) {
+        bool wide = mark.codePage && std::string_view(mark.codePage).starts_with("UTF-16");
+        std::optional<AnsiCodec::Decoder> decoder;
+        if (wide) decoder.emplace(NamedCodec(mark.codePage).NewDecoder());
+        bool lf = false, cr = false, endsInCr = false;
+        std::string bytes;
+        Text text;
+        for (std::uint64_t offset = 0;;) {
+            std::string_view block = offset == 0 ? std::string_view(r_.bytes) : std::string_view(bytes);
+            bool blockLast = offset == 0 ? last : bytes.size() < r_.options.blockBytes;
+            if (wide) {
+                text.clear();
+                decoder->DecodeAppend(offset == 0 ? block.substr(mark.markBytes) : block, blockLast, text);
+                for (char16_t c : text) {
+                    if (c == u'\n' && endsInCr) {
+                        ends = LineEnds::kCrLf;
+                        return {};
+                    }
+                    lf = lf || c == u'\n';
+                    cr = cr || c == u'\r';
+                    endsInCr = c == u'\r';
+                }
+            } else {
+                if ((endsInCr && !block.empty() && block[0] == '\n') || block.find("\r\n") != std::string_view::npos) {
+                    ends = LineEnds::kCrLf;
+                    return {};
+                }
+                lf = lf || block.find('\n') != std::string_view::npos;
+                cr = cr || block.find('\r') != std::string_view::npos;
+                endsInCr = !block.empty() && block.back() == '\r';
+            }
+            if (blockLast) break;
+            offset += block.size();
+            if (Error error = file_.ReadAt(offset, std::max<std::size_t>(r_.options.blockBytes, 1), bytes)) return error;
+        }
+        ends = lf || !cr ? LineEnds::kLf : LineEnds::kCr;
+        return {};
+    }
+
+    // Appends the text of `bytes`, which start at `offset` in the file. A
+    // file without a byte-order mark is read in the code page until its
+    // first byte that is not ASCII: if the rest of the file from there is
+    // UTF-8, the file is UTF-8 (re-saved by an editor), else in the code page.
+    Error Decode(std::string_view bytes, std::uint64_t offset, bool last) {
+        std::size_t start = r_.text.size();
+        if (!decoder_) {
+            std::size_t ascii = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }) - bytes.begin();
+            r_.text.resize(start + ascii);
+            scan::WidenAscii(bytes.substr(0, ascii), r_.text.data() + start);
+            if (ascii < bytes.size()) {
+                bool utf8 = false;
+                if (Error error = RestIsUtf8(bytes.substr(ascii), offset + bytes.size(), last, utf8)) return error;
+                readAsUtf8_ = utf8;
+                decoder_.emplace((utf8 ? NamedCodec("UTF-8") : r_.codec).NewDecoder());
+                decoder_->DecodeAppend(bytes.substr(ascii), last, r_.text);
+            }
+        } else {
+            decoder_->DecodeAppend(bytes, last, r_.text);
+        }
+        // NUL is no character of any text: it is shown and counted as one that could not be decoded.
+        for (std::size_t at = scan::FindUnit(r_.text, u'\0', start); at != Text::npos; at = scan::FindUnit(r_.text, u'\0', at + 1)) {
+            r_.text[at] = u'\uFFFD';
+            ++replaced_;
+        }
+        return {};
+    }
+
+    // Whether `bytes` and the file's bytes from `offset` on are UTF-8.
+    Error RestIsUtf8(std::string_view bytes, std::uint64_t offset, bool last, bool& utf8) {
+        Utf8Check check;
+        utf8 = check.Take(bytes);
+        std::string more;
+        const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
+        while (utf8 && !last) {
+            if (Error error = file_.ReadAt(offset, blockBytes, more)) return error;
+            offset += more.size();
+            last = more.size() < blockBytes;
+            utf8 = check.Take(more);
+        }
+        utf8 = utf8 && check.Whole();
+        return {};
+    }
+
+    const Folder& folder_;
+    const FolderEntry& entry_;
+    Reading& r_;
+    Outcome& outcome_;
+    InputFile file_;
+    std::optional<AnsiCodec::Decoder> decoder_;
+    long long replaced_ = 0;
+    bool readAsUtf8_ = false;
+};
 
 // The text export's own earlier output holds no records and is no export.
 bool IsOwnOutput(const Folder& folder, const FolderEntry& file) {
@@ -160,67 +529,13 @@ bool IsOwnOutput(const Folder& folder, const FolderEntry& file) {
     return !input.Open(folder, file.name) && !input.ReadAt(0, kFirstBlockBytes, start) && IsTextOutput(start);
 }
 
-// What one export run keeps from file to file.
-struct Reading {
-    Reading(const AnsiCodec& c, const RecordSink& s, const Options& o) : codec(c), sink(s), options(o) {}
-
-    const AnsiCodec& codec;
-    const RecordSink& sink;
-    const Options& options;
-    Progress progress;
-    State state;
-    std::string bytes;  // both buffers keep their storage from file to file
-    Text text;
-    bool stopped = false;
-
-    bool KeepGoing() {
-        progress.records = state.recordOrdinal - 1;
-        if (options.progress && !options.progress(progress)) stopped = true;
-        return !stopped;
-    }
-};
-
-// Reads one file block by block into the sink; `undecodable` counts the
-// characters that were not text in its code page.
-Error ReadFile(const Folder& folder, const FolderEntry& entry, Reading& r, long long& undecodable) {
-    InputFile file;
-    if (Error error = file.Open(folder, entry.name)) return error;
-    std::uint64_t offset = 0;
-    const std::size_t blockBytes = std::max<std::size_t>(r.options.blockBytes, 1);
-    std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
-    if (Error error = file.ReadAt(offset, firstBlock, r.bytes)) return error;
-
-    Marked mark = ByteOrderMark(r.bytes);
-    AnsiCodec codec = CodecFor(mark, r.codec);
-    AnsiCodec::Decoder decoder = codec.NewDecoder();
-    bool last = r.bytes.size() < firstBlock;
-    r.text.clear();
-    decoder.DecodeAppend(std::string_view(r.bytes).substr(mark.markBytes), last, r.text);
-
-    // Exports end lines in CR LF; a file without any was saved by an editor
-    // that ends them in LF alone.
-    bool crlf = r.text.find(u"\r\n") != Text::npos;
-    if (!crlf && !last) {
-        bool endsInCr = !r.text.empty() && r.text.back() == u'\r';
-        if (Error error = RestHoldsCrLf(file, r.bytes.size(), blockBytes, codec, endsInCr, crlf)) return error;
-    }
-    for (std::size_t resume = 0;;) {
-        std::size_t consumed = CutLines(r.text, crlf, last, r.state, r.sink, resume);
-        r.progress.bytesDone += r.bytes.size();
-        if (last || !r.KeepGoing()) break;
-        r.text.erase(0, consumed);
-        // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
-        resume = r.text.size() > kLoneLfLookahead ? r.text.size() - kLoneLfLookahead : 0;
-        offset += r.bytes.size();
-        if (Error error = file.ReadAt(offset, blockBytes, r.bytes)) return error;
-        last = r.bytes.size() < blockBytes;
-        decoder.DecodeAppend(r.bytes, last, r.text);
-    }
-    undecodable = decoder.Replaced();
-    return {};
-}
-
 }  // namespace
+
+Text Outcome::HeaderOf(int field) const {
+    TextView label = field < kKnownFieldEnd ? LabelOf(field)
+                                            : TextView(unknownLabels[static_cast<std::size_t>(field - kFirstUnknownField)]);
+    return ReplaceAll(label, u":", u"");
+}
 
 std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error) {
     std::vector<FolderEntry> files;
@@ -244,30 +559,22 @@ bool IsTextOutput(std::string_view bytes) {
     return bytes.empty() || bytes[0] == '\r' || bytes[0] == '\n';
 }
 
-void ReadText(TextView text, State& state, const RecordSink& sink) {
-    if (text.empty()) return;
-    CutLines(text, text.find(u"\r\n") != TextView::npos, true, state, sink);
-}
-
-Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec) {
-    Marked mark = ByteOrderMark(bytes);
-    return CodecFor(mark, codec).Decode(bytes.substr(mark.markBytes));
-}
-
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
     Outcome outcome;
     std::vector<FolderEntry> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
     std::erase_if(files, [&folder](const FolderEntry& file) { return IsOwnOutput(folder, file); });
-    Reading reading(codec, sink, options);
+    Reading reading(codec, sink, options, outcome);
     reading.progress.files = files.size();
     for (const FolderEntry& file : files) reading.progress.bytes += file.size;
     for (const FolderEntry& file : files) {
-        long long undecodable = 0;
         reading.progress.file = file.name;
         std::uint64_t bytesBefore = reading.progress.bytesDone;
-        if (Error error = ReadFile(folder, file, reading, undecodable)) {
-            if (options.onUnreadable == OnUnreadableFile::kStop) {
+        bool partial = false;
+        if (Error error = FileReader(folder, file, reading, outcome).Read(partial)) {
+            // A file cut short by a read error would give a record cut short: only
+            // a file that could not be read at all may be left out.
+            if (options.onUnreadable == OnUnreadableFile::kStop || partial) {
                 outcome.failure = error;
                 break;
             }
@@ -276,15 +583,10 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
             --reading.progress.files;
             reading.progress.bytes -= std::min(reading.progress.bytes, file.size);
             reading.progress.bytesDone = bytesBefore;
-            if (!reading.KeepGoing()) {
-                outcome.failure = {ErrorCode::kCancelled, PathText(folder.Path()), ""};
-                break;
-            }
-            continue;
+        } else {
+            ++reading.progress.filesDone;
         }
-        if (undecodable > 0) outcome.undecodable.push_back({folder.PathOf(file.name), undecodable});
-        ++reading.progress.filesDone;
-        if (!reading.KeepGoing()) {
+        if (reading.stopped || !reading.KeepGoing()) {
             outcome.failure = {ErrorCode::kCancelled, PathText(folder.Path()), ""};
             break;
         }
@@ -292,7 +594,6 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
         constexpr std::size_t kKeptUnits = 1 << 24;
         if (reading.text.capacity() > kKeptUnits) Text().swap(reading.text);
     }
-    outcome.lastOrdinal = reading.state.recordOrdinal;
     return outcome;
 }
 
@@ -304,6 +605,34 @@ Outcome Read(const fs::path& path, const AnsiCodec& codec, const RecordSink& sin
         return outcome;
     }
     return Read(folder, codec, sink, options);
+}
+
+Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {
+    Outcome outcome;
+    AnsiCodec utf8 = NamedCodec("UTF-8");
+    Options options;
+    Reading reading(utf8, sink, options, outcome);
+    reading.builder.StartFile(PathFromText(file), std::string(file));
+    if (!text.empty()) {
+        LineEnds ends = text.find(u"\r\n") != TextView::npos ? LineEnds::kCrLf
+                        : text.find(u'\n') == TextView::npos && text.find(u'\r') != TextView::npos ? LineEnds::kCr
+                                                                                                    : LineEnds::kLf;
+        CutLines(text, ends, true, reading);
+    }
+    reading.builder.EndFile();
+    return outcome;
+}
+
+ExportResult ResultOf(const Outcome& read) {
+    ExportResult result;
+    result.records = read.Records();
+    result.skippedFiles = read.skippedFiles;
+    result.undecodable = read.undecodable;
+    result.readAsUtf8 = read.readAsUtf8;
+    result.duplicates = read.duplicates;
+    result.emptyRecords = read.emptyRecords;
+    result.changedFiles = read.changedFiles;
+    return result;
 }
 
 bool StillWanted(const Options& options, const Outcome& read) {

@@ -1,5 +1,5 @@
-// The record reader: finds the EI export files of a folder, cuts them into
-// lines, and hands every recognised field value to a sink.
+// The record reader: finds the EI export files of a folder, decodes them,
+// cuts them into lines, and hands every complete record to a sink.
 #pragma once
 
 #include "ei/field_table.h"
@@ -10,18 +10,41 @@
 #include "text/primitives.h"
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace ruvuvov1 {
 
-// Receives (recordOrdinal, field index 1..35, value). The value is a view
-// that lives only for the call.
-using RecordSink = std::function<void(long long recordOrdinal, int fieldIndex, TextView value)>;
+// Fields past the known ones are labels the reader did not know: the n-th
+// such label of a run (from 0) is field kFirstUnknownField + n.
+constexpr int kFirstUnknownField = kKnownFieldEnd;
+
+// One complete record, as both exports receive it. Its values live only for
+// the sink's call.
+struct Record {
+    struct Value {
+        int field;
+        TextView text;
+    };
+
+    long long number = 0;       // counted from 1 over the records the run hands on
+    std::string_view file;      // the name of the export file it came from
+    std::vector<Value> values;  // in the order of their lines; never empty
+    // Where each known field is in `values`, or -1.
+    std::array<int, kKnownFieldEnd> slot{};
+
+    TextView operator[](int field) const {
+        if (field <= 0 || field >= kKnownFieldEnd || slot[static_cast<std::size_t>(field)] < 0) return {};
+        return values[static_cast<std::size_t>(slot[static_cast<std::size_t>(field)])].text;
+    }
+};
+
+using RecordSink = std::function<void(const Record&)>;
 
 namespace EiExportReader {
 
@@ -31,12 +54,6 @@ inline constexpr std::string_view kTextOutputFirstLine = "FN Thomson Reuters Web
 inline constexpr const char* kWorkbookOutputName = "EI.xlsx";
 // Both outputs: either export tidies the temporary files that a killed run of either left.
 inline constexpr std::array<std::string_view, 2> kOutputNames{kTextOutputName, kWorkbookOutputName};
-
-// The running state of one export, carried from file to file.
-struct State {
-    long long recordOrdinal = 1;              // the n-th record has ordinal n + 1
-    std::bitset<kFieldCount + 1> taken;       // the labels the current record has taken
-};
 
 enum class OnUnreadableFile { kStop, kSkip };
 
@@ -52,21 +69,33 @@ struct Progress {
 };
 
 struct Options {
+    // kSkip leaves out a file that cannot be opened or whose first read
+    // fails; a file that fails after its first byte stops the run either way.
     OnUnreadableFile onUnreadable = OnUnreadableFile::kStop;
     // Files are read, decoded and cut in blocks of this many bytes, so memory
     // follows the longest line, not the largest file. Tests make it small.
     std::size_t blockBytes = 1 << 20;
     // Called after every block read; returning false stops the reading.
     std::function<bool(const Progress&)> progress;
+    // The threads an export works on, the calling one included; 0 for as
+    // many as the machine has cores (up to 16). The output is the same.
+    unsigned threads = 0;
 };
 
 struct Outcome {
-    long long lastOrdinal = 1;
+    long long records = 0;               // handed to the sink
     std::vector<Error> skippedFiles;     // with kSkip: the files that could not be read
     std::vector<CharacterCount> undecodable;  // characters that are not text in the file's code page
+    std::vector<std::filesystem::path> readAsUtf8;  // files without a byte-order mark found to be UTF-8
+    std::vector<FileCount> duplicates;   // records whose accession number an earlier record had
+    long long emptyRecords = 0;          // record starts with no field after them
+    std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
+    std::vector<Text> unknownLabels;     // of the fields past the known ones, colon included
     Error failure;                       // listing the folder failed, a file with kStop, or stopped
 
-    long long Records() const { return lastOrdinal - 1; }
+    long long Records() const { return records; }
+    // A field's label without its colon, as the workbook's header shows it.
+    Text HeaderOf(int field) const;
 };
 
 // The regular files of `folder` (also through links) whose names end in
@@ -77,16 +106,17 @@ std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
 // byte-order mark, if any).
 bool IsTextOutput(std::string_view firstBytes);
 
-// Cuts a whole decoded text into lines and hands its fields to the sink.
-void ReadText(TextView text, State& state, const RecordSink& sink);
-
-// One file's bytes to text, with the code page its byte-order mark names, if any.
-Text DecodeExportFile(std::string_view bytes, const AnsiCodec& codec);
-
+// Reads every export of the folder and hands each complete record to the sink.
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options = {});
 // The same for the folder at `path`.
 Outcome Read(const std::filesystem::path& path, const AnsiCodec& codec, const RecordSink& sink,
              const Options& options = {});
+
+// Reads one decoded export file's text as Read() reads a file, for tests and tools.
+Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file = "export.txt");
+
+// What the run read, as the end message tells it.
+ExportResult ResultOf(const Outcome& read);
 
 // Tells the watcher that the output is being finished; false when it asks to stop.
 bool StillWanted(const Options& options, const Outcome& read);

@@ -2,10 +2,17 @@
 
 #include "ei/export_reader.h"
 #include "ei/field_table.h"
+#include "excel/saved_workbook.h"
+#include "excel/sheet_stream.h"
 #include "excel/workbook.h"
+#include "excel/zip_archive.h"
 #include "text/files.h"
+#include "text/ordered_work.h"
 #include "text/path_text.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 
 namespace ruvuvov1::ExcelExport {
@@ -53,6 +60,7 @@ constexpr std::array<double, kFieldCount> kColumnWidths{
     28,  // DOI
     12,  // Database
 };
+constexpr double kLaterColumnWidth = 30;
 
 // The workbook library works on the temporary file; the user knows the target.
 Error About(const fs::path& target, Error error) {
@@ -68,10 +76,111 @@ Error NoRecords(const Folder& folder, const EiExportReader::Outcome& read) {
     return error;
 }
 
-Error WriteHeaderRow(ExcelHandles& sheet) {
-    for (int c = 1; c <= kFieldCount; ++c)
-        if (Error error = SetHeaderCell(sheet, c, ReplaceAll(FieldLabel(c), u":", u""))) return error;
+// The workbook's columns: the 35 fields first, then every other field in the
+// order the records first show it.
+class Columns {
+public:
+    int Of(int field) {
+        if (field <= kFieldCount) return field;
+        auto index = static_cast<std::size_t>(field);
+        if (index >= column_.size()) column_.resize(index + 1, 0);
+        if (column_[index] == 0) {
+            later_.push_back(field);
+            column_[index] = kFieldCount + static_cast<int>(later_.size());
+        }
+        return column_[index];
+    }
+
+    SheetLayout Layout(const EiExportReader::Outcome& read, long long lastRow) const {
+        SheetLayout layout;
+        for (int field = 1; field <= kFieldCount; ++field) layout.headers.push_back(read.HeaderOf(field));
+        layout.widths.assign(kColumnWidths.begin(), kColumnWidths.end());
+        for (int field : later_) {
+            layout.headers.push_back(read.HeaderOf(field));
+            layout.widths.push_back(kLaterColumnWidth);
+        }
+        layout.lastRow = lastRow;
+        return layout;
+    }
+
+private:
+    std::vector<int> column_;  // by field, 0 for none yet
+    std::vector<int> later_;   // the fields past the 35, in the order of their columns
+};
+
+std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+    constexpr std::uint64_t kStep = std::uint64_t{1} << 30;  // what zlib's length type holds everywhere
+    for (; secondLength > kStep; secondLength -= kStep) first = static_cast<std::uint32_t>(crc32_combine(first, 0, kStep));
+    return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
+}
+
+std::uint32_t CrcOf(std::string_view bytes) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+Error Copy(InputFile& from, std::uint64_t at, std::uint64_t count, Zip::Writer& to, const fs::path& shown) {
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string block;
+    for (std::uint64_t left = count; left > 0;) {
+        std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
+        if (Error error = from.ReadAt(at, take, block)) return error;
+        if (block.size() != take) return {ErrorCode::kIncompleteWorkbook, PathText(shown), "a scratch file ends early"};
+        if (Error error = to.Data(block)) return error;
+        at += take;
+        left -= take;
+    }
     return {};
+}
+
+// The worksheet's XML before its rows, with the dimension of all of them.
+std::string HeadWithDimension(std::string_view head, const SheetLayout& layout) {
+    std::string out(head);
+    std::size_t at = out.find("<dimension ref=\"");
+    if (at == std::string::npos) return out;
+    at += 16;
+    std::size_t end = out.find('"', at);
+    out.replace(at, end - at,
+                "A1:" + SheetXml::ColumnName(static_cast<int>(layout.headers.size())) + std::to_string(layout.lastRow));
+    return out;
+}
+
+// The workbook: the library's package, its worksheet given the deflated
+// rows between its header row and what follows them.
+Error Assemble(const Folder& folder, const ReplacementFile& package, const ReplacementFile& rows,
+               const SheetStream& sheet, const SheetLayout& layout, ReplacementFile& output, const fs::path& target) {
+    InputFile packageFile, rowsFile, saved;
+    std::vector<Zip::Entry> entries;
+    std::string sheetXml;
+    if (Error error = packageFile.Open(folder, package.TemporaryName())) return error;
+    if (Error error = CheckPackage(packageFile, target, entries, sheetXml)) return error;
+    std::size_t rowsAt = sheetXml.find("</sheetData>");
+    if (rowsAt == std::string::npos) return {ErrorCode::kIncompleteWorkbook, PathText(target), "its worksheet has no rows"};
+    std::string head = HeadWithDimension(std::string_view(sheetXml).substr(0, rowsAt), layout);
+    std::string_view tail = std::string_view(sheetXml).substr(rowsAt);
+    std::string headDeflated = DeflatePiece(head, {}, false), tailDeflated = DeflatePiece(tail, {}, true);
+    std::uint32_t crc = CombineCrc(CombineCrc(CrcOf(head), sheet.Crc(), sheet.Size()), CrcOf(tail), tail.size());
+
+    if (Error error = rowsFile.Open(folder, rows.TemporaryName())) return error;
+    Zip::Reader parts(packageFile, target);
+    Zip::Writer zip(output);
+    for (const Zip::Entry& e : entries) {
+        if (e.name == kSheetPart) {
+            if (Error error = zip.Begin(e.name, crc, headDeflated.size() + sheet.Compressed() + tailDeflated.size(),
+                                        head.size() + sheet.Size() + tail.size()))
+                return error;
+            if (Error error = zip.Data(headDeflated)) return error;
+            if (Error error = Copy(rowsFile, 0, sheet.Compressed(), zip, target)) return error;
+            if (Error error = zip.Data(tailDeflated)) return error;
+            continue;
+        }
+        std::uint64_t at = 0;
+        if (Error error = parts.DataAt(e, at)) return error;
+        if (Error error = zip.Begin(e.name, e.crc, e.compressed, e.size)) return error;
+        if (Error error = Copy(packageFile, at, e.compressed, zip, target)) return error;
+    }
+    if (Error error = zip.Finish()) return error;
+    if (Error error = saved.Open(folder, output.TemporaryName())) return error;
+    return CheckSavedWorkbook(saved, target, zip);
 }
 
 }  // namespace
@@ -81,49 +190,48 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     Error error;
     if ((error = folder.Open(path))) return Failure(error);
     fs::path target = folder.PathOf(kOutputName);
-    ReplacementFile file;
-    if ((error = file.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
-    file.LeaveToOtherWriter();  // the workbook library writes the temporary file by its path
-    // Its scratch files go beside the workbook, where the space it needs is,
-    // not to a temporary folder that may be small.
-    ExcelHandlesPtr sheet = NewWorkbook(file.LibraryPath(), folder.LibraryPath(),
-                                        {kColumnWidths.begin(), kColumnWidths.end()}, error);
-    if (!sheet) return Failure(About(target, error));
-    if ((error = WriteHeaderRow(*sheet))) return Failure(error);
+    // The workbook, the deflated rows and the library's package, all beside
+    // the workbook, where the space it needs is.
+    ReplacementFile output, rows, package;
+    if ((error = output.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
+    if ((error = rows.Open(folder, kOutputName))) return Failure(error);
 
-    long long cutCells = 0, rowsWritten = 1, lastRow = 1;  // the header row is written
-    Error cellError;
-    auto putCell = [&](long long row, int column, TextView value) {
-        if (cellError || value.empty()) return;  // an empty value leaves its cell empty
-        if (row != lastRow) ++rowsWritten;  // a record without values has no row in the file
-        lastRow = row;
-        if (row > kWorksheetRows) {  // the message counts records from 1, as the user does
-            cellError = {ErrorCode::kWorkbookRowLimit, PathText(target), std::to_string(row - 1)};
+    SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());
+    Columns columns;
+    std::vector<SheetXml::Cell> cells;
+    Error rowError;
+    auto putRecord = [&](const Record& record) {
+        if (rowError) return;
+        long long row = record.number + 1;  // under the header row
+        if (row > SheetXml::kWorksheetRows) {
+            rowError = {ErrorCode::kWorkbookRowLimit, PathText(target), std::to_string(record.number)};
             return;
         }
-        bool cut = false;
-        cellError = SetTextCell(*sheet, row, column, value, &cut);
-        if (cut) ++cutCells;
+        cells.clear();
+        for (const Record::Value& value : record.values) cells.push_back({columns.Of(value.field), value.text});
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
+        rowError = sheet.Add(row, cells);
     };
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
-    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, putCell, reading);
+    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, putRecord, reading);
     if (read.failure) return Failure(read.failure);
-    if (cellError) return Failure(About(target, cellError));
+    if (rowError) return Failure(About(target, rowError));
     if (read.Records() == 0) return Failure(NoRecords(folder, read));
+    if ((error = sheet.Finish())) return Failure(About(target, error));
+    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
 
+    SheetLayout layout = columns.Layout(read, sheet.LastRow());
+    if ((error = package.Open(folder, kOutputName))) return Failure(error);
+    package.LeaveToOtherWriter();  // the workbook library writes it by its path
+    if ((error = WritePackage(package.LibraryPath(), folder.LibraryPath(), layout))) return Failure(About(target, error));
+    if ((error = Assemble(folder, package, rows, sheet, layout, output, target))) return Failure(About(target, error));
     if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-    if ((error = SetFilter(*sheet, lastRow, kFieldCount))) return Failure(About(target, error));
-    if ((error = SaveWorkbook(std::move(sheet), rowsWritten))) return Failure(About(target, error));
-    // Saving takes a while; a cancel meanwhile still leaves the earlier workbook.
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-    if ((error = file.Commit())) return Failure(error);
-    ExportResult result;
+    if ((error = output.Commit())) return Failure(error);
+
+    ExportResult result = EiExportReader::ResultOf(read);
     result.written = target;
-    result.records = read.Records();
-    result.skippedFiles = read.skippedFiles;
-    result.undecodable = read.undecodable;
-    result.cutCells = cutCells;
+    result.cutCells = sheet.CutCells();
     return result;
 }
 

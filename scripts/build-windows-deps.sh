@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows programs link statically: ICU and
-# libxlsxwriter from Debian's own source packages, GoogleTest from Debian's
-# sources. ICU's data is trimmed to the code-page converters, the only data
-# the program reads (case mapping and normalisation are built into ICU's code).
+# Builds the libraries the Windows programs link statically: ICU,
+# libxlsxwriter and expat from Debian's own source packages, GoogleTest from
+# Debian's sources. ICU's data is trimmed to what the program reads: the
+# code-page converters and the English names of countries (case mapping and
+# normalisation are built into ICU's code).
 #
 # They are built once per machine, into a cache outside the clone, keyed by
 # the source packages' versions, the cross-compiler's and this script's own
@@ -19,7 +20,7 @@ cacheRoot=${XDG_CACHE_HOME:-$HOME/.cache}/ruvuvov1
 
 key=$({
   cat "$top/scripts/build-windows-deps.sh" "$patch" "$toolchain"
-  apt-get source --print-uris -qq icu libxlsxwriter | awk '{print $2, $4}'
+  apt-get source --print-uris -qq icu libxlsxwriter expat | awk '{print $2, $4}'
   dpkg-query -W -f='${Version}\n' googletest
   x86_64-w64-mingw32-g++-posix -dumpfullversion
 } | sha256sum | cut -c1-16)
@@ -51,9 +52,9 @@ if [ ! -f "$cached/prefix/.complete" ]; then
   data=$icu/data/in/icudt72l.dat
   # Kept: the converters and their aliases, less the EBCDIC tables for
   # Chinese, Japanese and Korean mainframes and the Taiwanese EUC ones,
-  # which no EI export comes in.
+  # which no EI export comes in; and the English region names.
   LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
-    grep -vE '\.cnv$|^cnvalias\.icu$' >"$deps/icu-removed.txt"
+    grep -vE '\.cnv$|^cnvalias\.icu$|^region/(en|root|pool|res_index)\.res$' >"$deps/icu-removed.txt"
   LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
     grep -E '^(ibm-(930|933|935|937|939|1364|1371|1388|1390|1399|16684|964)_|euc-tw-|cns-11643-)' \
     >>"$deps/icu-removed.txt"
@@ -77,6 +78,14 @@ if [ ! -f "$cached/prefix/.complete" ]; then
     -DCMAKE_C_FLAGS=-DLXW_QUIET >/dev/null
   cmake --build "$deps/xlsxwriter" -j "$jobs" >/dev/null
   cmake --install "$deps/xlsxwriter" >/dev/null
+
+  expat=$(source_of expat)
+  echo "== expat"
+  cmake -S "$expat" -B "$deps/expat" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVUVOV1_WINDOWS_DEPS="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+    -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF >/dev/null
+  cmake --build "$deps/expat" -j "$jobs" >/dev/null
+  cmake --install "$deps/expat" >/dev/null
 
   echo "== GoogleTest"
   cmake -S /usr/src/googletest -B "$deps/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -64,7 +64,7 @@ TEST(BadInput, FiftyMegabytesInOneLine) {
     folder.Write("a.txt", "<RECORD 1> Abstract:" + std::string(50 << 20, 'a'));
     folder.Write("b.txt", "<RECORD 2>\r\nAbstract:" + std::string(100000, 'b') + "\r\n");
     std::string text = ExportBoth(folder);
-    EXPECT_EQ(Tagged(text, "PT").size(), 2u);  // the long line starts a record and holds no field
+    EXPECT_EQ(Tagged(text, "PT").size(), 1u);  // the long line starts a record that holds no field: none
     EXPECT_EQ(Tagged(text, "AB"), Lines{"AB " + std::string(100000, 'b')});
     ExportResult xlsx = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
     EXPECT_EQ(xlsx.cutCells, 1);
@@ -94,13 +94,13 @@ TEST(BadInput, TenThousandAuthorsAndFiveThousandAffiliations) {
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Authors:" + authors, "Author affiliation:" + affiliations}));
     std::string text = ExportBoth(folder);
     EXPECT_EQ(SplitCrLf(text).size(), 2u + 1 + 20000 + 5000 + 2 + 1 + 1);
-    EXPECT_NE(text.find("\r\n   [Author9999, A.; Author10000, A.] Lab 5000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n   [Author9999, A.; Author10000, A.] Lab 5000.\r\n"), std::string::npos);
 }
 
 TEST(BadInput, AffiliationsThatWouldLinkPastAnyMemory) {
     std::string authors, affiliations;
     for (int i = 1; i <= 2000; ++i) authors += (i > 1 ? "; Author" : "Author") + std::to_string(i) + ", A. (1)";
-    for (int n = 1; n <= 2000; ++n) affiliations += "(1)";  // each becomes the whole list of 2000 names
+    for (int n = 1; n <= 2000; ++n) affiliations += (n > 1 ? "; (1) Lab" : "(1) Lab");  // each gets all 2000 names
     TestFolder folder;
     const std::string earlier = "FN Thomson Reuters Web of Knowledge\r\nearlier";
     folder.Write("EI.txt", earlier);

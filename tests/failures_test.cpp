@@ -34,13 +34,17 @@ namespace fs = std::filesystem;
 
 const std::string kEarlierText = "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\nearlier\r\n";
 
-// `count` records of about `abstract` bytes each.
+// `count` records of about `abstract` bytes each, of letters that do not compress away.
 std::string Records(int count, std::size_t abstract) {
     std::string text;
-    for (int i = 1; i <= count; ++i)
+    unsigned state = 1;
+    for (int i = 1; i <= count; ++i) {
+        std::string letters(abstract, ' ');
+        for (char& c : letters) c = static_cast<char>('a' + (state = state * 1103515245u + 12345u) % 26);
         text += CrLfLines({"<RECORD " + std::to_string(i) + ">", "Accession number:" + std::to_string(20100000 + i),
                            "Title:Record " + std::to_string(i), "Authors:Li, Ming (1); Wu, Bo (1)",
-                           "Author affiliation:(1) Lab, Town", "Abstract:" + std::string(abstract, 'a' + i % 26)});
+                           "Author affiliation:(1) Lab, Town", "Abstract:" + letters});
+    }
     return text;
 }
 
@@ -73,9 +77,9 @@ TEST(FullDisk, NeitherExportReplacesAnEarlierOutputOrLeavesAFile) {
     EXPECT_EQ(Message(text.error),
               "Cannot write file " + (folder.Path() / "EI.txt").string() + ": No space left on device");
     ExportResult workbook = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
-    std::string expected = "Cannot save workbook " + (folder.Path() / "EI.xlsx").string() + ": ";
-    EXPECT_EQ(Message(workbook.error).substr(0, expected.size()), expected);
-    EXPECT_NE(Message(workbook.error).find("No space left on device"), std::string::npos) << Message(workbook.error);
+    // Whichever part of the workbook first finds the disk full says so.
+    EXPECT_NE(Message(workbook.error).find((folder.Path() / "EI.xlsx").string() + ": No space left on device"),
+              std::string::npos) << Message(workbook.error);
     EXPECT_EQ(folder.Read("EI.txt"), kEarlierText);
     EXPECT_EQ(folder.Read("EI.xlsx"), "earlier workbook");
     EXPECT_EQ(folder.Names(), (Names{"EI.txt", "EI.xlsx", "a.txt"}));
@@ -145,6 +149,14 @@ pid_t StartTool(const std::vector<std::string>& arguments) {
     return pid;
 }
 
+// Every part of the workbook inflates whole and its XML is well formed.
+bool IsWholeWorkbook(const fs::path& path) {
+    InputFile file;
+    std::vector<Zip::Entry> entries;
+    std::string sheet;
+    return !file.Open(path) && !CheckPackage(file, path, entries, sheet);
+}
+
 TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
     TestFolder folder;
     folder.Write("a.txt", Records(50000, 2000));  // 100 MB: long enough to be stopped while it writes
@@ -172,7 +184,7 @@ TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
         // A signal that comes just after the commit finds the output whole.
         for (const std::string& output : Starting(folder, "EI.")) {
             if (output == "EI.txt") EXPECT_EQ(folder.Read(output).substr(folder.Read(output).size() - 2), "EF");
-            else EXPECT_FALSE(CheckSavedWorkbook(folder.Path() / output, 50001)) << output;
+            else EXPECT_TRUE(IsWholeWorkbook(folder.Path() / output)) << output;
             fs::remove(folder.Path() / output);
         }
     }

@@ -122,6 +122,8 @@ public:
     Error Commit(const BeforeReplacing& check = {});
 
     std::filesystem::path Target() const;
+    // The temporary file's name in the folder, to read it back.
+    const std::string& TemporaryName() const { return temporary_; }
 
 private:
     Error Failure(int errorNumber) const;

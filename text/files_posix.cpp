@@ -266,15 +266,21 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
     RemoveAbandonedTemporaries(dir, target, tidy);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string name = "." + target_ + "." + RandomSuffix();
+        // Known to the signal handler before it exists, so that no signal finds it unknown.
+        slot_ = RememberTemporary(dir, name);
         int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return Failure(errno);
+        if (fd < 0) {
+            int failure = errno;
+            ForgetTemporary(slot_);
+            slot_ = -1;
+            if (failure == EEXIST) continue;
+            return Failure(failure);
+        }
         fd_ = fd;
         temporary_ = name;
     }
     if (fd_ < 0) return Failure(EEXIST);
     ::flock(static_cast<int>(fd_), LOCK_EX | LOCK_NB);  // held while this run lives: the file is not abandoned
-    slot_ = RememberTemporary(dir, temporary_);
     pending_ = true;
     return {};
 }

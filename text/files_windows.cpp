@@ -352,6 +352,8 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
     RemoveAbandonedTemporaries(folder.Path(), target, tidy);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = "." + target_ + "." + RandomSuffix();
+        // Known to the control handler before it exists, so that no Ctrl+C finds it unknown.
+        slot_ = RememberTemporary(SystemPath(folder.PathOf(name)), kNoHandle);
         // Others may write it by its path (the workbook library does), but
         // not delete it while this run lives.
         HANDLE handle = CreateFileW(SystemPath(folder.PathOf(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -359,12 +361,14 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
                                     nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
+            ForgetTemporary(slot_);
+            slot_ = -1;
             if (error == ERROR_FILE_EXISTS) continue;
             return FailureOf(ErrorCode::kWriteFile, Target(), error);
         }
         fd_ = FromHandle(handle);
         temporary_ = name;
-        slot_ = RememberTemporary(SystemPath(folder.PathOf(name)), fd_);
+        TellHandle(slot_, fd_);
         pending_ = true;
         return {};
     }

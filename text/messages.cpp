@@ -32,6 +32,15 @@ constexpr Note kInexact{"%1 character could not be written exactly in %2: letter
                         "%1 characters could not be written exactly in %2: letters without their accents where it has "
                         "the letter, \"?\" otherwise.",
                         "有 %1 个字符无法用 %2 编码准确写出：该编码有其字母的，去掉重音符号写出，否则写为“?”。"};
+constexpr Note kDuplicates{"%1 duplicate record (same accession number) was left out: %2",
+                          "%1 duplicate records (same accession number) were left out: %2",
+                          "有 %1 条重复记录（登录号相同）未包含在内：%2"};
+constexpr Note kEmpty{"%1 record had no field at all and was left out.", "%1 records had no field at all and were left out.",
+                      "有 %1 条记录没有任何字段，未包含在内。"};
+constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
+                                "以下文件是以UTF-8编码保存的，已按UTF-8读取："};
+constexpr Bilingual kChanged{"These files changed while they were read; convert again to take them in whole:",
+                             "以下文件在读取过程中发生了变化，请重新转换，以完整读取它们："};
 constexpr Note kCut{"%1 value was longer than a cell holds (32767 characters) and was cut to fit.",
                     "%1 values were longer than a cell holds (32767 characters) and were cut to fit.",
                     "有 %1 个字段值超过单元格的上限（32767个字符），已截断。"};
@@ -44,8 +53,23 @@ std::string Notes(const ExportResult& result, Language language) {
         notes += std::string("\n\n") + kSkipped.In(language);
         for (const Error& error : result.skippedFiles) notes.append("\n").append(Message(error, language));
     }
+    if (!result.duplicates.empty()) {
+        long long total = 0;
+        std::string files;
+        for (const FileCount& file : result.duplicates) {
+            total += file.count;
+            files += (files.empty() ? "" : ", ") + PathText(file.file.filename()) + " " + std::to_string(file.count);
+        }
+        notes += "\n\n" + kDuplicates.In(language, total, files);
+    }
+    if (result.emptyRecords > 0) notes += "\n\n" + kEmpty.In(language, result.emptyRecords);
     for (const CharacterCount& file : result.undecodable)
         notes += "\n\n" + kUndecodable.In(language, file.characters, PathText(file.file));
+    for (const auto& [list, heading] : {std::pair{&result.readAsUtf8, &kReadAsUtf8}, std::pair{&result.changedFiles, &kChanged}}) {
+        if (list->empty()) continue;
+        notes += std::string("\n\n") + heading->In(language);
+        for (const std::filesystem::path& file : *list) notes.append("\n").append(PathText(file));
+    }
     if (result.inexact > 0) notes += "\n\n" + kInexact.In(language, result.inexact, result.outputCodePage);
     if (result.cutCells > 0) notes += "\n\n" + kCut.In(language, result.cutCells);
     return notes;

@@ -28,12 +28,22 @@ struct CharacterCount {
     long long characters = 0;
 };
 
+// How many records of one file something happened to.
+struct FileCount {
+    std::filesystem::path file;
+    long long count = 0;
+};
+
 struct ExportResult {
     Error error;
     std::filesystem::path written;  // the output file, when there is no error
     long long records = 0;          // the records converted
     std::vector<Error> skippedFiles;           // left out because they could not be read
     std::vector<CharacterCount> undecodable;   // input characters shown as U+FFFD
+    std::vector<std::filesystem::path> readAsUtf8;  // files found to be UTF-8, whatever the code page
+    std::vector<FileCount> duplicates;          // records left out: their accession number came before
+    long long emptyRecords = 0;                 // record starts with no field after them, left out
+    std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
     long long inexact = 0;          // characters the output's code page could not hold as they are
     std::string outputCodePage;     // the code page of a text output
     long long cutCells = 0;         // values cut to fit a worksheet cell

@@ -1,20 +1,19 @@
-// The AU and AF groups: one author a line, affiliation markers removed.
+// The AU, AF and BE groups: one name a line, the first after its tag, the
+// rest on continuation lines.
 #pragma once
 
 #include "text/primitives.h"
+#include "wos/author_list.h"
 #include "wos/output_lines.h"
+
+#include <vector>
 
 namespace ruvuvov1::AuthorLines {
 
-// The author text without its " (n)" markers: numbers from 1 up, until ten
-// numbers were not found.
-Text RemoveMarkers(TextView authors);
+// The names under `tag`; nothing for no names.
+void AppendNames(TextView tag, const std::vector<TextView>& names, OutputLines& out);
 
-// The same, one marker number at a time, exactly as the rule reads; the
-// fast path above falls back to it where the two could differ.
-Text RemoveMarkersOneByOne(TextView authors);
-
-// Stores the AU group, then the AF group.
-void Append(TextView authors, OutputLines& out);
+// Stores the AU group, then the AF group: both list the authors' names.
+void Append(const AuthorList::Authors& authors, OutputLines& out);
 
 }  // namespace ruvuvov1::AuthorLines

@@ -1,8 +1,13 @@
-// The RP and EM lines: EI writes corresponding authors as
-// "Name(e-mail)Name(e-mail)" with the affiliation on a line of its own.
+// The RP and EM lines. EI writes corresponding authors as
+// «Name(e-mail)Name(e-mail)», names without an e-mail run together
+// («Deng, ZhenXu, Wei»), and two addresses mashed into each bracket
+// («a@x.cnemailb@y.cn»); their affiliation, where it has one, on a line of
+// its own.
 #pragma once
 
 #include "text/primitives.h"
+#include "wos/affiliation_linker.h"
+#include "wos/author_list.h"
 #include "wos/output_lines.h"
 
 #include <vector>
@@ -11,14 +16,17 @@ namespace ruvuvov1::CorrespondingAuthor {
 
 struct Parts {
     std::vector<Text> names;
-    std::vector<Text> emails;
+    std::vector<Text> emails;  // each address once
 };
 
-// Every innermost parenthesised part that holds "@" is an address; the text
-// around them, cut at each, gives the names.
-Parts Split(TextView correspondingAuthor);
+// The names are found by matching the text against the record's authors;
+// text that matches none is one name.
+Parts Split(TextView correspondingAuthor, const AuthorList::Authors& authors);
 
-// Stores the RP line, then the EM line, each only when it has content.
-void Append(TextView correspondingAuthor, TextView affiliation, OutputLines& out);
+// Stores the RP line («Name (corresponding author), address» for each,
+// joined by "; "; the address is the corresponding author's affiliation,
+// else the one of the author's first number, in WOS form), then the EM line.
+void Append(TextView correspondingAuthor, TextView affiliation, const AuthorList::Authors& authors,
+            const std::vector<AffiliationLinker::Affiliation>& affiliations, OutputLines& out);
 
 }  // namespace ruvuvov1::CorrespondingAuthor

@@ -7,6 +7,7 @@
 #include "text/scan.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_lines.h"
+#include "wos/author_list.h"
 #include "wos/corresponding_author.h"
 
 #include <algorithm>
@@ -66,9 +67,11 @@ bool IsCode(TextView code) {
            std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
 }
 
-// EI writes a document type with its code: "Journal article (JA)".
+// EI writes a document type with its code: "Journal article (JA)"; an
+// article in press has none.
 TextView DocumentTypeLine(TextView documentType) {
     TextView type = TrimSpaces(documentType);
+    if (type == u"Article in Press") return u"Article; Early Access";
     std::size_t open = type.rfind(u" (");
     if (open == TextView::npos || type.back() != u')') return type;
     TextView code = type.substr(open + 2, type.size() - open - 3);
@@ -93,6 +96,39 @@ PageRange PagesOf(TextView pages) {
 
 bool IsAbstract(TextView abstract) { return !abstract.empty() && abstract != u"No abstract available"; }
 
+// The abstract without its markup: inline tags taken out, a line break
+// («<br/>», «<br>», «<br />») as a space, the «<div …>» wrapper removed.
+Text AbstractText(TextView abstract) {
+    Text out;
+    out.reserve(abstract.size());
+    std::size_t from = 0;
+    for (std::size_t open = scan::FindUnit(abstract, u'<'); open != TextView::npos;
+         open = scan::FindUnit(abstract, u'<', open + 1)) {
+        TextView rest = abstract.substr(open);
+        std::size_t length = 0;
+        TextView replacement;
+        for (TextView tag : kInlineMarkup)
+            if (rest.starts_with(tag)) length = tag.size();
+        for (TextView lineBreak : {TextView(u"<br/>"), TextView(u"<br>"), TextView(u"<br />")})
+            if (rest.starts_with(lineBreak)) {
+                length = lineBreak.size();
+                replacement = u" ";
+            }
+        if (rest.starts_with(u"</div>")) length = 6;
+        if (rest.starts_with(u"<div") && rest.size() > 4 && (rest[4] == u'>' || rest[4] == u' ')) {
+            std::size_t close = rest.find(u'>');
+            if (close != TextView::npos) length = close + 1;
+        }
+        if (length == 0) continue;
+        out.append(abstract.substr(from, open - from)).append(replacement);
+        from = open + length;
+        open = from - 1;
+    }
+    out.append(abstract.substr(from));
+    while (!out.empty() && out.back() == u' ') out.pop_back();
+    return out;
+}
+
 // A line of the tag and `content`, stored when `field` is not empty.
 void AddWhenFilled(OutputLines& out, TextView tag, TextView field, TextView content) {
     if (!field.empty()) out.Add(tag, content);
@@ -101,7 +137,7 @@ void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFill
 
 }  // namespace
 
-Text KeywordText(RecordView r) {
+Text KeywordText(const Record& r) {
     // Each term without markup and outer spaces, kept in one buffer, and its
     // case-folded form in another: a record may hold very many.
     struct Term {
@@ -119,8 +155,12 @@ Text KeywordText(RecordView r) {
     };
     add(r[kMainHeading]);
     // Terms are separated by " - "; a hyphen inside a term ("Real-time") stays.
-    for (int field : {kControlledTerms, kUncontrolledTerms})
-        for (TextView term : SplitAll(r[field], u" - ")) add(term);
+    // A list that ends in a separator has lost its last space with the value's.
+    for (int field : {kControlledTerms, kUncontrolledTerms}) {
+        TextView list = r[field];
+        if (list.ends_with(u" -")) list.remove_suffix(2);
+        for (TextView term : SplitAll(list, u" - ")) add(term);
+    }
 
     // Of the terms equal but for case, the first stays.
     auto key = [&](std::size_t i) { return TextView(folded).substr(terms[i].foldedAt, terms[i].foldedSize); };
@@ -139,16 +179,20 @@ Text KeywordText(RecordView r) {
     return out;
 }
 
-bool AppendRecordBlock(RecordView r, OutputLines& out) {
-    std::optional<std::vector<Text>> addresses = AffiliationLinker::LinkedAddresses(r[kAuthors], r[kAuthorAffiliation]);
+bool AppendRecordBlock(const Record& r, OutputLines& out) {
+    AuthorList::Authors authors = AuthorList::Parse(r[kAuthors]);
+    std::vector<AffiliationLinker::Affiliation> affiliations = AffiliationLinker::Parse(r[kAuthorAffiliation]);
+    std::optional<std::vector<Text>> addresses = AffiliationLinker::LinkedAddresses(authors, affiliations);
     if (!addresses) return false;
-    Text title, abstract;
+    Text title;
     Text keywords = KeywordText(r);
     TextView isbn = TrimSpaces(r[kIsbn13]).empty() ? TrimSpaces(r[kIsbn10]) : TrimSpaces(r[kIsbn13]);
     PageRange pages = PagesOf(r[kPages]);
 
     out.Add(u"PT J");
-    AuthorLines::Append(r[kAuthors], out);
+    AuthorLines::AppendNames(u"AU ", authors.names, out);
+    AuthorLines::AppendNames(u"BE ", AuthorList::Parse(r[kEditors]).names, out);
+    AuthorLines::AppendNames(u"AF ", authors.names, out);
     AddWhenFilled(out, u"TI ", r[kTitle],                  WithoutMarkup(r[kTitle], title));
     AddWhenFilled(out, u"SO ", r[kSourceTitle],            UpperCase(r[kSourceTitle]));
     AddWhenFilled(out, u"LA ", r[kLanguage]);
@@ -156,11 +200,12 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
     AddWhenFilled(out, u"CT ", TrimSpaces(r[kConferenceName]));
     AddWhenFilled(out, u"CY ", TrimSpaces(r[kConferenceDate]));
     AddWhenFilled(out, u"CL ", TrimSpaces(r[kConferenceLocation]));
+    AddWhenFilled(out, u"SP ", TrimSpaces(r[kSponsor]));
     AddWhenFilled(out, u"ID ", keywords);
     if (IsAbstract(r[kAbstract]))
-        out.Add(u"AB ", WithoutMarkup(r[kAbstract], abstract));
+        out.Add(u"AB ", AbstractText(r[kAbstract]));
     AffiliationLinker::AppendC1Lines(*addresses, out);
-    CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], out);
+    CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], authors, affiliations, out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
     AddWhenFilled(out, u"SN ", r[kIssn],                   IssnLine(r[kIssn]));
@@ -174,6 +219,7 @@ bool AppendRecordBlock(RecordView r, OutputLines& out) {
     AddWhenFilled(out, u"EP ", pages.end);
     AddWhenFilled(out, u"AR ", TrimSpaces(r[kArticleNumber]));
     AddWhenFilled(out, u"DI ", r[kDoi]);
+    AddWhenFilled(out, u"PG ", TrimSpaces(r[kPageCount]));
     out.Add(u"UT WOS:", r[kAccessionNumber]);
     out.Add(u"ER");
     return true;
@@ -196,9 +242,8 @@ Error CheckOutputIsOurs(const Folder& folder) {
     return {ErrorCode::kOutputInTheWay, PathText(folder.PathOf(kOutputName)), ""};
 }
 
-// Writes the record blocks while the exports are still being read: a record
-// is complete as soon as a later one receives a value, so only the record
-// being read is held, and its storage is reused for the next.
+// Writes each record's block as the reader hands the record on, so that
+// only the record being read is held.
 class BlockWriter {
 public:
     BlockWriter(const AnsiCodec& codec, const Folder& folder) : codec_(codec), folder_(folder) {
@@ -206,19 +251,18 @@ public:
         out_.Add(u"VR 1.0");
     }
 
-    void Put(long long ordinal, int field, TextView value) {
+    void Put(const Record& record) {
         if (error_) return;
-        if (!table_.Rows().empty() && table_.Rows().back().ordinal != ordinal) {
-            WriteUpTo(ordinal - 1);
-            table_.Clear();
+        if (!AppendRecordBlock(record, out_)) {
+            error_ = {ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)};
+            return;
         }
-        table_.Put(ordinal, field, value);
+        out_.Add(u"");
+        if (out_.text.size() >= kFlushUnits) error_ = Flush();
     }
 
-    // The blocks up to the last record, the end marker, and the file in
-    // place of the earlier one.
-    Error Finish(long long lastOrdinal) {
-        WriteUpTo(lastOrdinal);
+    // The end marker, and the file in place of the earlier one.
+    Error Finish() {
         if (error_) return error_;
         out_.text += u"EF";  // the end marker has no line break after it
         if (Error error = Flush()) return error;
@@ -231,19 +275,6 @@ public:
 
 private:
     static constexpr std::size_t kFlushUnits = 1 << 18;
-
-    // The blocks of the records after `written_` up to `last`, also those without values.
-    void WriteUpTo(long long last) {
-        for (long long j = written_ + 1; j <= last && !error_; ++j) {
-            if (!AppendRecordBlock(RecordView{table_.Find(j)}, out_)) {
-                error_ = {ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(j - 1)};
-                return;
-            }
-            out_.Add(u"");
-            written_ = j;
-            if (out_.text.size() >= kFlushUnits) error_ = Flush();
-        }
-    }
 
     // Encodes the stored lines into the file. The file is made at the first
     // flush, so that a folder that cannot be read is reported as such.
@@ -259,10 +290,8 @@ private:
     const AnsiCodec& codec_;
     const Folder& folder_;
     ReplacementFile file_;
-    RecordTable table_;
     OutputLines out_;
     std::string bytes_;
-    long long written_ = 1;  // the records up to this ordinal have their blocks
     long long inexact_ = 0;
     Error error_;            // the first failure; nothing more is written after it
 };
@@ -278,17 +307,15 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     BlockWriter writer(codec, folder);
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
-    EiExportReader::Outcome read = EiExportReader::Read(
-        folder, codec, [&writer](long long r, int i, TextView value) { writer.Put(r, i, value); }, reading);
+    EiExportReader::Outcome read =
+        EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     if (read.failure) return Failure(read.failure);
     if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(folder.Path()), ""});
     if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-    if ((error = writer.Finish(read.lastOrdinal))) return Failure(error);
+    if ((error = writer.Finish())) return Failure(error);
 
-    ExportResult result;
+    ExportResult result = ResultOf(read);
     result.written = folder.PathOf(kOutputName);
-    result.records = read.Records();
-    result.undecodable = read.undecodable;
     result.inexact = writer.Inexact();
     result.outputCodePage = codec.Name();
     return result;

@@ -7,7 +7,6 @@
 #include "text/error.h"
 #include "text/messages.h"
 #include "wos/output_lines.h"
-#include "wos/record_table.h"
 
 #include <filesystem>
 
@@ -18,11 +17,11 @@ inline constexpr const char* kOutputName = EiExportReader::kTextOutputName;
 // The record's keywords as one list: the main heading, then the controlled
 // and the uncontrolled terms, each term once (whatever its case), joined by
 // "; "; empty when the record has none.
-Text KeywordText(RecordView record);
+Text KeywordText(const Record& record);
 
 // The record's lines from "PT J" to "ER"; false, and no lines, when the
 // record's linked affiliations would be too long to hold.
-bool AppendRecordBlock(RecordView record, OutputLines& out);
+bool AppendRecordBlock(const Record& record, OutputLines& out);
 
 // Reads the folder's exports and writes its "EI.txt", whole or not at all.
 // A run that finds no record writes nothing. `options` may watch and stop the reading.

@@ -1,11 +1,14 @@
 #include "ei/export_reader.h"
 
 #include "ei/field_table.h"
+#include "real_exports.h"
 #include "test_folder.h"
 #include "text/files.h"
 #include "text/path_text.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -19,22 +22,47 @@ using testing::CrLfLines;
 using testing::S;
 using testing::T;
 using testing::TestFolder;
+namespace fs = std::filesystem;
 
-struct Put {
-    long long ordinal;
-    int field;
-    std::string value;
-    bool operator==(const Put&) const = default;
-};
-
-void PrintTo(const Put& p, std::ostream* os) { *os << "(" << p.ordinal << ", " << p.field << ", \"" << p.value << "\")"; }
+// A record as the sink saw it: its (field, value) pairs in line order.
+using Fields = std::vector<std::pair<int, std::string>>;
+using Records = std::vector<Fields>;
 
 struct Collected {
-    std::vector<Put> puts;
+    Records records;
+    std::vector<std::string> files;
     RecordSink Sink() {
-        return [this](long long r, int i, TextView v) { puts.push_back({r, i, S(v)}); };
+        return [this](const Record& record) {
+            EXPECT_EQ(record.number, static_cast<long long>(records.size()) + 1);
+            Fields fields;
+            for (const Record::Value& v : record.values) fields.emplace_back(v.field, S(v.text));
+            records.push_back(fields);
+            files.emplace_back(record.file);
+        };
     }
 };
+
+Records ReadLines(const std::string& text, EiExportReader::Outcome* outcome = nullptr) {
+    Collected got;
+    EiExportReader::Outcome read = EiExportReader::ReadText(T(text), got.Sink());
+    if (outcome) *outcome = read;
+    return got.records;
+}
+
+Records ReadFolder(const TestFolder& folder, const AnsiCodec& codec = testing::Utf8Codec(),
+                   EiExportReader::Outcome* outcome = nullptr, const EiExportReader::Options& options = {}) {
+    Collected got;
+    EiExportReader::Outcome read = EiExportReader::Read(folder.Path(), codec, got.Sink(), options);
+    if (outcome) *outcome = read;
+    return got.records;
+}
+
+// The value of a field in a record, or "(none)".
+std::string ValueOf(const Fields& fields, int field) {
+    for (const auto& [f, value] : fields)
+        if (f == field) return value;
+    return "(none)";
+}
 
 [[maybe_unused]] EiExportReader::Options Skipping() {
     EiExportReader::Options options;
@@ -42,111 +70,191 @@ struct Collected {
     return options;
 }
 
-std::vector<Put> ReadLines(const std::string& text, long long* last = nullptr) {
-    Collected got;
-    EiExportReader::State state;
-    EiExportReader::ReadText(T(text), state, got.Sink());
-    if (last) *last = state.recordOrdinal;
-    return got.puts;
+TEST(EiFieldTable, LabelsNeverShadowEachOtherAndEachFieldHasOne) {
+    EXPECT_EQ(S(LabelOf(kAccessionNumber)), "Accession number:");
+    EXPECT_EQ(S(LabelOf(kIssn)), "ISSN:");
+    EXPECT_EQ(S(LabelOf(kDatabase)), "Database:");
+    EXPECT_EQ(kDatabase, 35);
+    for (int i = 1; i < kKnownFieldEnd; ++i) {
+        EXPECT_EQ(EiFieldTable[static_cast<std::size_t>(i - 1)].field, i);
+        EXPECT_EQ(LabelFormAt(LabelOf(i)), LabelOf(i).size()) << S(LabelOf(i));
+        for (int j = 1; j < kKnownFieldEnd; ++j)
+            if (i != j) EXPECT_FALSE(LabelOf(j).starts_with(LabelOf(i))) << S(LabelOf(i)) << " " << S(LabelOf(j));
+    }
 }
 
-TEST(EiFieldTable, HoldsThirtyFiveLabelsThatNeverShadowEachOther) {
-    EXPECT_EQ(S(FieldLabel(1)), "Accession number:");
-    EXPECT_EQ(S(FieldLabel(17)), "ISSN:");
-    EXPECT_EQ(S(FieldLabel(35)), "Database:");
-    for (int i = 1; i <= kFieldCount; ++i)
-        for (int j = 1; j <= kFieldCount; ++j)
-            if (i != j) {
-                EXPECT_NE(FieldLabel(j).substr(0, FieldLabel(i).size()), FieldLabel(i)) << i << " " << j;
-            }
+TEST(EiFieldTable, LabelForms) {
+    struct Case {
+        const char16_t* line;
+        std::size_t label;
+    };
+    const Case cases[] = {
+        {u"Funding details:Number: 1", 16}, {u"CAS registry number(s):7732-18-5", 23}, {u"Corr. author affiliation:X", 25},
+        {u"ISBN-10:1", 8}, {u"Compilation and indexing terms, Copyright 2019 Elsevier Inc.", 0},
+        {u"Copyright 2019, IEEE.Abstract type:Text", 0}, {u"<RECORD 1>", 0}, {u" Title:X", 0}, {u"2019: a year", 0},
+        {u"Title", 0}, {u"A label far too long to be one of EI's own labels at all:x", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LabelFormAt(c.line), c.label) << S(c.line);
 }
 
-TEST(EiExportReader, TakesEachLabelOnceAndInTableOrder) {
-    using V = std::vector<Put>;
+TEST(EiExportReader, ReadsRecordsAsTheExportServiceWritesThem) {
     struct Case {
         const char* name;
         std::string text;
-        V puts;
+        Records records;
     };
     const Case cases[] = {
-        {"value keeps its leading space",
-         CrLfLines({"<RECORD 1>", "Title:Deep learning", "Authors: Li"}),
-         V{{2, 2, "Deep learning"}, {2, 3, " Li"}}},
+        {"a value keeps its leading space and loses its trailing ones",
+         CrLfLines({"<RECORD 1>", "Title:Deep learning", "Authors: Li (1) "}), {{{kTitle, "Deep learning"}, {kAuthors, " Li (1)"}}}},
         {"labels match only at the start and in their case",
-         CrLfLines({"<RECORD 1>", " Title:X", "title:X", "Title:Y"}), V{{2, 2, "Y"}}},
+         CrLfLines({"<RECORD 1>", " Title:X", "title:X", "Title:Y"}), {{{kTitle, "Y"}}}},
         {"a field line out of table order is still taken",
          CrLfLines({"<RECORD 12>", "Accession number:1", "Authors:A", "Title:T"}),
-         V{{2, 1, "1"}, {2, 3, "A"}, {2, 2, "T"}}},
-        {"publication year before the authors loses nothing",
-         CrLfLines({"<RECORD 1>", "Publication year:2020", "Authors:A", "Author affiliation:X", "Source title:S",
-                    "ISSN:1"}),
-         V{{2, 13, "2020"}, {2, 3, "A"}, {2, 4, "X"}, {2, 7, "S"}, {2, 17, "1"}}},
-        {"a repeated label is ignored",
-         CrLfLines({"<RECORD 1>", "Authors:A", "Authors:B"}), V{{2, 3, "A"}}},
-        {"a repeated label is ignored also out of order",
-         CrLfLines({"<RECORD 1>", "Title:T", "Authors:A", "Title:U", "<RECORD 2>", "Title:V"}),
-         V{{2, 2, "T"}, {2, 3, "A"}, {3, 2, "V"}}},
-        {"language before pages",
-         CrLfLines({"<RECORD 1>", "Language:English", "Pages:1-2"}), V{{2, 16, "English"}, {2, 14, "1-2"}}},
+         {{{kAccessionNumber, "1"}, {kAuthors, "A"}, {kTitle, "T"}}}},
+        {"a repeated label is ignored", CrLfLines({"<RECORD 1>", "Authors:A", "Authors:B"}), {{{kAuthors, "A"}}}},
         {"similar labels stay apart",
-         CrLfLines({"<RECORD 1>", "Issue date:May", "E-ISSN:1", "Corr. author affiliation:X"}),
-         V{{2, 12, "May"}, {2, 18, "1"}, {2, 6, "X"}}},
-        {"lines before the first record belong to none",
-         CrLfLines({"Title:Stray", "<RECORD 1>", "Title:Kept"}), V{{2, 2, "Kept"}}},
+         CrLfLines({"<RECORD 1>", "Issue date:May", "E-ISSN:1", "Corr. author affiliation:X", "Source:S"}),
+         {{{kIssueDate, "May"}, {kEIssn, "1"}, {kCorrAuthorAffiliation, "X"}, {kSourceTitle, "S"}}}},
+        {"lines before the first record start make a record of their own",
+         CrLfLines({"Title:Single", "<RECORD 1>", "Title:Kept"}), {{{kTitle, "Single"}}, {{kTitle, "Kept"}}}},
         {"a missing record line credits the fields to the record before",
          CrLfLines({"<RECORD 1>", "Title:A", "Publisher:P", "<RECORD 2>", "Title:B"}),
-         V{{2, 2, "A"}, {2, 27, "P"}, {3, 2, "B"}}},
-        {"text after the last CR LF is a last line", "<RECORD 1>\r\nTitle:End", V{{2, 2, "End"}}},
-        {"a lone CR stays inside the value", "<RECORD 1>\r\nTitle:a\rb\nc\r\n", V{{2, 2, "a\rb\nc"}}},
-        {"a file without CR LF is cut at LF", "<RECORD 1>\nTitle:A\nAuthors:B\n", V{{2, 2, "A"}, {2, 3, "B"}}},
+         {{{kTitle, "A"}, {kPublisher, "P"}}, {{kTitle, "B"}}}},
+        {"a second accession number starts a record: downloads joined without their start lines",
+         CrLfLines({"Accession number:1", "Title:A", "Accession number:2", "Title:B"}),
+         {{{kAccessionNumber, "1"}, {kTitle, "A"}}, {{kAccessionNumber, "2"}, {kTitle, "B"}}}},
+        {"a record start with no field makes no record", CrLfLines({"<RECORD 1>", "<RECORD 2>", "Title:B", "<RECORD 3>"}),
+         {{{kTitle, "B"}}}},
+        {"text after the last CR LF is a last line", "<RECORD 1>\r\nTitle:End", {{{kTitle, "End"}}}},
+        {"a lone CR stays inside the value", "<RECORD 1>\r\nTitle:a\rb\nc\r\n", {{{kTitle, "a\rb\nc"}}}},
+        {"a file without CR LF is cut at LF", "<RECORD 1>\nTitle:A\nAuthors:B\n", {{{kTitle, "A"}, {kAuthors, "B"}}}},
+        {"a file with CR alone is cut at CR", "<RECORD 1>\rTitle:A\rAuthors:B\r\r<RECORD 2>\rTitle:C",
+         {{{kTitle, "A"}, {kAuthors, "B"}}, {{kTitle, "C"}}}},
         {"a file with both line ends is cut at a lone LF before a record, a label or a line end",
          "<RECORD 1>\r\nTitle:A\r\n<RECORD 2>\nTitle:B\nAbstract:first\nsecond\n\n<RECORD 3>\r\nTitle:C\n",
-         V{{2, 2, "A"}, {3, 2, "B"}, {3, 28, "first\nsecond"}, {4, 2, "C"}}},
+         {{{kTitle, "A"}}, {{kTitle, "B"}, {kAbstract, "first\nsecond"}}, {{kTitle, "C"}}}},
         {"a lone LF before a label's likeness stays in the value",
-         "<RECORD 1>\r\nAbstract:a\nTitles:\nTitl\r\n", V{{2, 28, "a\nTitles:\nTitl"}}},
-        {"an entity is decoded in the value", CrLfLines({"<RECORD 1>", "Authors:O&die;zsu, M."}),
-         V{{2, 3, "Özsu, M."}}},
+         "<RECORD 1>\r\nAbstract:a\nTitles:\nTitl\r\n", {{{kAbstract, "a\nTitles:\nTitl"}}}},
+        {"a byte-order mark at the start of a line is dropped (two exports joined)",
+         "<RECORD 1>\r\nTitle:A\r\n\xEF\xBB\xBF<RECORD 1>\r\nTitle:B\r\n", {{{kTitle, "A"}}, {{kTitle, "B"}}}},
+        {"references are decoded, a malformed one stays",
+         CrLfLines({"<RECORD 1>", "Authors:O&die;zsu, M.; Micha&lstrok;; &Lstrok;ukasz", "Title:&#x03D0 &2158; R&D &amp; &ell;"}),
+         {{{kAuthors, "Özsu, M.; Michał; Łukasz"}, {kTitle, "&#x03D0 &2158; R&D & ℓ"}}}},
+        {"a label glued onto the copyright line is a line of its own",
+         CrLfLines({"<RECORD 1>", "Title:T", "Compilation and indexing terms, Copyright 2014 Elsevier Inc.Patent issue date:June 12, 2019"}),
+         {{{kTitle, "T"}, {kFirstUnknownField, "June 12, 2019"}}}},
+        {"Inspec's labels fill the Compendex fields a record lacks",
+         CrLfLines({"<RECORD 1>", "Inspec controlled terms:a - b", "Inspec classification codes:B1", "Source:Conf",
+                    "Publication date:Jan.-Feb. 2017"}),
+         {{{kControlledTerms, "a - b"}, {kClassificationCode, "B1"}, {kSourceTitle, "Conf"},
+           {kPublicationDate, "Jan.-Feb. 2017"}, {kPublicationYear, "2017"}}}},
+        {"a record with both keeps each in its own field",
+         CrLfLines({"<RECORD 1>", "Source title:Journal", "Source:Conference", "NTIS controlled terms:x",
+                    "Controlled terms:y", "Publication year:2020", "Publication date:15 Oct. 2019"}),
+         {{{kSourceTitle, "Journal"}, {kSource, "Conference"}, {kNtisControlledTerms, "x"}, {kControlledTerms, "y"},
+           {kPublicationYear, "2020"}, {kPublicationDate, "15 Oct. 2019"}}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReadLines(c.text), c.puts) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(ReadLines(c.text), c.records) << c.name;
 }
 
-TEST(EiExportReader, RecordOrdinalsRunOnAcrossFiles) {
+TEST(EiExportReader, UnknownLabelsAreFieldsOfTheirOwn) {
+    EiExportReader::Outcome outcome;
+    Records records = ReadLines(CrLfLines({"<RECORD 1>", "Funding details:NSFC 1", "Title:T", "<RECORD 2>",
+                                           "Open access type:Green", "Funding details:NSFC 2"}),
+                                &outcome);
+    EXPECT_EQ(records, (Records{{{kFirstUnknownField, "NSFC 1"}, {kTitle, "T"}},
+                                {{kFirstUnknownField + 1, "Green"}, {kFirstUnknownField, "NSFC 2"}}}));
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField)), "Funding details");
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField + 1)), "Open access type");
+    EXPECT_EQ(S(outcome.HeaderOf(kCorrAuthorAffiliation)), "Corr. author affiliation");
+}
+
+// A mixed basket of Compendex and Inspec records and a single-record download.
+TEST(EiExportReader, RealExportsReadWhole) {
+    using testing::kCompendexArticle, testing::kInspecConferenceArticle, testing::kCompendexProceedings;
+    TestFolder folder;
+    folder.Write("basket.txt", testing::Basket({&kCompendexArticle, &kInspecConferenceArticle}));
+    folder.Write("single.txt", testing::SingleRecord(kCompendexProceedings));
+    EiExportReader::Outcome outcome;
+    Records records = ReadFolder(folder, testing::Utf8Codec(), &outcome);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(outcome.emptyRecords, 0);
+    EXPECT_EQ(ValueOf(records[0], kTitle), "Deep learning for Łukasiewicz logic<inf>2</inf>");
+    EXPECT_EQ(ValueOf(records[0], kAuthors), "Li, Ming (1); Michał (3); Hu, Lei (2)");
+    EXPECT_EQ(ValueOf(records[0], kFirstUnknownField), "Number: 61772456, Acronym: NSFC");
+    EXPECT_EQ(ValueOf(records[1], kPublicationYear), "2021");
+    EXPECT_EQ(ValueOf(records[1], kSourceTitle), "2021 International Conference on Field-Programmable Technology (ICFPT)");
+    EXPECT_EQ(ValueOf(records[1], kControlledTerms), "field programmable gate arrays - graph theory - neural nets");
+    EXPECT_EQ(ValueOf(records[1], kClassificationCode), "B1265B Logic circuits - C5210B Computer-aided logic design");
+    EXPECT_EQ(ValueOf(records[1], kTitle), "Graph neural networks on FPGAs & GPUs");
+    EXPECT_EQ(ValueOf(records[1], kTreatment), "Practical (P); Experimental (X)");
+    EXPECT_EQ(ValueOf(records[2], kEditors), "Zhao, Xiaoyu (1); Sun, Hao");
+    EXPECT_EQ(ValueOf(records[2], kPageCount), "312");
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField + 1)), "Patent issue date");
+    EXPECT_EQ(ValueOf(records[2], kFirstUnknownField + 1), "June 12, 2019");
+}
+
+TEST(EiExportReader, RecordsDoNotRunOnAcrossFiles) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A1", "<RECORD 2>", "<RECORD 3>", "Title:A3"}));
-    folder.Write("b.TXT", CrLfLines({"Authors:carried", "<RECORD 1>", "Title:B1", "<RECORD 2>", "Title:B2"}));
+    folder.Write("b.TXT", CrLfLines({"Authors:own", "<RECORD 1>", "Title:B1", "<RECORD 2>", "Title:B2"}));
     folder.Write("c.txt.bak", CrLfLines({"<RECORD 1>", "Title:ignored"}));
     Collected got;
-    auto outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), got.Sink(),
-                                        EiExportReader::Options{});
+    auto outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), got.Sink());
     EXPECT_FALSE(outcome.failure);
-    EXPECT_EQ(outcome.lastOrdinal, 6);
-    EXPECT_EQ(got.puts, (std::vector<Put>{{2, 2, "A1"}, {4, 2, "A3"}, {4, 3, "carried"}, {5, 2, "B1"}, {6, 2, "B2"}}));
+    EXPECT_EQ(outcome.Records(), 5);
+    EXPECT_EQ(outcome.emptyRecords, 1);
+    EXPECT_EQ(got.records, (Records{{{kTitle, "A1"}}, {{kTitle, "A3"}}, {{kAuthors, "own"}}, {{kTitle, "B1"}}, {{kTitle, "B2"}}}));
+    EXPECT_EQ(got.files, (std::vector<std::string>{"a.txt", "a.txt", "b.TXT", "b.TXT", "b.TXT"}));
+}
+
+TEST(EiExportReader, EachAccessionNumberOnceAcrossFiles) {
+    TestFolder folder;
+    folder.Write("export-1.txt", CrLfLines({"<RECORD 1>", "Accession number:1", "<RECORD 2>", "Accession number:2",
+                                            "<RECORD 3>", "Title:no number"}));
+    folder.Write("export-2.txt", CrLfLines({"<RECORD 1>", "Accession number: 2", "<RECORD 2>", "Accession number:3",
+                                            "<RECORD 3>", "Accession number:3", "<RECORD 4>", "Title:no number"}));
+    EiExportReader::Outcome outcome;
+    Records records = ReadFolder(folder, testing::Utf8Codec(), &outcome);
+    EXPECT_EQ(records, (Records{{{kAccessionNumber, "1"}}, {{kAccessionNumber, "2"}}, {{kTitle, "no number"}},
+                                {{kAccessionNumber, "3"}}, {{kTitle, "no number"}}}));
+    ASSERT_EQ(outcome.duplicates.size(), 1u);
+    EXPECT_EQ(outcome.duplicates[0].file, fs::canonical(folder.Path()) / "export-2.txt");
+    EXPECT_EQ(outcome.duplicates[0].count, 2);
 }
 
 TEST(EiExportReader, EmptyFolderGivesNothing) {
     TestFolder folder;
-    Collected got;
-    auto outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), got.Sink(),
-                                        EiExportReader::Options{});
-    EXPECT_EQ(outcome.lastOrdinal, 1);
-    EXPECT_TRUE(got.puts.empty());
+    EiExportReader::Outcome outcome;
+    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec(), &outcome).empty());
+    EXPECT_EQ(outcome.Records(), 0);
 }
 
 TEST(EiExportReader, ByteOrderMarkMeansUtf8AndIsDropped) {
     TestFolder folder;
     folder.Write("a.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:Caf\xC3\xA9"}));
     Error error;
-    auto gbk = *AnsiCodec::Named("GBK", error);
-    Collected got;
-    EiExportReader::Read(folder.Path(), gbk, got.Sink(), EiExportReader::Options{});
-    EXPECT_EQ(got.puts, (std::vector<Put>{{2, 2, "Café"}}));
+    EXPECT_EQ(ReadFolder(folder, *AnsiCodec::Named("GBK", error)), (Records{{{kTitle, "Café"}}}));
 }
 
-std::vector<Put> ReadFolder(const TestFolder& folder, const AnsiCodec& codec, EiExportReader::Outcome* outcome = nullptr) {
-    Collected got;
-    auto read = EiExportReader::Read(folder.Path(), codec, got.Sink());
-    if (outcome) *outcome = read;
-    return got.puts;
+// An editor that saves an export as UTF-8 writes no byte-order mark: such a
+// file is UTF-8 whatever the code page; a file in the code page stays in it.
+TEST(EiExportReader, AFileThatIsUtf8IsReadAsUtf8) {
+    Error error;
+    AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
+    TestFolder folder;
+    folder.Write("saved-as-utf8.txt", CrLfLines({"<RECORD 1>", "Title:基于深度学习"}));
+    folder.Write("gbk.txt", gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:基于深度学习"}))));
+    folder.Write("ascii.txt", CrLfLines({"<RECORD 1>", "Title:plain"}));
+    for (std::size_t block : {std::size_t{3}, std::size_t{1} << 20}) {
+        EiExportReader::Options options;
+        options.blockBytes = block;
+        EiExportReader::Outcome outcome;
+        EXPECT_EQ(ReadFolder(folder, gbk, &outcome, options),
+                  (Records{{{kTitle, "plain"}}, {{kTitle, "基于深度学习"}}, {{kTitle, "基于深度学习"}}}));
+        EXPECT_EQ(outcome.readAsUtf8, std::vector<fs::path>{fs::canonical(folder.Path()) / "saved-as-utf8.txt"});
+        EXPECT_TRUE(outcome.undecodable.empty());
+    }
 }
 
 // A character, a CR LF or a lone LF cut by the end of a block reads as in one piece.
@@ -165,7 +273,7 @@ TEST(EiExportReader, BlockEndsCutNothing) {
             EXPECT_EQ(ReadFolder(folder, codec, &outcome), ReadLines(S(codec.Decode(bytes))))
                 << codec.Name() << " shift " << shift;
             EXPECT_TRUE(outcome.undecodable.empty());
-            EXPECT_EQ(outcome.lastOrdinal, 3);
+            EXPECT_EQ(outcome.Records(), 2);
         }
     }
 }
@@ -176,28 +284,31 @@ TEST(EiExportReader, AnyBlockSizeReadsAsTheWholeText) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string text;  // as UTF-8
         AnsiCodec codec;
     };
     const Case cases[] = {
         {"mixed line ends", "<RECORD 1>\r\nTitle:中文 é\r\n<RECORD 2>\nTitle:B\nAbstract:first\nsecond\n\n<RECORD 3>\r\nAuthors:C\r",
-         testing::Utf8Codec()},
-        {"lone LF before the likeness of a label", "<RECORD 1>\r\nAbstract:a\nTitl\nTitles\nTitle:x\r\n", testing::Utf8Codec()},
-        {"LF only", "<RECORD 1>\nTitle:A\nAuthors:B\n\n<RECORD 2>\nTitle:\xC3\xA9\xE4\xB8\xAD", testing::Utf8Codec()},
-        {"invalid bytes", "<RECORD 1>\r\nTitle:a\xE4\xB8\r\nAuthors:\xF0\x9F\x98\r\n", testing::Utf8Codec()},
-        {"GBK", "<RECORD 1>\r\nTitle:\xD6\xD0\xCE\xC4\r\nAuthors:\xA6\xC1\r\n", *AnsiCodec::Named("GBK", error)},
-        {"UTF-8 mark", "\xEF\xBB\xBF<RECORD 1>\r\nTitle:\xC3\xA9\r\n", *AnsiCodec::Named("GBK", error)},
+         "", testing::Utf8Codec()},
+        {"lone LF before the likeness of a label", "<RECORD 1>\r\nAbstract:a\nTitl\nTitles\nTitle:x\r\n", "", testing::Utf8Codec()},
+        {"LF only", "<RECORD 1>\nTitle:A\nAuthors:B\n\n<RECORD 2>\nTitle:\xC3\xA9\xE4\xB8\xAD", "", testing::Utf8Codec()},
+        {"CR only", "<RECORD 1>\rTitle:A\rAuthors:B\r\r<RECORD 2>\rTitle:\xC3\xA9", "", testing::Utf8Codec()},
+        {"invalid bytes", "<RECORD 1>\r\nTitle:a\xE4\xB8\r\nAuthors:\xF0\x9F\x98\r\n",
+         "<RECORD 1>\r\nTitle:a\uFFFD\r\nAuthors:\uFFFD\r\n", testing::Utf8Codec()},
+        {"GBK", "<RECORD 1>\r\nTitle:\xD6\xD0\xCE\xC4\r\nAuthors:\xA6\xC1\r\n", "<RECORD 1>\r\nTitle:中文\r\nAuthors:α\r\n",
+         *AnsiCodec::Named("GBK", error)},
+        {"UTF-8 mark", "\xEF\xBB\xBF<RECORD 1>\r\nTitle:\xC3\xA9\r\n", "<RECORD 1>\r\nTitle:é\r\n",
+         *AnsiCodec::Named("GBK", error)},
     };
     for (const Case& c : cases) {
-        std::vector<Put> whole = ReadLines(S(EiExportReader::DecodeExportFile(c.bytes, c.codec)));
+        Records whole = ReadLines(c.text.empty() ? c.bytes : c.text);
         ASSERT_FALSE(whole.empty()) << c.name;
         for (std::size_t block : {1, 2, 3, 5, 7, 64}) {
             TestFolder folder;
             folder.Write("a.txt", c.bytes);
             EiExportReader::Options options;
             options.blockBytes = block;
-            Collected got;
-            EiExportReader::Read(folder.Path(), c.codec, got.Sink(), options);
-            EXPECT_EQ(got.puts, whole) << c.name << ", blocks of " << block;
+            EXPECT_EQ(ReadFolder(folder, c.codec, nullptr, options), whole) << c.name << ", blocks of " << block;
         }
     }
 }
@@ -207,10 +318,9 @@ TEST(EiExportReader, LineEndsAreDecidedByTheWholeFile) {
     TestFolder folder;
     // LF line ends in the first block; a CR LF only in the next makes the file a CR LF file.
     folder.Write("a.txt", "<RECORD 1>\nAbstract:" + std::string(kBlock, 'a') + "\nb\r\nTitle:T\r\n");
-    std::vector<Put> puts = ReadFolder(folder, testing::Utf8Codec());
-    ASSERT_EQ(puts.size(), 2u);
-    EXPECT_EQ(puts[0].value, std::string(kBlock, 'a') + "\nb");
-    EXPECT_EQ(puts[1], (Put{2, 2, "T"}));
+    Records records = ReadFolder(folder);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (Fields{{kAbstract, std::string(kBlock, 'a') + "\nb"}, {kTitle, "T"}}));
 }
 
 TEST(EiExportReader, ByteOrderMarksNameTheirCodePage) {
@@ -223,31 +333,39 @@ TEST(EiExportReader, ByteOrderMarksNameTheirCodePage) {
     }
     folder.Write("a.txt", le);
     folder.Write("b.txt", be);
-    EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec()), (std::vector<Put>{{2, 2, "Özsu 中"}, {3, 2, "Özsu 中"}}));
+    EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Özsu 中"}}, {{kTitle, "Özsu 中"}}}));
+    // Two exports joined ("cat a.txt b.txt"): the second one's mark sits at a line's start.
+    folder.Write("c.txt", le + le);
+    EXPECT_EQ(ReadFolder(folder).size(), 4u);
 }
 
 TEST(EiExportReader, LeavesOutItsOwnTextOutputOnly) {
     TestFolder folder;
     std::string earlier = CrLfLines({"FN Thomson Reuters Web of Knowledge", "VR 1.0", "<RECORD 1>", "Title:Old"});
     folder.Write("EI.txt", earlier);
-    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec()).empty());
+    EXPECT_TRUE(ReadFolder(folder).empty());
     folder.Write("EI.txt", "\xEF\xBB\xBF" + earlier);
-    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec()).empty());
+    EXPECT_TRUE(ReadFolder(folder).empty());
     folder.Write("other.txt", earlier);
-    EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec()), (std::vector<Put>{{2, 2, "Old"}}));
+    EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Old"}}}));
     folder.Write("EI.txt", CrLfLines({"<RECORD 1>", "Title:Mine"}));
-    EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec()), (std::vector<Put>{{2, 2, "Mine"}, {3, 2, "Old"}}));
+    EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Mine"}}, {{kTitle, "Old"}}}));
 }
 
 TEST(EiExportReader, CountsWhatCouldNotBeDecoded) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:a\xFF" "b\xC3"}));
     folder.Write("b.txt", CrLfLines({"<RECORD 1>", "Title:fine"}));
+    folder.Write("c.txt", std::string("<RECORD 1>\r\nTitle:n\0l\r\n", 23));
     EiExportReader::Outcome outcome;
-    ReadFolder(folder, testing::Utf8Codec(), &outcome);
-    ASSERT_EQ(outcome.undecodable.size(), 1u);
-    EXPECT_EQ(outcome.undecodable[0].file, folder.Path() / "a.txt");
+    Records records = ReadFolder(folder, testing::Utf8Codec(), &outcome);
+    ASSERT_EQ(outcome.undecodable.size(), 2u);
+    EXPECT_EQ(outcome.undecodable[0].file, fs::canonical(folder.Path()) / "a.txt");
     EXPECT_EQ(outcome.undecodable[0].characters, 2);
+    // NUL is no character of a text: shown as one that could not be decoded.
+    EXPECT_EQ(outcome.undecodable[1].file, fs::canonical(folder.Path()) / "c.txt");
+    EXPECT_EQ(outcome.undecodable[1].characters, 1);
+    EXPECT_EQ(ValueOf(records[2], kTitle), "n\uFFFDl");
 }
 
 TEST(EiExportReader, ProgressCanStopTheReading) {
@@ -260,30 +378,47 @@ TEST(EiExportReader, ProgressCanStopTheReading) {
         seen.push_back(p.filesDone);
         return p.filesDone < 1;
     };
-    Collected got;
-    auto outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), got.Sink(), options);
+    EiExportReader::Outcome outcome;
+    EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec(), &outcome, options), (Records{{{kTitle, "A"}}}));
     EXPECT_EQ(outcome.failure.code, ErrorCode::kCancelled);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1}));
-    EXPECT_EQ(got.puts, (std::vector<Put>{{2, 2, "A"}}));
+}
+
+// A file that grows while it is read is told: its last record may be cut.
+TEST(EiExportReader, AFileThatChangesWhileItIsReadIsTold) {
+    TestFolder folder;
+    fs::path file = folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "Abstract:" + std::string(200, 'a'),
+                                                     "<RECORD 2>", "Title:B"}));
+    EiExportReader::Options options;
+    options.blockBytes = 8;
+    bool grown = false;
+    options.progress = [&](const EiExportReader::Progress&) {
+        if (!grown) std::ofstream(file, std::ios::binary | std::ios::app) << "Abstract:added\r\n";
+        grown = true;
+        return true;
+    };
+    EiExportReader::Outcome outcome;
+    ReadFolder(folder, testing::Utf8Codec(), &outcome, options);
+    EXPECT_EQ(outcome.changedFiles, std::vector<fs::path>{fs::canonical(folder.Path()) / "a.txt"});
+    ReadFolder(folder, testing::Utf8Codec(), &outcome);
+    EXPECT_TRUE(outcome.changedFiles.empty());
 }
 
 #ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(EiExportReader, RefusesWhatIsNotARegularFile) {
     TestFolder folder;
-    std::filesystem::path fifo = folder.Path() / "a.txt";
+    fs::path fifo = folder.Path() / "a.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string bytes;
     EXPECT_EQ(Message(ReadWholeFile(fifo, bytes)), "Cannot read file " + fifo.string() + ": it is not a regular file");
 }
-#endif
 
-#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ListExportFiles, TakesTxtFilesInAnyCaseInNameOrder) {
     TestFolder folder;
     for (const char* name : {"b.txt", "B.txt", "a.TXT", "c.Txt", "notes.md", ".txt"}) folder.Write(name, "");
-    std::filesystem::create_directory(folder.Path() / "dir.txt");
-    std::filesystem::create_symlink(folder.Path() / "a.TXT", folder.Path() / "link.txt");
-    std::filesystem::create_symlink(folder.Path() / "missing", folder.Path() / "dangling.txt");
+    fs::create_directory(folder.Path() / "dir.txt");
+    fs::create_symlink(folder.Path() / "a.TXT", folder.Path() / "link.txt");
+    fs::create_symlink(folder.Path() / "missing", folder.Path() / "dangling.txt");
     Folder opened;
     ASSERT_FALSE(opened.Open(folder.Path()));
     Error error;
@@ -297,37 +432,27 @@ TEST(ListExportFiles, TakesTxtFilesInAnyCaseInNameOrder) {
 TEST(ListExportFiles, MissingFolderIsAnError) {
     TestFolder top;
     Folder folder;
-    std::filesystem::path missing = top.Path() / "missing";
+    fs::path missing = top.Path() / "missing";
     EXPECT_EQ(Message(folder.Open(missing)), "Cannot list folder " + PathText(missing) + ": No such file or directory");
 }
-
-#ifndef _WIN32
-// Reading /proc/self/mem at offset 0 fails for every user, root too.
-void AddUnreadable(const TestFolder& folder, const std::string& name) {
-    std::filesystem::create_symlink("/proc/self/mem", folder.Path() / name);
-}
-#endif
 
 #ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(EiExportReader, UnreadableFileStopsOrIsSkippedAsAsked) {
     TestFolder folder;
-    AddUnreadable(folder, "a.txt");
+    // Reading /proc/self/mem at offset 0 fails for every user, root too.
+    fs::create_symlink("/proc/self/mem", folder.Path() / "a.txt");
     folder.Write("b.txt", CrLfLines({"<RECORD 1>", "Title:B"}));
     std::string path = (folder.Path() / "a.txt").string();
 
-    Collected stopped;
-    auto stop = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), stopped.Sink(),
-                                     EiExportReader::Options{});
+    EiExportReader::Outcome stop;
+    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec(), &stop).empty());
     EXPECT_EQ(Message(stop.failure), "Cannot read file " + path + ": Input/output error");
-    EXPECT_TRUE(stopped.puts.empty());
 
-    Collected skipped;
-    auto skip = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), skipped.Sink(),
-                                     Skipping());
+    EiExportReader::Outcome skip;
+    EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec(), &skip, Skipping()), (Records{{{kTitle, "B"}}}));
     EXPECT_FALSE(skip.failure);
     ASSERT_EQ(skip.skippedFiles.size(), 1u);
     EXPECT_EQ(skip.skippedFiles[0].subject, path);
-    EXPECT_EQ(skipped.puts, (std::vector<Put>{{2, 2, "B"}}));
 }
 #endif
 

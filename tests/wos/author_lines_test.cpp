@@ -1,10 +1,10 @@
 #include "wos/author_lines.h"
 
+#include "wos/author_list.h"
+
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace ruvuvov1 {
 namespace {
@@ -15,11 +15,11 @@ using Lines = std::vector<std::string>;
 
 Lines AuthorGroups(const std::string& authors) {
     OutputLines out;
-    AuthorLines::Append(T(authors), out);
+    AuthorLines::Append(AuthorList::Parse(T(authors)), out);
     return testing::Utf8Lines(out.text);
 }
 
-TEST(AuthorLines, OneAuthorALineUnderEachTag) {
+TEST(AuthorLines, OneAuthorALineUnderEachTagWithoutMarkers) {
     struct Case {
         const char* authors;
         Lines lines;
@@ -30,52 +30,44 @@ TEST(AuthorLines, OneAuthorALineUnderEachTag) {
         {"Solo, Sam (1)", {"AU Solo, Sam", "AF Solo, Sam"}},
         {"Solo, Sam", {"AU Solo, Sam", "AF Solo, Sam"}},
         {"Ma, X.; Yu, Y.", {"AU Ma, X.", "   Yu, Y.", "AF Ma, X.", "   Yu, Y."}},
-        {"Chen, Li (0); Wu, Bo (1)", {"AU Chen, Li", "   Wu, Bo", "AF Chen, Li", "   Wu, Bo"}},
-        {"A (1); B (12)", {"AU A", "   B (12)", "AF A", "   B (12)"}},
-        {"A (1); B (3); C (14)", {"AU A", "   B", "   C (14)", "AF A", "   B", "   C (14)"}},
-        {"Kim, J. (2)(0); Lee, K.(0)", {"AU Kim, J.(0)", "   Lee, K.(0)", "AF Kim, J.", "   Lee, K."}},
+        {"Lin, Jianhua (1, 2); Wu, Bo (1,2); Kim, J. (1) (3) ", {"AU Lin, Jianhua", "   Wu, Bo", "   Kim, J.",
+                                                                  "AF Lin, Jianhua", "   Wu, Bo", "   Kim, J."}},
+        {"A (1); B (12)", {"AU A", "   B", "AF A", "   B"}},
+        {"Chen, Li (0); Kim, J. (2)(0)", {"AU Chen, Li", "   Kim, J.", "AF Chen, Li", "   Kim, J."}},
         {"", {}},
-        {"; Li", {"AU ; Li", "AF ; Li"}},
-        {" Li, Ming (1) ", {"AU Li, Ming", "AF Li, Ming"}},
-        {"Solo (0)", {"AU Solo", "AF Solo"}},
-        {"A (1); ; B (2)", {"AU A", "   ", "   B", "AF A", "   ", "   B"}},
+        {"; Li", {"AU Li", "AF Li"}},
+        {"A (1); ; B (2); (3)", {"AU A", "   B", "AF A", "   B"}},
+        {"Li, (Tom) M. (1); Wang (x)", {"AU Li, (Tom) M.", "   Wang (x)", "AF Li, (Tom) M.", "   Wang (x)"}},
+        {"Micha&2158; (4); Lee, K.", {"AU Micha&2158;", "   Lee, K.", "AF Micha&2158;", "   Lee, K."}},
+        {"A (1234567); B (1x)", {"AU A (1234567)", "   B (1x)", "AF A (1234567)", "   B (1x)"}},
     };
     for (const Case& c : cases) EXPECT_EQ(AuthorGroups(c.authors), c.lines) << c.authors;
 }
 
-TEST(AuthorLines, MarkerAtTheVeryStartIsNotRemoved) {
-    EXPECT_EQ(S(AuthorLines::RemoveMarkers(u" (1) A (1); B (2)")), " (1) A (1); B");
-    EXPECT_EQ(S(AuthorLines::RemoveMarkers(u"A (2) (1)")), "A");
-    EXPECT_EQ(S(AuthorLines::RemoveMarkers(u" (2) (1)")), " (2)");  // removing (1) brings (2) to the start
+TEST(AuthorList, EachAuthorCarriesItsNumbers) {
+    AuthorList::Authors authors = AuthorList::Parse(u"Lin, J. (1, 2); Wu, B.; Kim, J. (3) (1)");
+    ASSERT_EQ(authors.names.size(), 3u);
+    EXPECT_EQ(S(authors.names[2]), "Kim, J.");
+    std::vector<std::pair<long long, std::size_t>> carried;
+    for (const auto& c : authors.carried) carried.emplace_back(c.number, c.author);
+    EXPECT_EQ(carried, (std::vector<std::pair<long long, std::size_t>>{{1, 0}, {2, 0}, {3, 2}, {1, 2}}));
+    EXPECT_EQ(authors.FirstNumber(0), 1);
+    EXPECT_EQ(authors.FirstNumber(1), 0);
+    EXPECT_EQ(authors.FirstNumber(2), 3);
 }
 
-TEST(AuthorLines, RemovalThatJoinsAMarkerIsSeenByLaterNumbers) {
-    // Removing " (1)" joins " (" and "2)" into " (2)", which number 2 then removes.
-    EXPECT_EQ(S(AuthorLines::RemoveMarkers(u"A ( (1)2); B (3)")), "A; B");
-}
-
-// The one-pass removal must agree with the rule applied number by number on any text.
-TEST(AuthorLines, OnePassRemovalAgreesWithTheRule) {
-    const char16_t alphabet[] = u" ()0123;A";
-    std::mt19937 random(7);
-    for (int round = 0; round < 20000; ++round) {
-        Text text;
-        std::size_t length = random() % 24;
-        for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % 9]);
-        ASSERT_EQ(S(AuthorLines::RemoveMarkers(text)), S(AuthorLines::RemoveMarkersOneByOne(text))) << S(text);
+// Shapes that once made marker removal quadratic, and ordinary lists, at scale.
+TEST(AuthorList, ThousandsOfAuthorsInAnyShape) {
+    for (const char16_t* entry : {u"Author, A. (1)", u"(1)(x)", u"(1) Author", u"A (1)2"}) {
+        Text authors;
+        for (int i = 1; i <= 20000; ++i) authors += (i > 1 ? u"; " : u"") + Text(entry);
+        AuthorList::Authors parsed = AuthorList::Parse(authors);
+        EXPECT_EQ(parsed.names.size(), 20000u) << S(entry);
     }
-}
-
-TEST(AuthorLines, ThousandsOfAuthorsAndMarkers) {
-    Text authors;
-    for (int i = 1; i <= 10000; ++i) {
-        if (i > 1) authors += u"; ";
-        authors += u"Author" + DecimalText(i) + u", A. (" + DecimalText((i + 1) / 2) + u")";
-    }
-    Text cleaned = AuthorLines::RemoveMarkers(authors);
-    EXPECT_EQ(cleaned.find(u'('), Text::npos);
     OutputLines out;
-    AuthorLines::Append(authors, out);
+    Text authors;
+    for (int i = 1; i <= 10000; ++i) authors += (i > 1 ? u"; " : u"") + (u"Author" + DecimalText(i) + u", A. (1)");
+    AuthorLines::Append(AuthorList::Parse(authors), out);
     EXPECT_EQ(testing::Utf8Lines(out.text).size(), 20000u);
 }
 

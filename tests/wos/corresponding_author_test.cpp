@@ -7,37 +7,50 @@
 namespace ruvuvov1 {
 namespace {
 
-using testing::S;
 using testing::T;
 using Lines = std::vector<std::string>;
 
-Lines RpEm(const std::string& author, const std::string& affiliation) {
+Lines RpEm(const std::string& author, const std::string& affiliation, const std::string& authors = "",
+           const std::string& affiliations = "") {
     OutputLines out;
-    CorrespondingAuthor::Append(T(author), T(affiliation), out);
+    Text authorText = T(authors), affiliationText = T(affiliations);
+    CorrespondingAuthor::Append(T(author), T(affiliation), AuthorList::Parse(authorText),
+                                AffiliationLinker::Parse(affiliationText), out);
     return testing::Utf8Lines(out.text);
 }
 
-TEST(CorrespondingAuthor, NamesGoToRpAndAddressesToEm) {
+TEST(CorrespondingAuthor, AsTheExportServiceWritesThem) {
     struct Case {
         const char* author;
         const char* affiliation;
+        const char* authors;
+        const char* affiliations;
         Lines lines;
     };
     const Case cases[] = {
-        {"Zhang, Wei(zhangw@example.edu.cn)", "School A, Harbin 150001, China",
-         {"RP Zhang, Wei (corresponding author), School A, Harbin 150001, China", "EM zhangw@example.edu.cn"}},
-        {" Li, A.(a@x.cn)Wu, B.(b@y.cn)", " Lab X ",
-         {"RP Li, A. (corresponding author); Wu, B. (corresponding author), Lab X", "EM a@x.cn; b@y.cn"}},
-        {"Li, A.(a@x.cn); Wu, B. ( b@y.cn )", "", {"RP Li, A. (corresponding author); Wu, B. (corresponding author)",
-                                                   "EM a@x.cn; b@y.cn"}},
-        {"Zhang, Wei", "   ", {"RP Zhang, Wei (corresponding author)"}},
-        {"Wang, X. (Dept. 3)(w@x.cn)", "", {"RP Wang, X. (Dept. 3) (corresponding author)", "EM w@x.cn"}},
-        {"(nobody@x.cn)", "Lab", {"EM nobody@x.cn"}},
-        {"Li (unclosed@x.cn", "", {"RP Li (unclosed@x.cn (corresponding author)"}},
-        {"", "Lab", {}},
-        {" ;, ", "Lab", {}},
+        {"Zhao, Xiaoyu(zhao12@zju.edu.cn)", "College A, Hangzhou; 310027, China", "", "",
+         {"RP Zhao, Xiaoyu (corresponding author), College A, Hangzhou, 310027, Peoples R China.", "EM zhao12@zju.edu.cn"}},
+        // two correspondents: both addresses mashed into each bracket
+        {"Li, Ming(li61@zju.edu.cnemailhu12@tsinghua.edu.cn)Hu, Lei(li61@zju.edu.cnemailhu12@tsinghua.edu.cn)", "",
+         "Li, Ming (1); Hu, Lei (2)", "(1) Zhejiang Univ., Hangzhou, China; (2) Tsinghua Univ., Beijing, China",
+         {"RP Li, Ming (corresponding author), Zhejiang Univ, Hangzhou, Peoples R China.; Hu, Lei (corresponding "
+          "author), Tsinghua Univ, Beijing, Peoples R China.",
+          "EM li61@zju.edu.cn; hu12@tsinghua.edu.cn"}},
+        // without e-mail the names run together; the record's authors tell them apart
+        {"Deng, ZhenXu, Wei", "", "Deng, Zhen (1); Xu, Wei (2)", "(1) Lab A, Harbin, China; (2) Lab B, Xi'an, China",
+         {"RP Deng, Zhen (corresponding author), Lab A, Harbin, Peoples R China.; Xu, Wei (corresponding author), "
+          "Lab B, Xi'an, Peoples R China."}},
+        // text that matches no author is one name
+        {"Deng, ZhenXu, Wei", "Lab X", "", "", {"RP Deng, ZhenXu, Wei (corresponding author), Lab X."}},
+        {"Zhang, Wei", "   ", "Zhang, Wei", "", {"RP Zhang, Wei (corresponding author)"}},
+        {" Li, A.(a@x.cn)Wu, B.(b@y.cn)", " Lab X ", "",  "",
+         {"RP Li, A. (corresponding author), Lab X.; Wu, B. (corresponding author), Lab X.", "EM a@x.cn; b@y.cn"}},
+        {"Wang, X. (Dept. 3)(w@x.cn)", "", "", "", {"RP Wang, X. (Dept. 3) (corresponding author)", "EM w@x.cn"}},
+        {"(nobody@x.cn)", "Lab", "", "", {"EM nobody@x.cn"}},
+        {"", "Lab", "", "", {}},
+        {" ;, ", "Lab", "", "", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(RpEm(c.author, c.affiliation), c.lines) << c.author;
+    for (const Case& c : cases) EXPECT_EQ(RpEm(c.author, c.affiliation, c.authors, c.affiliations), c.lines) << c.author;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "wos/wos_export.h"
 
 #include "ei/export_reader.h"
+#include "real_exports.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace ruvuvov1 {
 namespace {
@@ -22,12 +24,24 @@ using Lines = std::vector<std::string>;
 Lines BlockOf(std::initializer_list<std::string> fieldLines) {
     std::string text = "<RECORD 1>\r\n";
     for (const std::string& line : fieldLines) text += line + "\r\n";
-    RecordTable table;
-    EiExportReader::State state;
-    EiExportReader::ReadText(T(text), state, [&](long long r, int i, TextView v) { table.Put(r, i, v); });
-    OutputLines out;
-    WosExport::AppendRecordBlock(RecordView{table.Find(2)}, out);
-    return testing::Utf8Lines(out.text);
+    Lines lines;
+    EiExportReader::ReadText(T(text), [&](const Record& record) {
+        OutputLines out;
+        WosExport::AppendRecordBlock(record, out);
+        lines = testing::Utf8Lines(out.text);
+    });
+    return lines;
+}
+
+// The block of a record as the export service writes it.
+Lines BlockOfExport(const std::string& record) {
+    Lines lines;
+    EiExportReader::ReadText(T(testing::SingleRecord(record)), [&](const Record& r) {
+        OutputLines out;
+        WosExport::AppendRecordBlock(r, out);
+        lines = testing::Utf8Lines(out.text);
+    });
+    return lines;
 }
 
 // The lines of the block that carry `tag`.
@@ -88,9 +102,9 @@ TEST(WosExport, FullRecordGivesEveryLineInOrder) {
         "CL Harbin, China",
         "ID Alpha; Beta; Gamma; Delta; Epsilon",
         "AB  We grow A2B.",
-        "C1  [Zhang, Wei; Wang, Fang] School A, China",
-        "   [Li, Ming] School B, China",
-        "RP Zhang, Wei (corresponding author), School A, Harbin 150001, China",
+        "C1 [Zhang, Wei; Wang, Fang] School A, Peoples R China.",
+        "   [Li, Ming] School B, Peoples R China.",
+        "RP Zhang, Wei (corresponding author), School A, Harbin 150001, Peoples R China.",
         "EM zhangw@example.edu.cn",
         "NR  25",
         "PU  Test Press",
@@ -110,8 +124,107 @@ TEST(WosExport, FullRecordGivesEveryLineInOrder) {
     }));
 }
 
-TEST(WosExport, RecordWithoutFieldsIsThreeLines) {
-    EXPECT_EQ(BlockOf({}), (Lines{"PT J", "UT WOS:", "ER"}));
+TEST(WosExport, ARecordOfOneFieldIsItsLineBetweenPTAndER) {
+    EXPECT_EQ(BlockOf({"Title:T"}), (Lines{"PT J", "TI T", "UT WOS:", "ER"}));
+    EXPECT_EQ(BlockOf({}), Lines{});  // a record start with no field is no record
+}
+
+// Records exactly as the export service writes them, Compendex and Inspec.
+TEST(WosExport, RealRecordsGiveTheirWholeBlocks) {
+    EXPECT_EQ(BlockOfExport(testing::kCompendexArticle), (Lines{
+        "PT J",
+        "AU Li, Ming",
+        "   Michał",
+        "   Hu, Lei",
+        "AF Li, Ming",
+        "   Michał",
+        "   Hu, Lei",
+        "TI Deep learning for Łukasiewicz logic2",
+        "SO NEUROCOMPUTING",
+        "LA English",
+        "DT Article",
+        "ID Deep learning; Neural networks; Logic programming; Fuzzy logic; Real-time systems",
+        "AB We study logic. Results ∓ 2%.",
+        "C1 [Li, Ming] College of Computer Science, Zhejiang University, Hangzhou, 310027, Peoples R China.",
+        "   [Hu, Lei] Dept of Physics, Tsinghua Univ, Beijing, 100084, Peoples R China.",
+        "   [Michał] Institute of Informatics, Warsaw, 00-927, Poland.",
+        "RP Li, Ming (corresponding author), College of Computer Science, Zhejiang University, Hangzhou, 310027, "
+        "Peoples R China.; Hu, Lei (corresponding author), Dept of Physics, Tsinghua Univ, Beijing, 100084, Peoples R "
+        "China.",
+        "EM li61@zju.edu.cn; hu12@tsinghua.edu.cn",
+        "NR 41",
+        "PU Elsevier B.V.",
+        "SN 0925-2312",
+        "EI 1872-8286",
+        "JI Neurocomputing",
+        "PY 2019",
+        "VL 338",
+        "BP 1",
+        "EP 12",
+        "DI 10.1016/j.neucom.2019.01.001",
+        "UT WOS:20191506758341",
+        "ER",
+    }));
+    EXPECT_EQ(BlockOfExport(testing::kInspecConferenceArticle), (Lines{
+        "PT J",
+        "AU Lin, Jianhua",
+        "   Wang, Fang",
+        "AF Lin, Jianhua",
+        "   Wang, Fang",
+        "TI Graph neural networks on FPGAs & GPUs",
+        "SO 2021 INTERNATIONAL CONFERENCE ON FIELD-PROGRAMMABLE TECHNOLOGY (ICFPT)",
+        "LA English",
+        "DT Proceedings Paper",
+        "CT 2021 International Conference on Field-Programmable Technology",
+        "CY 6-10 Dec. 2021",
+        "CL Auckland, New Zealand",
+        "ID field programmable gate arrays; graph theory; neural nets; graph neural network; FPGA accelerator",
+        "AB Graph neural networks (GNNs) run on FPGAs.",
+        "C1 [Lin, Jianhua] School of Electronic Engineering, Xidian University, Xi'an, 710071, Peoples R China.",
+        "   [Lin, Jianhua; Wang, Fang] Department of Electrical Engineering, Seoul National University, Seoul, 08826, "
+        "South Korea.",
+        "NR 35",
+        "PU IEEE",
+        "BN 9781665420105",
+        "PY 2021",
+        "BP 1",
+        "EP 9",
+        "DI 10.1109/ICFPT52863.2021.9609876",
+        "UT WOS:21426190",
+        "ER",
+    }));
+    EXPECT_EQ(BlockOfExport(testing::kCompendexProceedings), (Lines{
+        "PT J",
+        "BE Zhao, Xiaoyu",
+        "   Sun, Hao",
+        "TI Proceedings of the 3rd Workshop on Testing",
+        "SO LECTURE NOTES IN TESTING",
+        "LA English",
+        "DT Conference proceeding",
+        "SP IEEE Computer Society",
+        "PY 2020",
+        "PG 312",
+        "UT WOS:20200108001234",
+        "ER",
+    }));
+    EXPECT_EQ(BlockOfExport(testing::kArticleInPress), (Lines{
+        "PT J",
+        "AU Deng, Zhen",
+        "   Xu, Wei",
+        "AF Deng, Zhen",
+        "   Xu, Wei",
+        "TI Early results",
+        "SO JOURNAL OF TESTING",
+        "LA English",
+        "DT Article; Early Access",
+        "C1 [Deng, Zhen; Xu, Wei] Dept of Mechanics, Harbin Inst of Technology, Harbin, 150001, Peoples R China.",
+        "RP Deng, Zhen (corresponding author), Dept of Mechanics, Harbin Inst of Technology, Harbin, 150001, Peoples R "
+        "China.; Xu, Wei (corresponding author), Dept of Mechanics, Harbin Inst of Technology, Harbin, 150001, "
+        "Peoples R China.",
+        "PY 2023",
+        "UT WOS:20230512345678",
+        "ER",
+    }));
 }
 
 TEST(WosExport, EachLineFollowsItsRule) {
@@ -155,6 +268,16 @@ TEST(WosExport, EachLineFollowsItsRule) {
         {{"E-ISSN:15737640"}, "EI", {"EI 1573-7640"}},
         {{"Conference name:  "}, "CT", {}},
         {{"Issue date:May", "Publication year:2020"}, "IS", {}},
+        {{"Abstract:a<br>b<br />c<br/>d <sup>e</sup>"}, "AB", {"AB a b c d e"}},
+        {{"Abstract:<div data-language=\"eng\">x</div><div>y</div>"}, "AB", {"AB xy"}},
+        {{"Abstract:a <divide> b <br/>"}, "AB", {"AB a <divide> b"}},
+        {{"Publication date:Jan.-Feb. 2017"}, "PY", {"PY 2017"}},
+        {{"Publication date:no year"}, "PY", {}},
+        {{"Source:Proceedings X"}, "SO", {"SO PROCEEDINGS X"}},
+        {{"Page count:  12 "}, "PG", {"PG 12"}},
+        {{"Sponsor:NSF"}, "SP", {"SP NSF"}},
+        {{"Editors:A, B (1); C, D"}, "BE", {"BE A, B"}},
+        {{"Editors:A, B (1); C, D"}, "   ", {"   C, D"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
 }
@@ -164,6 +287,7 @@ TEST(WosExport, DocumentTypesByTheirCode) {
         {"Journal article (JA)", "DT Article"},
         {"Conference article (CA)", "DT Proceedings Paper"},
         {"Article in Press (IP)", "DT Article; Early Access"},
+        {"Article in Press", "DT Article; Early Access"},
         {"Book chapter (CH)", "DT Book Chapter"},
         {"Monograph chapter (MC)", "DT Book Chapter"},
         {"Book (BK)", "DT Book"},
@@ -185,14 +309,12 @@ TEST(WosExport, DocumentTypesByTheirCode) {
 }
 
 TEST(WosExport, KeywordTextJoinsTheThreeKeywordFields) {
-    RecordTable table;
-    table.Put(2, 30, u"Alpha");
-    table.Put(2, 31, u"Beta - Gamma");
-    table.Put(2, 32, u"Delta - Epsilon");
-    table.Put(3, 32, u"Delta");
-    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(2)})), "Alpha; Beta; Gamma; Delta; Epsilon");
-    EXPECT_EQ(S(WosExport::KeywordText(RecordView{table.Find(3)})), "Delta");
-    EXPECT_EQ(S(WosExport::KeywordText(RecordView{nullptr})), "");
+    std::vector<std::string> keywords;
+    EiExportReader::ReadText(T(CrLfLines({"<RECORD 1>", "Main heading:Alpha", "Controlled terms:Beta - Gamma",
+                                          "Uncontrolled terms:Delta - Epsilon", "<RECORD 2>", "Uncontrolled terms:Delta",
+                                          "<RECORD 3>", "Title:none"})),
+                             [&](const Record& r) { keywords.push_back(S(WosExport::KeywordText(r))); });
+    EXPECT_EQ(keywords, (Lines{"Alpha; Beta; Gamma; Delta; Epsilon", "Delta", ""}));
 }
 
 struct ExportRun {
@@ -232,7 +354,9 @@ TEST(WosExport, AnExportNamedLikeTheOutputIsNeverReplaced) {
 
 TEST(WosExport, EndMessageCountsRecordsAndCharactersThatDidNotComeThrough) {
     ExportRun run;
-    run.folder.Write("a.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:Özsu, Škoda, García, Łukasz, 中", "<RECORD 2>"}));
+    run.folder.Write("a.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:Özsu, Škoda, García, Łukasz, 中", "<RECORD 2>",
+                                                         "<RECORD 3>", "Title:Again", "Accession number:7",
+                                                         "<RECORD 4>", "Accession number:7"}));
     run.folder.Write("b.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:caf\xC3"}));
     Error error;
     ExportResult result = run.Run(*AnsiCodec::Named("GBK", error));
@@ -244,6 +368,8 @@ TEST(WosExport, EndMessageCountsRecordsAndCharactersThatDidNotComeThrough) {
     EXPECT_EQ(result.records, 3);
     EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + (run.folder.Path() / "EI.txt").string() +
                                       "\n\n3 records were converted."
+                                      "\n\n1 duplicate record (same accession number) was left out: a.txt 1"
+                                      "\n\n1 record had no field at all and was left out."
                                       "\n\n1 character of " + (run.folder.Path() / "b.txt").string() +
                                       " could not be decoded and is shown as \uFFFD."
                                       "\n\n4 characters could not be written exactly in GBK: letters without "
@@ -263,18 +389,40 @@ TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
     EXPECT_EQ(run.folder.Names(), (Lines{"EI.txt", "a.txt"}));
 }
 
-TEST(WosExport, RecordsContinueAcrossFilesAndEmptyOnesKeepTheirPlace) {
+TEST(WosExport, EachFileStartsItsOwnRecordsAndEmptyOnesAreLeftOut) {
     ExportRun run;
     run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One", "<RECORD 2>", "<RECORD 3>", "Title:Three"}));
     run.folder.Write("b.txt", CrLfLines({"Publisher:P", "<RECORD 1>", "Title:Four"}));
-    ASSERT_FALSE(run.Run().error);
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(SplitCrLf(run.folder.Read("EI.txt")),
               (Lines{"FN Thomson Reuters Web of Knowledge", "VR 1.0",
                      "PT J", "TI One", "UT WOS:", "ER", "",
-                     "PT J", "UT WOS:", "ER", "",
-                     "PT J", "TI Three", "PU P", "UT WOS:", "ER", "",
+                     "PT J", "TI Three", "UT WOS:", "ER", "",
+                     "PT J", "PU P", "UT WOS:", "ER", "",
                      "PT J", "TI Four", "UT WOS:", "ER", "",
                      "EF"}));
+    EXPECT_EQ(result.records, 4);
+    EXPECT_EQ(result.emptyRecords, 1);
+}
+
+// Overlapping searches exported into overlapping files: each paper once.
+TEST(WosExport, EachAccessionNumberOnce) {
+    ExportRun run;
+    std::string file1, file2;
+    for (int i = 1; i <= 10; ++i) file1 += CrLfLines({"<RECORD " + std::to_string(i) + ">", "Accession number:" + std::to_string(100 + i)});
+    for (int i = 9; i <= 16; ++i) file2 += CrLfLines({"<RECORD " + std::to_string(i) + ">", "Accession number:" + std::to_string(100 + i)});
+    run.folder.Write("export-1.txt", file1);
+    run.folder.Write("export-2.txt", file2);
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.records, 16);
+    Lines ut = Tagged(SplitCrLf(run.folder.Read("EI.txt")), "UT");
+    EXPECT_EQ(ut.size(), 16u);
+    EXPECT_EQ(std::set<std::string>(ut.begin(), ut.end()).size(), 16u);
+    EXPECT_EQ(Notes(result), "16 records were converted.\n\n2 duplicate records (same accession number) were left out: "
+                             "export-2.txt 2");
+    EXPECT_EQ(Notes(result, Language::kChinese), "共转换 16 条记录。\n\n有 2 条重复记录（登录号相同）未包含在内：export-2.txt 2");
 }
 
 TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
@@ -328,21 +476,16 @@ TEST(WosExport, OutputInTheWayIsAnError) {
     ExpectUntouched(run.folder, {"EI.txt", "a.txt"}, "");
 }
 
-std::string EmptyRecords(long long count) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) * 9);
-    for (long long i = 0; i < count; ++i) text += "<RECORD\r\n";
-    return text;
-}
-
 TEST(WosExport, TakesAnyNumberOfRecords) {
     ExportRun run;
-    run.folder.Write("a.txt", EmptyRecords(530000));  // past the 500000 lines and records older versions held
+    std::string text;
+    for (int i = 0; i < 530000; ++i) text += "<RECORD\r\nTitle:x\r\n";  // past the 500000 lines and records older versions held
+    run.folder.Write("a.txt", text);
     ExportResult result = run.Run();
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(result.records, 530000);
-    std::string text = run.folder.Read("EI.txt");
-    EXPECT_EQ(text.size(), 37 + 8 + 530000 * std::string("PT J\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
+    EXPECT_EQ(run.folder.Read("EI.txt").size(),
+              37 + 8 + 530000 * std::string("PT J\r\nTI x\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
 }
 
 TEST(WosExportRun, ShowsStartThenEndMessageOrTheError) {

@@ -1,0 +1,24 @@
+// Addresses as WOS writes them, so that WOS readers count institutions and
+// countries right: bibliometrix cuts addresses at "." and finds a country
+// only as "COUNTRY.", readers that split at ";" cut "City; Postcode", and
+// the last comma-separated part is the country for CiteSpace and most others.
+#pragma once
+
+#include "text/primitives.h"
+
+#include <optional>
+
+namespace ruvuvov1::AddressForm {
+
+// The address in WOS form: "; " as ", ", a "." that ends a word taken out
+// (a decimal point or an e-mail address stays), spaces single, the country
+// in WOS's spelling where WOS has one of its own, and one "." at the end.
+Text Wos(TextView address);
+
+// The WOS spelling of the country `name` stands for ("United States",
+// "U.S.A." → "USA"; "Korea, Republic of" → "South Korea"); nothing where it
+// names no country or one that WOS spells as EI does. Names are recognised
+// from ICU's English region names and their variants.
+std::optional<TextView> WosCountry(TextView name);
+
+}  // namespace ruvuvov1::AddressForm
