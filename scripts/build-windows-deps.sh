@@ -81,9 +81,11 @@ if [ ! -f "$cached/prefix/.complete" ]; then
 
   expat=$(source_of expat)
   echo "== expat"
-  cmake -S "$expat" -B "$deps/expat" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVUVOV1_WINDOWS_DEPS="$prefix" \
+  cmake -S "$expat/expat" -B "$deps/expat" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVUVOV1_WINDOWS_DEPS="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF >/dev/null
+  # Debian's security fixes test "XML_DTD == 1", as its own (autotools) build defines it; CMake defines it empty.
+  sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$deps/expat/expat_config.h"
   cmake --build "$deps/expat" -j "$jobs" >/dev/null
   cmake --install "$deps/expat" >/dev/null
 

@@ -13,8 +13,11 @@ for target in export_file primitives authors workbook; do
   corpus="$here/corpus/$target"
   mkdir -p "$corpus" "$scratch/$target"
   echo "== fuzz_$target: replaying $(ls "$corpus" | wc -l) inputs, then fuzzing for ${seconds}s"
+  # Author texts are fuzzed at a megabyte with a short timeout: every step on them must be linear.
+  limits="-timeout=20 -max_len=65536"
+  [ "$target" = authors ] && limits="-timeout=5 -max_len=1048576"
   if ! "$bin/fuzz_$target" -runs=0 "$corpus" >"$scratch/$target.log" 2>&1 ||
-     ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+     ! "$bin/fuzz_$target" -max_total_time="$seconds" $limits -rss_limit_mb=4096 \
          -artifact_prefix="$corpus/" "$scratch/$target" "$corpus" >>"$scratch/$target.log" 2>&1; then
     tail -n 40 "$scratch/$target.log"
     status=1
