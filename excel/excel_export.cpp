@@ -230,7 +230,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     if ((error = output.Commit())) return Failure(error);
 
     ExportResult result = EiExportReader::ResultOf(read);
-    result.written = target;
+    result.written = folder.CurrentPath() / kOutputName;
     result.cutCells = sheet.CutCells();
     return result;
 }

@@ -3,6 +3,8 @@
 #include "excel/excel_export.h"
 #include "excel/saved_workbook.h"
 #include "text/files.h"
+#include "ei/export_reader.h"
+#include "excel/zip_archive.h"
 #include "wos/wos_export.h"
 
 #include "test_folder.h"
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -224,6 +227,169 @@ TEST(DurableCommit, TheFolderIsSyncedAfterTheRename) {
     ASSERT_NE(renamed, std::string::npos) << calls;
     EXPECT_NE(calls.find("(" + fd + ", \".EI.txt.", renamed), std::string::npos) << calls.substr(renamed);
     EXPECT_NE(calls.find("fsync(" + fd + ")", renamed), std::string::npos) << calls.substr(renamed);
+}
+
+// The command-line tool's outcome.
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun RunShell(const std::string& command) {
+    TestFolder capture;
+    std::string out = (capture.Path() / "out").string(), err = (capture.Path() / "err").string();
+    int status = std::system((command + " >" + out + " 2>" + err).c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), capture.Read("out"), capture.Read("err")};
+}
+
+// The tool with the fault shim loaded and `settings` in its environment.
+ToolRun RunFaulty(const std::string& settings, const std::string& arguments) {
+#ifdef RUVUVOV1_FAULT_SHIM
+    return RunShell("LD_PRELOAD=" RUVUVOV1_FAULT_SHIM " " + settings + " " RUVUVOV1_CONVERT " " + arguments);
+#else
+    (void)settings;
+    (void)arguments;
+    return {-1, "", ""};
+#endif
+}
+
+#ifdef RUVUVOV1_FAULT_SHIM
+constexpr bool kFaultShim = true;
+#else
+constexpr bool kFaultShim = false;
+#endif
+
+// A read error in the middle of an export would leave its last record cut:
+// both exports stop, and the earlier outputs stay.
+TEST(ReadErrors, AReadErrorAfterAFilesFirstByteStopsBothExports) {
+    if (!kFaultShim) GTEST_SKIP() << "the fault shim is not built with sanitizers";
+    TestFolder folder;
+    folder.Write("a.txt", Records(2000, 2000));  // 4 MB: read in several blocks
+    folder.Write("EI.xlsx", "earlier workbook");
+    folder.Write("EI.txt", kEarlierText);
+    for (const char* command : {"xlsx", "wos"}) {
+        ToolRun run = RunFaulty("RUVUVOV1_FAIL_NAME=a.txt RUVUVOV1_FAIL_PREAD=3",
+                                std::string(command) + " --encoding UTF-8 '" + folder.Path().string() + "'");
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "Cannot read file " + (folder.Path() / "a.txt").string() + ": Input/output error\n") << command;
+    }
+    EXPECT_EQ(folder.Read("EI.xlsx"), "earlier workbook");
+    EXPECT_EQ(folder.Read("EI.txt"), kEarlierText);
+    EXPECT_EQ(folder.Names(), (Names{"EI.txt", "EI.xlsx", "a.txt"}));
+}
+
+// The workbook library cannot tell when a write of its own fails: at every
+// write, the export either ends with a whole workbook or says it failed and
+// keeps the earlier one.
+TEST(WorkbookLibraryFailures, EveryFailedWriteIsCaught) {
+    if (!kFaultShim) GTEST_SKIP() << "the fault shim is not built with sanitizers";
+    TestFolder folder, counts;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A & B", "Authors:Li, Ming (1)", "<RECORD 2>", "Title:C",
+                                     "Funding details:NSFC"}));
+    std::string arguments = "xlsx --encoding UTF-8 '" + folder.Path().string() + "'";
+    std::string countFile = (counts.Path() / "writes").string();
+    ASSERT_EQ(RunFaulty("RUVUVOV1_COUNT_WRITES=" + countFile, arguments).status, 0);
+    long writes = std::stol(counts.Read("writes"));
+    ASSERT_GT(writes, 10);
+    int failed = 0;
+    for (long k = 1; k <= writes; ++k) {
+        folder.Write("EI.xlsx", "earlier workbook");
+        ToolRun run = RunFaulty("RUVUVOV1_FAIL_WRITE=" + std::to_string(k), arguments);
+        if (run.status == 0) {
+            EXPECT_TRUE(IsWholeWorkbook(folder.Path() / "EI.xlsx")) << "write " << k;
+        } else {
+            ++failed;
+            EXPECT_EQ(run.status, 1) << "write " << k;
+            EXPECT_NE(run.err.find((folder.Path() / "EI.xlsx").string()), std::string::npos) << run.err;
+            EXPECT_EQ(folder.Read("EI.xlsx"), "earlier workbook") << "write " << k;
+        }
+        EXPECT_EQ(folder.Names(), (Names{"EI.xlsx", "a.txt"})) << "write " << k;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// The rename has replaced the earlier file; a failure after it must not say the file was not written.
+TEST(DurableCommit, AFailureAfterTheRenameSaysTheFileIsInPlace) {
+    if (!kFaultShim) GTEST_SKIP() << "the fault shim is not built with sanitizers";
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    folder.Write("EI.txt", kEarlierText);
+    ToolRun run = RunFaulty("RUVUVOV1_FAIL_DIRSYNC=1", "wos --encoding UTF-8 '" + folder.Path().string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, (folder.Path() / "EI.txt").string() +
+                           " was written and has taken the place of the earlier file, but the system did not confirm "
+                           "that it is safely on disk: Input/output error\n");
+    EXPECT_NE(folder.Read("EI.txt").find("TI A"), std::string::npos);
+    ToolRun chinese = RunFaulty("RUVUVOV1_FAIL_DIRSYNC=1 LANG=zh_CN.UTF-8 LC_ALL=",
+                                "wos --encoding UTF-8 '" + folder.Path().string() + "'");
+    EXPECT_EQ(chinese.err, (folder.Path() / "EI.txt").string() +
+                               " 已写出并替换了原来的文件，但系统没有确认它已安全写入磁盘：输入/输出错误\n");
+}
+
+// A file-size limit makes a write fail as a write, not end the program.
+TEST(FileSizeLimit, AWritePastTheLimitFailsWithTheUsualMessage) {
+    TestFolder folder;
+    folder.Write("a.txt", Records(500, 2000));  // 1 MB in, more out
+    folder.Write("EI.txt", kEarlierText);
+    ToolRun run = RunShell("bash -c \"ulimit -f 100; exec " RUVUVOV1_CONVERT " wos --encoding UTF-8 '" +
+                           folder.Path().string() + "'\"");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot write file " + (folder.Path() / "EI.txt").string() + ": File too large\n");
+    EXPECT_EQ(folder.Read("EI.txt"), kEarlierText);
+    EXPECT_EQ(folder.Names(), (Names{"EI.txt", "a.txt"}));
+}
+
+// A user's export saved as EI.txt while a conversion runs is kept.
+TEST(Folders, AnExportSavedAsTheOutputDuringARunIsKept) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    const std::string mine = CrLfLines({"<RECORD 1>", "Title:Mine"});
+    EiExportReader::Options options;
+    options.progress = [&](const EiExportReader::Progress&) {
+        if (!folder.Exists("EI.txt")) folder.Write("EI.txt", mine);
+        return true;
+    };
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec(), options);
+    EXPECT_EQ(result.error.code, ErrorCode::kOutputInTheWay);
+    EXPECT_EQ(folder.Read("EI.txt"), mine);
+    EXPECT_EQ(folder.Names(), (Names{"EI.txt", "a.txt"}));
+}
+
+// The program works through the open folder: renamed during a run, the
+// folder gets its output and keeps no scratch file.
+TEST(Folders, AFolderRenamedDuringARunGetsItsOutput) {
+    TestFolder top;
+    for (auto run : {WosExport::Export, ExcelExport::Export}) {
+        fs::path before = top.Path() / "exports", after = top.Path() / "renamed";
+        fs::remove_all(after);
+        fs::create_directory(before);
+        std::ofstream(before / "a.txt", std::ios::binary) << Records(300, 2000);
+        EiExportReader::Options options;
+        options.blockBytes = 1 << 16;
+        options.progress = [&](const EiExportReader::Progress&) {
+            if (fs::exists(before)) fs::rename(before, after);
+            return true;
+        };
+        ExportResult result = run(before, testing::Utf8Codec(), options);
+        ASSERT_FALSE(result.error) << Message(result.error);
+        EXPECT_EQ(result.written.parent_path(), after);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(after)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (Names{result.written.filename().string(), "a.txt"}));
+        EXPECT_FALSE(fs::exists(before));
+    }
+}
+
+// File names are shown as text, whatever bytes the file system holds.
+TEST(Folders, AFileNameThatIsNoTextIsShownWithReplacementCharacters) {
+    TestFolder folder;
+    folder.Write("bad\xFFname.txt", CrLfLines({"<RECORD 1>", "Title:caf\xC3"}));
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(result.error) << Message(result.error);
+    std::string notes = Notes(result);
+    EXPECT_NE(notes.find("bad\uFFFDname.txt could not be decoded"), std::string::npos) << notes;
+    EXPECT_EQ(AnsiCodec::EncodeUtf8(AnsiCodec::DecodeUtf8(notes)), notes);  // all of it is UTF-8
 }
 
 }  // namespace

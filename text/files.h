@@ -39,6 +39,8 @@ public:
     // The folder's path as it was opened, and a file's in it: for messages.
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path PathOf(std::string_view name) const;
+    // Where the folder is now, renamed or moved since it was opened.
+    std::filesystem::path CurrentPath() const;
 
     // One listing: the regular files (links followed) whose names `wanted`
     // takes, with their sizes, in the system's order.

@@ -92,6 +92,12 @@ Error Folder::ListFiles(const std::function<bool(std::string_view)>& wanted, std
     return {};
 }
 
+fs::path Folder::CurrentPath() const {
+    std::error_code ec;
+    fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(handle_), ec);
+    return ec || now.empty() || now.native()[0] != '/' ? path_ : now;
+}
+
 std::string Folder::LibraryPath(std::string_view name) const {
     return name.empty() ? libraryFolder_ : libraryFolder_ + "/" + Name(name);
 }

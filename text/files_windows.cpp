@@ -168,6 +168,11 @@ Error Folder::ListFiles(const std::function<bool(std::string_view)>& wanted, std
     return {};
 }
 
+fs::path Folder::CurrentPath() const {
+    std::wstring final = FinalPath(AsHandle(handle_));
+    return final.empty() ? path_ : ShownPath(final);
+}
+
 std::string Folder::LibraryPath(std::string_view name) const {
     return name.empty() ? libraryFolder_ : libraryFolder_ + "\\" + std::string(name);
 }

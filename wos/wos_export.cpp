@@ -315,7 +315,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     if ((error = writer.Finish())) return Failure(error);
 
     ExportResult result = ResultOf(read);
-    result.written = folder.PathOf(kOutputName);
+    result.written = folder.CurrentPath() / kOutputName;
     result.inexact = writer.Inexact();
     result.outputCodePage = codec.Name();
     return result;
