@@ -34,6 +34,20 @@ std::string EndBoxText(Output output, const ExportResult& result, Language langu
     return text;
 }
 
+bool ProgressMailbox::Leave(const EiExportReader::Progress& progress) {
+    std::lock_guard lock(mutex_);
+    latest_ = progress;
+    bool tell = !told_;
+    told_ = true;
+    return tell;
+}
+
+EiExportReader::Progress ProgressMailbox::Take() {
+    std::lock_guard lock(mutex_);
+    told_ = false;
+    return latest_;
+}
+
 EndBoxKind EndBoxKindOf(const ExportResult& result) {
     if (!result.error) return EndBoxKind::kDone;
     return result.error.code == ErrorCode::kCancelled ? EndBoxKind::kCancelled : EndBoxKind::kFailed;

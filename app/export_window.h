@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace ruvuvov1 {
@@ -29,6 +30,23 @@ std::string EndBoxText(Output output, const ExportResult& result, Language langu
 // What kind of box tells the user how it ended.
 enum class EndBoxKind { kDone, kCancelled, kFailed };
 EndBoxKind EndBoxKindOf(const ExportResult& result);
+
+// The newest progress of a worker, for a window to show. The worker leaves
+// each here and tells the window only when it is not told already; the
+// window takes the newest when it gets to it. A window that is slower than
+// the worker so never falls behind (nor does Cancel, waiting behind a queue
+// of stale counts).
+class ProgressMailbox {
+public:
+    // Keeps `progress`; true when the window is to be told.
+    bool Leave(const EiExportReader::Progress& progress);
+    EiExportReader::Progress Take();
+
+private:
+    std::mutex mutex_;
+    EiExportReader::Progress latest_;
+    bool told_ = false;
+};
 
 // The state of one export in a window. The start message box shows while
 // the export runs; the progress dialog only once that box is closed, and the

@@ -271,9 +271,11 @@ void Form1::startExport(Output output) {
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     fs::path folder = folder_;
     auto cancelled = cancelled_;
-    worker_ = QThread::create([this, output, folder, cancelled] {
-        ExportResult result = RunWindowExport(output, folder, *cancelled, [this](const EiExportReader::Progress& p) {
-            QMetaObject::invokeMethod(this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
+    auto mailbox = mailbox_ = std::make_shared<ProgressMailbox>();
+    worker_ = QThread::create([this, output, folder, cancelled, mailbox] {
+        ExportResult result = RunWindowExport(output, folder, *cancelled, [this, mailbox](const EiExportReader::Progress& p) {
+            if (mailbox->Leave(p))
+                QMetaObject::invokeMethod(this, [this, mailbox] { showProgress(mailbox->Take()); }, Qt::QueuedConnection);
         });
         QMetaObject::invokeMethod(this, [this, result] { exportEnded(result); }, Qt::QueuedConnection);
     });

@@ -111,6 +111,7 @@ private:
     QThread* worker_ = nullptr;
     ProgressWindow* progress_ = nullptr;
     std::shared_ptr<std::atomic<bool>> cancelled_;
+    std::shared_ptr<ProgressMailbox> mailbox_;
 };
 
 }  // namespace ruvuvov1

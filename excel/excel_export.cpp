@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace ruvuvov1::ExcelExport {
 
@@ -118,10 +119,13 @@ std::uint32_t CrcOf(std::string_view bytes) {
     return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-Error Copy(InputFile& from, std::uint64_t at, std::uint64_t count, Zip::Writer& to, const fs::path& shown) {
+// Copies compressed bytes into the workbook; a cancel stops it within a block.
+Error Copy(InputFile& from, std::uint64_t at, std::uint64_t count, Zip::Writer& to, const fs::path& shown,
+           const std::function<bool()>& wanted) {
     constexpr std::size_t kBlock = 1 << 20;
     std::string block;
     for (std::uint64_t left = count; left > 0;) {
+        if (!wanted()) return {ErrorCode::kCancelled, PathText(shown.parent_path())};
         std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
         if (Error error = from.ReadAt(at, take, block)) return error;
         if (block.size() != take) return {ErrorCode::kIncompleteWorkbook, PathText(shown), "a scratch file ends early"};
@@ -147,7 +151,8 @@ std::string HeadWithDimension(std::string_view head, const SheetLayout& layout) 
 // The workbook: the library's package, its worksheet given the deflated
 // rows between its header row and what follows them.
 Error Assemble(const Folder& folder, const ReplacementFile& package, const ReplacementFile& rows,
-               const SheetStream& sheet, const SheetLayout& layout, ReplacementFile& output, const fs::path& target) {
+               const SheetStream& sheet, const SheetLayout& layout, ReplacementFile& output, const fs::path& target,
+               const std::function<bool()>& wanted) {
     InputFile packageFile, rowsFile, saved;
     std::vector<Zip::Entry> entries;
     std::string sheetXml;
@@ -169,14 +174,14 @@ Error Assemble(const Folder& folder, const ReplacementFile& package, const Repla
                                         head.size() + sheet.Size() + tail.size()))
                 return error;
             if (Error error = zip.Data(headDeflated)) return error;
-            if (Error error = Copy(rowsFile, 0, sheet.Compressed(), zip, target)) return error;
+            if (Error error = Copy(rowsFile, 0, sheet.Compressed(), zip, target, wanted)) return error;
             if (Error error = zip.Data(tailDeflated)) return error;
             continue;
         }
         std::uint64_t at = 0;
         if (Error error = parts.DataAt(e, at)) return error;
         if (Error error = zip.Begin(e.name, e.crc, e.compressed, e.size)) return error;
-        if (Error error = Copy(packageFile, at, e.compressed, zip, target)) return error;
+        if (Error error = Copy(packageFile, at, e.compressed, zip, target, wanted)) return error;
     }
     if (Error error = zip.Finish()) return error;
     if (Error error = saved.Open(folder, output.TemporaryName())) return error;
@@ -225,8 +230,12 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     if ((error = package.Open(folder, kOutputName))) return Failure(error);
     package.LeaveToOtherWriter();  // the workbook library writes it by its path
     if ((error = WritePackage(package.LibraryPath(), folder.LibraryPath(), layout))) return Failure(About(target, error));
-    if ((error = Assemble(folder, package, rows, sheet, layout, output, target))) return Failure(About(target, error));
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
+    auto wanted = [&] { return EiExportReader::StillWanted(reading, read); };
+    if ((error = Assemble(folder, package, rows, sheet, layout, output, target, wanted))) {
+        if (error.code == ErrorCode::kCancelled) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
+        return Failure(About(target, error));
+    }
+    if (!wanted()) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
     if ((error = output.Commit())) return Failure(error);
 
     ExportResult result = EiExportReader::ResultOf(read);

@@ -12,7 +12,7 @@ packages=(
   locales strace bibutils
   fonts-arphic-ukai
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev
-  wine wine64 xvfb xdotool icoutils
+  wine wine64 xvfb matchbox-window-manager icoutils
 )
 
 # The Windows build compiles ICU and libxlsxwriter from Debian's source

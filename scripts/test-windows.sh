@@ -58,7 +58,7 @@ for codePage in 1252 936; do
   fi
 done
 echo "== Ruvuvov1.exe under Wine: 导出txt clicked, Enter on 导出xls, the boxes answered with OK"
-xvfb=
+xvfb= windowManager=
 if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one, on a display no other server holds
   displayFile=$windows/xvfb-display
   rm -f "$displayFile"
@@ -67,6 +67,10 @@ if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one, on a display no
   for _ in $(seq 100); do [ -s "$displayFile" ] && break; sleep 0.1; done
   [ -s "$displayFile" ] || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(tr -d '[:space:]' <"$displayFile")
+  # A window manager, as every desktop has: without one, Wine waits two
+  # seconds for each window it hides to be confirmed as hidden.
+  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 </dev/null &
+  windowManager=$!
 fi
 work=$windows/window
 rm -rf "$work" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
@@ -80,17 +84,27 @@ fi
 echo "== Ruvuvov1.exe under Wine: a long workbook export, Cancel in its progress window"
 long=$windows/window-cancel
 rm -rf "$long" && mkdir -p "$long"
-python3 -c 'import sys
-sys.stdout.buffer.write(b"".join(b"<RECORD %d>\r\nTitle:Record %d\r\nAbstract:%s\r\n" % (i, i, b"a" * 1500) for i in range(1, 60001)))' \
-  >"$long/a.txt"
+# Abstracts of random words, so that the workbook takes seconds even on many cores.
+python3 -c 'import random, sys
+random.seed(7)
+words = [bytes(random.choices(b"abcdefghijklmnopqrstuvwxyz", k=random.randint(2, 10))) for _ in range(3000)]
+abstracts = [b" ".join(random.choices(words, k=250)) for _ in range(1000)]
+sys.stdout.buffer.write(b"".join(b"<RECORD %d>\r\nTitle:Record %d\r\nAbstract:%s\r\n" % (i, i, abstracts[i % 1000])
+                                 for i in range(1, 150001)))' >"$long/a.txt"
 printf 'earlier workbook' >"$long/EI.xlsx"
-if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel &&
-   [ "$(cat "$long/EI.xlsx")" = "earlier workbook" ] && [ "$(ls -A "$long" | wc -l)" = 2 ]; then
-  echo "cancelled: the earlier workbook is as it was and nothing else is left"
-else
-  status=1
-fi
+# In English and in a Chinese locale: the export runs while the start box
+# shows, the progress window keeps its size, Cancel ends it within half a
+# second, and the system's buttons speak the user's language.
+for language in en zh; do
+  if [ $language = zh ]; then run="run_in 936"; else run="run_in 1252"; fi
+  if $run wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel $language &&
+     [ "$(cat "$long/EI.xlsx")" = "earlier workbook" ] && [ "$(ls -A "$long" | wc -l)" = 2 ]; then
+    echo "cancelled ($language): the earlier workbook is as it was and nothing else is left"
+  else
+    status=1
+  fi
+done
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
-[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+[ -n "$xvfb" ] && kill "$windowManager" "$xvfb" 2>/dev/null
 exit $status

@@ -124,6 +124,7 @@ struct Window {
     fs::path folder;
     std::thread worker;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    std::shared_ptr<ProgressMailbox> progressMailbox;
     Output output = Output::kText;
     ExportInWindow state;
     std::unique_ptr<ExportResult> result;  // one that came while the start box was open
@@ -340,9 +341,10 @@ void StartExport(Window& w, Output output) {
     HWND form = w.form;
     fs::path folder = w.folder;
     auto cancelled = w.cancelled;
-    w.worker = std::thread([form, folder, cancelled, output] {
-        auto* result = new ExportResult(RunWindowExport(output, folder, *cancelled, [form](const EiExportReader::Progress& p) {
-            PostMessageW(form, kProgressMessage, 0, reinterpret_cast<LPARAM>(new EiExportReader::Progress(p)));
+    auto mailbox = w.progressMailbox = std::make_shared<ProgressMailbox>();
+    w.worker = std::thread([form, folder, cancelled, output, mailbox] {
+        auto* result = new ExportResult(RunWindowExport(output, folder, *cancelled, [form, mailbox](const EiExportReader::Progress& p) {
+            if (mailbox->Leave(p)) PostMessageW(form, kProgressMessage, 0, 0);
         }));
         PostMessageW(form, kFinishedMessage, 0, reinterpret_cast<LPARAM>(result));
     });
@@ -382,11 +384,9 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DPICHANGED:  // moved to a screen of another scale: everything at the new one
         if (w) ScaleTo(*w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
-    case kProgressMessage: {
-        std::unique_ptr<EiExportReader::Progress> progress(reinterpret_cast<EiExportReader::Progress*>(lParam));
-        if (w) ShowProgress(*w, *progress);
+    case kProgressMessage:
+        if (w && w->progressMailbox) ShowProgress(*w, w->progressMailbox->Take());
         return 0;
-    }
     case kFinishedMessage: {
         std::unique_ptr<ExportResult> result(reinterpret_cast<ExportResult*>(lParam));
         if (!w) return 0;

@@ -17,7 +17,10 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <fstream>
+#include <random>
 
 using ruvuvov1::Form1;
 using ruvuvov1::TwipsToPixels;
@@ -67,12 +70,19 @@ std::string ReadFile(const QString& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Enough records that the workbook export takes some seconds.
-std::string ManyRecords() {
+// Enough records that the workbook export takes seconds, also on many cores:
+// abstracts of random words, which compress no better than real ones.
+std::string ManyRecords(int count = 100000) {
+    std::mt19937 random(7);
+    std::vector<std::string> words(3000), abstracts(1000);
+    for (std::string& word : words)
+        for (unsigned i = 0, length = 2 + random() % 9; i < length; ++i) word += static_cast<char>('a' + random() % 26);
+    for (std::string& abstract : abstracts)
+        for (int i = 0; i < 250; ++i) abstract += (i ? " " : "") + words[random() % words.size()];
     std::string text;
-    for (int i = 1; i <= 60000; ++i)
+    for (int i = 1; i <= count; ++i)
         text += "<RECORD " + std::to_string(i) + ">\r\nTitle:Record " + std::to_string(i) + "\r\nAbstract:" +
-                std::string(1500, 'a') + "\r\n";
+                abstracts[static_cast<std::size_t>(i) % abstracts.size()] + "\r\n";
     return text;
 }
 
@@ -305,17 +315,40 @@ private slots:
                                      progress->fileLine->text().startsWith(QStringLiteral("Writing ")), 20000);
         saveScreen("RUVUVOV1_PROGRESS_SCREENSHOT", form);
         QCOMPARE(progress->cancelButton->text(), QStringLiteral("Cancel"));
+        QElapsedTimer sinceCancel;
+        sinceCancel.start();
         progress->cancelButton->click();
         // Taken at once: it says so, and takes no second press.
         QCOMPARE(progress->fileLine->text(), QStringLiteral("Cancelling…"));
         QVERIFY(!progress->cancelButton->isEnabled());
         QVERIFY(finished.wait(60000));
+        QVERIFY2(sinceCancel.elapsed() < 500, qPrintable(QString::number(sinceCancel.elapsed())));
         QCOMPARE(answers.seen.last(),
                  QStringLiteral("The conversion in %1 was cancelled. Nothing was written.").arg(folder.path()));
         QCOMPARE(answers.icons.last(), QMessageBox::Information);
         QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QVERIFY(form.Command1->isEnabled());
+    }
+
+    // Closing the window during an export cancels it, as Cancel does.
+    void closingTheWindowCancelsTheExport() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("a.txt"), ManyRecords());
+        WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+        auto* form = new Form1(ToPath(folder.path()));
+        form->show();
+        BoxAnswerer answers;
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Progress() && form->Progress()->isVisible(), 20000);
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        QVERIFY(form->close());
+        QVERIFY2(sinceClose.elapsed() < 500, qPrintable(QString::number(sinceClose.elapsed())));
+        QVERIFY(!form->IsExporting());
+        delete form;
+        QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void droppedFoldersAndTxtFilesBecomeTheFolder() {

@@ -79,7 +79,9 @@ TEST(EiFieldTable, LabelsNeverShadowEachOtherAndEachFieldHasOne) {
         EXPECT_EQ(EiFieldTable[static_cast<std::size_t>(i - 1)].field, i);
         EXPECT_EQ(LabelFormAt(LabelOf(i)), LabelOf(i).size()) << S(LabelOf(i));
         for (int j = 1; j < kKnownFieldEnd; ++j)
-            if (i != j) EXPECT_FALSE(LabelOf(j).starts_with(LabelOf(i))) << S(LabelOf(i)) << " " << S(LabelOf(j));
+            if (i != j) {
+                EXPECT_FALSE(LabelOf(j).starts_with(LabelOf(i))) << S(LabelOf(i)) << " " << S(LabelOf(j));
+            }
     }
 }
 

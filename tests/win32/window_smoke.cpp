@@ -4,6 +4,8 @@
 // every box came and went and the window closed.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,11 +46,35 @@ bool Wait(auto done, int milliseconds) {
     return false;
 }
 
+// A button's text, without its "&" mark.
+std::wstring ButtonText(HWND window, int id) {
+    wchar_t text[256] = L"";
+    GetDlgItemTextW(window, id, text, 256);
+    std::wstring out;
+    for (const wchar_t* c = text; *c; ++c)
+        if (*c != L'&') out += *c;
+    return out;
+}
+
+// The size of the export's scratch files in the folder, all together.
+std::uint64_t ScratchSize(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\.EI.xlsx.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    std::uint64_t size = 0;
+    do size += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return size;
+}
+
 }  // namespace
 
+// Usage: window_smoke RUVUVOV1_EXE FOLDER [cancel [zh]]
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3 && argc != 4) return 2;
-    bool cancel = argc == 4 && std::wstring(argv[3]) == L"cancel";
+    if (argc < 3 || argc > 5) return 2;
+    bool cancel = argc >= 4 && std::wstring(argv[3]) == L"cancel";
+    bool chinese = argc == 5 && std::wstring(argv[4]) == L"zh";
     std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" \"" + argv[2] + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -84,18 +110,55 @@ int wmain(int argc, wchar_t** argv) {
         return true;
     };
     if (cancel) {
+        // The export starts with the start box: its scratch file grows before OK is pressed.
         PostMessageW(FindWindowExW(form, nullptr, L"Button", L"导出xls"), BM_CLICK, 0, 0);
         HWND start = nullptr, progress = nullptr;
         if (!Wait([&] { return (start = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
+        std::wstring okText = ButtonText(start, IDOK);
+        std::uint64_t seen = 0;
+        int grew = 0;
+        if (!Wait([&] {
+                std::uint64_t size = ScratchSize(argv[2]);
+                if (size > seen) ++grew;
+                seen = std::max(seen, size);
+                return grew >= 2;
+            }, 30000)) {
+            std::fprintf(stderr, "nothing is written while the start box shows\n");
+            return 1;
+        }
         PostMessageW(start, WM_COMMAND, IDOK, 0);
         if (!Wait([&] { return (progress = FindWindowW(L"Ruvuvov1Progress", nullptr)) && IsWindowVisible(progress); },
                   60000)) {
             std::fprintf(stderr, "no progress window\n");
             return 1;
         }
+        // The progress window keeps its size while its counts grow.
+        RECT before, after;
+        GetWindowRect(progress, &before);
+        Sleep(400);
+        GetWindowRect(progress, &after);
+        if (after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top) {
+            std::fprintf(stderr, "the progress window changed its size\n");
+            return 1;
+        }
+        std::wstring cancelText = ButtonText(progress, kCancelButton);
+        ULONGLONG cancelled = GetTickCount64();
         PostMessageW(progress, WM_COMMAND, kCancelButton, 0);
-        HWND end = nullptr;  // the box that says the conversion was cancelled
+        HWND end = nullptr;  // the box that says the conversion was cancelled, within half a second
         if (!Wait([&] { return (end = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
+        ULONGLONG waited = GetTickCount64() - cancelled;
+        wchar_t said[512] = L"";
+        GetDlgItemTextW(end, 0xFFFF, said, 512);  // a message box's text
+        std::wstring expected = chinese ? L"已取消" : L"cancelled";
+        if (waited > 500 || std::wstring(said).find(expected) == std::wstring::npos) {
+            std::fprintf(stderr, "cancel took %llu ms and said %ls\n", waited, said);
+            return 1;
+        }
+        // The system's own texts speak the user's language, as the program's do.
+        if (okText != (chinese ? L"确定" : L"OK") || cancelText != (chinese ? L"取消" : L"Cancel")) {
+            std::fprintf(stderr, "the buttons say %ls and %ls\n", okText.c_str(), cancelText.c_str());
+            return 1;
+        }
         Sleep(200);
         PostMessageW(end, WM_COMMAND, IDOK, 0);
         PostMessageW(form, WM_CLOSE, 0, 0);
