@@ -1,5 +1,5 @@
 // The command line's side of the platform: its arguments and its two output
-// streams, always as UTF-8 text.
+// streams. The program passes UTF-8 text; the terminal gets its own code page.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include "text/ansi_codec.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -9,9 +11,12 @@ void Prepare() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
+// The text in the terminal's code page, the locale's (UTF-8 where that is plain ASCII).
 bool Print(Stream stream, const std::string& text) {
+    AnsiCodec terminal = AnsiCodec::ForSystem();
+    std::string bytes = terminal.Name() == "UTF-8" ? text : terminal.Encode(AnsiCodec::DecodeUtf8(text));
     std::FILE* file = stream == Stream::kOutput ? stdout : stderr;
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
 }
 
 }  // namespace ruvuvov1::Console

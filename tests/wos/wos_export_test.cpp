@@ -638,6 +638,11 @@ TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
                           folder.Path().string() + "'", false);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(folder.Read("EI.txt").find("\r\nTI \xD6\xD0\xCE\xC4\r\n"), std::string::npos);
+    // Its messages come in the terminal's code page too.
+    ToolRun missing = RunTool("LOCPATH='" + locales.Path().string() + "' LC_ALL=zh_CN.GBK " + RUVUVOV1_CONVERT +
+                              " wos /nonexistent/folder", false);
+    Error error;
+    EXPECT_EQ(missing.err, AnsiCodec::Named("GBK", error)->Encode(T("无法读取文件夹 /nonexistent/folder：没有那个文件或目录\n")));
 }
 
 #endif
