@@ -17,7 +17,7 @@ inline constexpr Bilingual kCancel{"Cancel", "取消"};
 inline constexpr Bilingual kCancelling{"Cancelling…", "正在取消…"};
 inline constexpr Bilingual kOpenFolder{"Open folder", "打开文件夹"};
 inline constexpr Bilingual kCannotOpenFolder{"The folder could not be shown in a file manager. It is: %1",
-                                             "无法用文件管理器打开该文件夹。文件夹位置：%1"};
+                                             "无法用文件管理器打开这个文件夹，请自己打开它：%1"};
 
 // The progress dialog's two lines: the file being read, then the records read so far.
 struct ProgressText {

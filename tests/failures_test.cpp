@@ -323,7 +323,7 @@ TEST(DurableCommit, AFailureAfterTheRenameSaysTheFileIsInPlace) {
     ToolRun chinese = RunFaulty("RUVUVOV1_FAIL_DIRSYNC=1 LANG=zh_CN.UTF-8 LC_ALL=",
                                 "wos --encoding UTF-8 '" + folder.Path().string() + "'");
     EXPECT_EQ(chinese.err, (folder.Path() / "EI.txt").string() +
-                               " 已写出并替换了原来的文件，但系统没有确认它已安全写入磁盘：输入/输出错误\n");
+                               " 已经写出并替换了原来的文件，但系统没有确认它已保存到磁盘（磁盘或网络读写出错）。建议重新转换一次。\n");
 }
 
 // A file-size limit makes a write fail as a write, not end the program.

@@ -23,27 +23,27 @@ struct Note {
 };
 
 constexpr Note kConverted{"%1 record was converted.", "%1 records were converted.", "共转换 %1 条记录。"};
-constexpr Bilingual kSkipped{"These files could not be read and were left out:", "以下文件无法读取，未包含在内："};
+constexpr Bilingual kSkipped{"These files could not be read and were left out:", "以下文件无法读取，转换时跳过了它们："};
 constexpr Note kUndecodable{"%1 character of %2 could not be decoded and is shown as \uFFFD.",
                             "%1 characters of %2 could not be decoded and are shown as \uFFFD.",
-                            "%2 中有 %1 个字符无法解码，显示为 \uFFFD。"};
+                            "%2 中有 %1 个字符无法识别，已显示为 \uFFFD。"};
 constexpr Note kInexact{"%1 character could not be written exactly in %2: letters without their accents where it has "
                         "the letter, \"?\" otherwise.",
                         "%1 characters could not be written exactly in %2: letters without their accents where it has "
                         "the letter, \"?\" otherwise.",
-                        "有 %1 个字符无法用 %2 编码准确写出：该编码有其字母的，去掉重音符号写出，否则写为“?”。"};
+                        "有 %1 个字符无法用 %2 编码原样写出：带重音的字母写成了不带重音的字母，其他字符写成了“?”。"};
 constexpr Note kDuplicates{"%1 duplicate record (same accession number) was left out: %2",
                           "%1 duplicate records (same accession number) were left out: %2",
-                          "有 %1 条重复记录（登录号相同）未包含在内：%2"};
+                          "有 %1 条重复记录（登录号相同）已去掉：%2"};
 constexpr Note kEmpty{"%1 record had no field at all and was left out.", "%1 records had no field at all and were left out.",
-                      "有 %1 条记录没有任何字段，未包含在内。"};
+                      "有 %1 条记录没有任何内容，已略去。"};
 constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
-                                "以下文件是以UTF-8编码保存的，已按UTF-8读取："};
+                                "以下文件以UTF-8编码保存，已按UTF-8读取："};
 constexpr Bilingual kChanged{"These files changed while they were read; convert again to take them in whole:",
-                             "以下文件在读取过程中发生了变化，请重新转换，以完整读取它们："};
+                             "以下文件在读取时被改动了，请等它们保存完毕后重新转换："};
 constexpr Note kCut{"%1 value was longer than a cell holds (32767 characters) and was cut to fit.",
                     "%1 values were longer than a cell holds (32767 characters) and were cut to fit.",
-                    "有 %1 个字段值超过单元格的上限（32767个字符），已截断。"};
+                    "有 %1 个字段的内容超过了Excel单元格的上限（32767个字符），超出的部分已截去。"};
 
 }  // namespace
 

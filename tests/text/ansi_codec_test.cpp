@@ -100,7 +100,7 @@ TEST(AnsiCodec, UnknownNameIsAnError) {
     EXPECT_EQ(Message(error), "Unknown code page \"no-such-code-page\". Names that work include GBK, GB18030, UTF-8, "
                               "Big5, Shift_JIS and windows-1252.");
     EXPECT_EQ(Message(error, Language::kChinese),
-              "未知的编码“no-such-code-page”。可用的名称例如 GBK、GB18030、UTF-8、Big5、Shift_JIS、windows-1252。");
+              "不认识编码“no-such-code-page”。可以使用的编码名称有 GBK、GB18030、UTF-8、Big5、Shift_JIS、windows-1252 等。");
 }
 
 TEST(AnsiCodec, SystemCodePageIsNeverPlainAscii) {

@@ -422,7 +422,7 @@ TEST(WosExport, EachAccessionNumberOnce) {
     EXPECT_EQ(std::set<std::string>(ut.begin(), ut.end()).size(), 16u);
     EXPECT_EQ(Notes(result), "16 records were converted.\n\n2 duplicate records (same accession number) were left out: "
                              "export-2.txt 2");
-    EXPECT_EQ(Notes(result, Language::kChinese), "共转换 16 条记录。\n\n有 2 条重复记录（登录号相同）未包含在内：export-2.txt 2");
+    EXPECT_EQ(Notes(result, Language::kChinese), "共转换 16 条记录。\n\n有 2 条重复记录（登录号相同）已去掉：export-2.txt 2");
 }
 
 TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
@@ -603,7 +603,7 @@ TEST(ConvertTool, SpeaksChineseInAChineseLocale) {
     EXPECT_NE(wrong.err.find("用法：ruvuvov1-convert"), std::string::npos);
     ToolRun missing = RunTool("LANG=zh_CN.UTF-8 LC_ALL= " + std::string(RUVUVOV1_CONVERT) + " wos /nonexistent/folder",
                               false);
-    EXPECT_EQ(missing.err, "无法读取文件夹 /nonexistent/folder：没有那个文件或目录\n");
+    EXPECT_EQ(missing.err, "无法打开文件夹 /nonexistent/folder：文件或文件夹不存在\n");
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -642,7 +642,7 @@ TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
     ToolRun missing = RunTool("LOCPATH='" + locales.Path().string() + "' LC_ALL=zh_CN.GBK " + RUVUVOV1_CONVERT +
                               " wos /nonexistent/folder", false);
     Error error;
-    EXPECT_EQ(missing.err, AnsiCodec::Named("GBK", error)->Encode(T("无法读取文件夹 /nonexistent/folder：没有那个文件或目录\n")));
+    EXPECT_EQ(missing.err, AnsiCodec::Named("GBK", error)->Encode(T("无法打开文件夹 /nonexistent/folder：文件或文件夹不存在\n")));
 }
 
 #endif
