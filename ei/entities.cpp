@@ -70,6 +70,8 @@ bool IsReferable(char32_t c) { return c >= 0x20 && c <= 0x10FFFF && !(c >= 0xD80
 class Room {
 public:
     Room(char16_t* at, std::size_t capacity) : at_(at), capacity_(capacity) {}
+    // Decoding in place: nothing may be written past what was read.
+    void Consumed(std::size_t read) { capacity_ = read; }
     std::size_t size() const { return size_; }
     const char16_t* data() const { return at_; }
     char16_t& back() { return at_[size_ - 1]; }
@@ -186,22 +188,33 @@ bool AppendReference(Out& out, TextView name) {
     return false;
 }
 
+// Tells the output how far the value has been read, where it must know.
+template <typename Out>
+void NoteRead(Out& out, std::size_t read) {
+    if constexpr (requires { out.Consumed(read); }) out.Consumed(read);
+}
+
 template <typename Out>
 void Decode(TextView value, Out& out) {
     std::size_t from = 0;
     for (std::size_t amp = value.find(u'&'); amp != TextView::npos; amp = value.find(u'&', from)) {
+        NoteRead(out, amp);
         out.append(value.substr(from, amp - from));
         std::size_t semicolon = value.find_first_of(u";& ", amp + 1);
         bool decoded = false;
-        if (semicolon != TextView::npos && value[semicolon] == u';' && semicolon - amp - 1 <= kLongestName + 2)
+        if (semicolon != TextView::npos && value[semicolon] == u';' && semicolon - amp - 1 <= kLongestName + 2) {
+            NoteRead(out, semicolon + 1);
             decoded = AppendReference(out, value.substr(amp + 1, semicolon - amp - 1));
+        }
         if (decoded) {
             from = semicolon + 1;
         } else {
+            NoteRead(out, amp + 1);
             out.push_back(u'&');
             from = amp + 1;
         }
     }
+    NoteRead(out, value.size());
     out.append(value.substr(from));
 }
 
@@ -217,6 +230,21 @@ Text DecodeEntities(TextView value) {
 std::optional<std::size_t> DecodeEntitiesInto(TextView value, char16_t* room) {
     Room out(room, value.size());
     Decode(value, out);
+    if (out.Overflowed()) return std::nullopt;
+    return out.size();
+}
+
+std::optional<std::size_t> DecodeEntitiesInPlace(char16_t* value, std::size_t size) {
+    // Only a letter's accent can compose into something longer than what
+    // was read; a value with one is left for DecodeEntities.
+    TextView text(value, size);
+    for (std::size_t amp = text.find(u'&'); amp != TextView::npos; amp = text.find(u'&', amp + 1)) {
+        std::size_t semicolon = text.find(u';', amp + 1);
+        if (semicolon != TextView::npos && semicolon - amp <= kLongestName + 2 && FindAccent(text.substr(amp + 1, semicolon - amp - 1)))
+            return std::nullopt;
+    }
+    Room out(value, 0);
+    Decode(TextView(value, size), out);
     if (out.Overflowed()) return std::nullopt;
     return out.size();
 }

@@ -21,4 +21,9 @@ Text DecodeEntities(TextView value);
 // nearly always fits; its length, or nothing when it did not fit.
 std::optional<std::size_t> DecodeEntitiesInto(TextView value, char16_t* room);
 
+// The same over the value itself, which is left decoded: its length; or
+// nothing, the value untouched, where it holds an accent to put on a letter
+// (which may compose into more than was read).
+std::optional<std::size_t> DecodeEntitiesInPlace(char16_t* value, std::size_t size);
+
 }  // namespace ruvuvov1

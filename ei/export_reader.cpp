@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -108,6 +109,7 @@ public:
 
     void EndFile() {
         Complete();
+        arena_.ReleaseAdopted();
         if (duplicatesInFile_ > 0) outcome_.duplicates.push_back({path_, duplicatesInFile_});
     }
 
@@ -133,6 +135,14 @@ public:
 
     long long Delivered() const { return outcome_.records; }
 
+    // The reader's line buffer: a value long enough is kept by taking the
+    // buffer over rather than copied out of it.
+    void WatchLineBuffer(Text* buffer) { lineBuffer_ = buffer; }
+    // Whether it was taken (once): the caller carries on with what is left in a new one.
+    bool TookLineBuffer() { return std::exchange(tookLineBuffer_, false); }
+    // The buffers taken over by records already handed on; the caller reads none of them now.
+    void ReleaseTaken() { arena_.ReleaseAdopted(); }
+
 private:
     bool Has(int field) const {
         if (field < kKnownFieldEnd) return record_.slot[static_cast<std::size_t>(field)] >= 0;
@@ -141,6 +151,7 @@ private:
     }
 
     TextView Keep(TextView value) {
+        if (TextView adopted = Adopt(value); !adopted.empty()) return adopted;
         if (!MayHoldEntities(value)) return arena_.Keep(value);
         char16_t* room = arena_.Allocate(value.size());
         if (std::optional<std::size_t> size = DecodeEntitiesInto(value, room)) {
@@ -149,6 +160,26 @@ private:
         }
         arena_.Shrink(room, 0);
         return arena_.Keep(DecodeEntities(value));
+    }
+
+    // A value of millions of units in the line buffer is kept in it: the
+    // buffer goes to the arena as it is, decoded in place.
+    TextView Adopt(TextView value) {
+        constexpr std::size_t kAdoptUnits = 1 << 22;
+        if (value.size() < kAdoptUnits || !lineBuffer_ || lineBuffer_->empty()) return {};
+        char16_t* begin = lineBuffer_->data();
+        if (value.data() < begin || value.data() + value.size() > begin + lineBuffer_->size()) return {};
+        auto* at = const_cast<char16_t*>(value.data());
+        std::size_t size = value.size();
+        if (MayHoldEntities(value)) {
+            std::optional<std::size_t> decoded = DecodeEntitiesInPlace(at, size);
+            if (!decoded) return {};
+            size = *decoded;
+        }
+        arena_.Adopt(std::move(*lineBuffer_));
+        lineBuffer_->clear();
+        tookLineBuffer_ = true;
+        return TextView(at, size);
     }
 
     void Reset() {
@@ -204,6 +235,8 @@ private:
     fs::path path_;
     std::string name_;
     long long duplicatesInFile_ = 0;
+    Text* lineBuffer_ = nullptr;
+    bool tookLineBuffer_ = false;
     bool started_ = false;        // a record start line began the record being built
     bool fileHasRecord_ = false;  // the file being read has begun a record
 };
@@ -400,15 +433,20 @@ public:
         if (Error error = FindLineEnds(mark, last, ends)) return error;
 
         r_.builder.StartFile(folder_.PathOf(entry_.name), entry_.name);
+        r_.builder.WatchLineBuffer(&r_.text);
         r_.text.clear();
         std::uint64_t offset = 0;
         Error error = Decode(std::string_view(r_.bytes).substr(mark.markBytes), offset + mark.markBytes, last);
         for (std::size_t resume = 0; !error;) {
-            std::size_t consumed = CutLines(r_.text, ends, last, r_, resume);
+            TextView text = r_.text;
+            std::size_t consumed = CutLines(text, ends, last, r_, resume);
             r_.progress.bytesDone += r_.bytes.size();
             offset += r_.bytes.size();
+            // A record took the buffer over with a long value: what is left goes on in a new one.
+            if (r_.builder.TookLineBuffer()) r_.text.assign(text.substr(consumed));
+            else r_.text.erase(0, consumed);
+            r_.builder.ReleaseTaken();
             if (last || !r_.KeepGoing()) break;
-            r_.text.erase(0, consumed);
             // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
             resume = r_.text.size() > kLoneLfLookahead ? r_.text.size() - kLoneLfLookahead : 0;
             if ((error = file_.ReadAt(offset, blockBytes, r_.bytes))) break;
@@ -416,6 +454,7 @@ public:
             error = Decode(r_.bytes, offset, last);
         }
         r_.builder.EndFile();
+        r_.builder.WatchLineBuffer(nullptr);
         if (error) return error;
         long long undecodable = replaced_ + (decoder_ ? decoder_->Replaced() : 0);
         if (undecodable > 0) outcome_.undecodable.push_back({folder_.PathOf(entry_.name), undecodable});

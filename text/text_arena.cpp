@@ -38,10 +38,16 @@ TextView TextArena::Keep(TextView text) {
     return TextView(at, text.size());
 }
 
+void TextArena::Adopt(Text&& text) { adopted_.push_back(std::move(text)); }
+
 void TextArena::Clear() {
     large_.clear();
+    for (Text& text : adopted_) retired_.push_back(std::move(text));
+    adopted_.clear();
     current_ = 0;
     used_ = 0;
 }
+
+void TextArena::ReleaseAdopted() { retired_.clear(); }
 
 }  // namespace ruvuvov1

@@ -18,12 +18,19 @@ public:
     void Shrink(char16_t* last, std::size_t used);
 
     TextView Keep(TextView text);
+    // Takes a whole text over, its storage unmoved, so that a long value in
+    // it is kept without a copy.
+    void Adopt(Text&& text);
+    // Drops what was kept. Adopted texts live on until ReleaseAdopted(): the
+    // caller may still be reading them.
     void Clear();
+    void ReleaseAdopted();
 
 private:
     using Block = std::unique_ptr<char16_t[]>;
     std::vector<Block> blocks_;  // of kBlockUnits each; blocks_[current_] is being filled
     std::vector<Block> large_;   // one for each text too large to share a block
+    std::vector<Text> adopted_, retired_;
     std::size_t current_ = 0, used_ = 0;
 };
 

@@ -139,55 +139,98 @@ LastPart LastPartBefore(TextView text, std::size_t end) {
     return {at, comma};
 }
 
-// The address's own text in WOS form, without its country: no ";", no
-// period that ends a word, single spaces.
-void AppendPlain(TextView text, Text& out) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u';' && !AuthorList::EndsCharacterReference(text, i)) c = u',';
-        if (c == u'.' && i > 0 && IsLetter(text[i - 1]) &&
-            (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u',' || text[i + 1] == u';'))
-            continue;
-        if (c == u' ' && (out.empty() || out.back() == u' ')) continue;
-        if (c == u',' && !out.empty() && out.back() == u' ') out.pop_back();  // "Lab A ; Town": no space before the comma
-        out.push_back(c);
+// Writes the address's own text in WOS form, without its country: no ";",
+// no period that ends a word, single spaces and none before a comma; in
+// pieces, so that an address of any length is never held whole.
+class PlainWriter {
+public:
+    explicit PlainWriter(OutputLines& out) : out_(out) {}
+    ~PlainWriter() { Flush(); }
+
+    void Write(TextView text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char16_t c = text[i];
+            if (c == u';' && !AuthorList::EndsCharacterReference(text, i)) c = u',';
+            if (c == u'.' && i > 0 && IsLetter(text[i - 1]) &&
+                (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u',' || text[i + 1] == u';'))
+                continue;
+            if (c == u' ') {
+                space_ = written_;  // a space only between words, one, and none before a comma
+                continue;
+            }
+            if (space_ && c != u',') Put(u' ');
+            space_ = false;
+            Put(c);
+        }
     }
-}
+    // Text that goes as it is, after a pending space.
+    void WriteAsIs(TextView text) {
+        if (space_) Put(u' ');
+        space_ = false;
+        Flush();
+        out_.Append(text);
+        written_ = true;
+    }
+    bool Written() const { return written_; }
+    void Flush() {
+        if (!chunk_.empty()) out_.Append(chunk_);
+        chunk_.clear();
+    }
+
+private:
+    void Put(char16_t c) {
+        chunk_.push_back(c);
+        written_ = true;
+        if (chunk_.size() >= 4096) Flush();
+    }
+
+    OutputLines& out_;
+    Text chunk_;
+    bool space_ = false, written_ = false;
+};
+
+// Country names are short; a longer part names none.
+bool MayBeCountry(TextView part) { return part.size() <= 64 && Countries().RegionOf(part); }
 
 }  // namespace
 
 std::optional<TextView> WosCountry(TextView name) {
-    const std::string* region = Countries().RegionOf(name);
+    const std::string* region = name.size() <= 64 ? Countries().RegionOf(name) : nullptr;
     return region ? SpellingOf(*region) : std::nullopt;
 }
 
-Text Wos(TextView address) {
+void AppendWos(TextView address, OutputLines& out) {
     TextView text = TrimSpaces(address);
-    while (!text.empty() && (text.back() == u'.' || text.back() == u' ')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == u'.' || text.back() == u' ' || text.back() == u',' ||
+                             (text.back() == u';' && !AuthorList::EndsCharacterReference(text, text.size() - 1))))
+        text.remove_suffix(1);
     // The country is the last part, or the last two where they name one
     // country together ("Korea, Republic of").
     LastPart last = LastPartBefore(text, text.size());
     std::size_t country = text.size();
     if (last.comma != TextView::npos) {
         LastPart secondLast = LastPartBefore(text, last.comma);
-        if (Countries().RegionOf(text.substr(secondLast.at))) country = secondLast.at;
-        else if (Countries().RegionOf(text.substr(last.at))) country = last.at;
-    } else if (Countries().RegionOf(text)) {
+        if (MayBeCountry(text.substr(secondLast.at))) country = secondLast.at;
+        else if (MayBeCountry(text.substr(last.at))) country = last.at;
+    } else if (MayBeCountry(text)) {
         country = 0;
     }
-    Text out;
-    out.reserve(text.size() + 16);
-    AppendPlain(text.substr(0, country), out);
+    PlainWriter writer(out);
+    writer.Write(text.substr(0, country));
     if (country < text.size()) {
         TextView name = text.substr(country);
-        const std::string* region = Countries().RegionOf(name);
-        std::optional<TextView> spelling = region ? SpellingOf(*region) : std::nullopt;
-        if (spelling) out.append(*spelling);
-        else AppendPlain(name, out);
+        std::optional<TextView> spelling = WosCountry(name);
+        if (spelling) writer.WriteAsIs(*spelling);
+        else writer.Write(name);
     }
-    while (!out.empty() && (out.back() == u' ' || out.back() == u'.' || out.back() == u',')) out.pop_back();
-    if (!out.empty()) out.push_back(u'.');
-    return out;
+    writer.Flush();
+    if (writer.Written()) out.Append(u".");
+}
+
+Text Wos(TextView address) {
+    OutputLines out;
+    AppendWos(address, out);
+    return out.text;
 }
 
 }  // namespace ruvuvov1::AddressForm

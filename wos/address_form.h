@@ -5,6 +5,7 @@
 #pragma once
 
 #include "text/primitives.h"
+#include "wos/output_lines.h"
 
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace ruvuvov1::AddressForm {
 // (a decimal point or an e-mail address stays), spaces single, the country
 // in WOS's spelling where WOS has one of its own, and one "." at the end.
 Text Wos(TextView address);
+// The same appended to a line, in pieces: an address of any length is never held whole.
+void AppendWos(TextView address, OutputLines& out);
 
 // The WOS spelling of the country `name` stands for ("United States",
 // "U.S.A." → "USA"; "Korea, Republic of" → "South Korea"); nothing where it

@@ -1,6 +1,7 @@
 #include "wos/affiliation_linker.h"
 
 #include "wos/address_form.h"
+#include "wos/author_list.h"
 
 #include <algorithm>
 
@@ -23,73 +24,100 @@ bool MarkerAtStart(TextView entry, long long& number, std::size_t& textAt) {
     return true;
 }
 
+using Carried = AuthorList::Carried;
+
 }  // namespace
 
-std::vector<Affiliation> Parse(TextView affiliations) {
-    std::vector<Affiliation> found;
+void ForEachAffiliation(TextView affiliations, const std::function<bool(const Affiliation&)>& visit) {
     std::size_t start = 0, end = 0;  // the current affiliation's text in `affiliations`
-    bool open = false;
+    long long number = 0;
+    bool open = false, going = true;
     auto close = [&] {
-        if (open) found.back().text = TrimSpaces(affiliations.substr(start, end - start));
+        if (!open || !going) return;
+        TextView text = TrimSpaces(affiliations.substr(start, end - start));
+        if (!text.empty()) going = visit({number, text});
     };
-    for (TextView entry : AuthorList::Entries(affiliations)) {
+    AuthorList::ForEachEntry(affiliations, [&](TextView entry) {
+        if (!going) return;
         auto at = static_cast<std::size_t>(entry.data() - affiliations.data());
-        long long number = 0;
+        long long marked = 0;
         std::size_t textAt = 0;
-        if (MarkerAtStart(entry, number, textAt)) {
+        if (MarkerAtStart(entry, marked, textAt)) {
             close();
-            found.push_back({number, {}});
+            number = marked;
             start = at + textAt;
             open = true;
         } else if (!open) {
-            found.push_back({0, {}});
+            number = 0;
             start = at;
             open = true;
         }
         end = at + entry.size();  // an entry without a marker goes on the affiliation before it ("Beijing; 100084, China")
-    }
+    });
     close();
-    std::erase_if(found, [](const Affiliation& a) { return a.text.empty(); });
+}
+
+std::vector<Affiliation> Parse(TextView affiliations) {
+    std::vector<Affiliation> found;
+    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
+        found.push_back(a);
+        return true;
+    });
     return found;
 }
 
-const Affiliation* Find(const std::vector<Affiliation>& affiliations, long long number) {
-    for (const Affiliation& a : affiliations)
-        if (a.number == number && number != 0) return &a;
-    return nullptr;
+std::optional<TextView> TextOf(TextView affiliations, long long number) {
+    std::optional<TextView> text;
+    if (number == 0) return text;
+    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
+        if (a.number == number) text = a.text;
+        return !text;
+    });
+    return text;
 }
 
-std::optional<std::vector<Text>> LinkedAddresses(const AuthorList::Authors& authors,
-                                                 const std::vector<Affiliation>& affiliations) {
+bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
+    if (affiliations.empty()) return true;
     // The authors of each number, in the authors' order, each once.
-    std::vector<AuthorList::Authors::Carried> byNumber = authors.carried;
-    std::stable_sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    std::vector<Carried> byNumber = AuthorList::CarriedNumbers(authors);
+    std::stable_sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) { return a.number < b.number; });
     byNumber.erase(std::unique(byNumber.begin(), byNumber.end(),
-                               [](const auto& a, const auto& b) { return a.number == b.number && a.author == b.author; }),
+                               [](const Carried& a, const Carried& b) { return a.number == b.number && a.entry == b.entry; }),
                    byNumber.end());
+    auto carriers = [&](long long number) {
+        auto first = std::lower_bound(byNumber.begin(), byNumber.end(), number,
+                                      [](const Carried& c, long long n) { return c.number < n; });
+        auto last = first;
+        while (number != 0 && last != byNumber.end() && last->number == number) ++last;
+        return std::pair{first, last};
+    };
 
-    std::vector<Text> lines;
+    // How long the group would be, before any of it is written.
     std::size_t total = 0;
-    for (const Affiliation& affiliation : affiliations) {
-        Text line;
-        auto first = std::lower_bound(byNumber.begin(), byNumber.end(), affiliation.number,
-                                      [](const auto& c, long long n) { return c.number < n; });
-        for (auto it = first; affiliation.number != 0 && it != byNumber.end() && it->number == affiliation.number; ++it) {
-            line += it == first ? u"[" : u"; ";
-            line += authors.names[it->author];
-            if (total + line.size() > kLongestLinkedText) return std::nullopt;
-        }
-        if (!line.empty()) line += u"] ";
-        line += AddressForm::Wos(affiliation.text);
-        total += line.size();
-        if (total > kLongestLinkedText) return std::nullopt;
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
+    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
+        total += a.text.size() + 8;
+        auto [first, last] = carriers(a.number);
+        for (auto it = first; it != last && total <= kLongestLinkedText; ++it)
+            total += AuthorList::NameAt(authors, it->entry).size() + 2;
+        return total <= kLongestLinkedText;
+    });
+    if (total > kLongestLinkedText) return false;
 
-void AppendC1Lines(const std::vector<Text>& addresses, OutputLines& out) {
-    for (std::size_t i = 0; i < addresses.size(); ++i) out.Add(i == 0 ? u"C1 " : u"   ", addresses[i]);
+    bool firstLine = true;
+    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
+        out.Begin(firstLine ? u"C1 " : u"   ");
+        firstLine = false;
+        auto [first, last] = carriers(a.number);
+        for (auto it = first; it != last; ++it) {
+            out.Append(it == first ? u"[" : u"; ");
+            out.Append(AuthorList::NameAt(authors, it->entry));
+        }
+        if (first != last) out.Append(u"] ");
+        AddressForm::AppendWos(a.text, out);
+        out.End();
+        return true;
+    });
+    return true;
 }
 
 }  // namespace ruvuvov1::AffiliationLinker

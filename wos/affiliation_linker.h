@@ -1,19 +1,19 @@
-// Affiliation linking: each affiliation preceded by the names of the
-// authors that carry its number, in WOS form, one a C1 line.
+// Affiliation linking: each affiliation, one a C1 line, preceded by the
+// names of the authors that carry its number, in WOS form.
 #pragma once
 
 #include "text/primitives.h"
-#include "wos/author_list.h"
 #include "wos/output_lines.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace ruvuvov1::AffiliationLinker {
 
-// The longest linked text a record may have: far past any real record, and
+// The longest C1 group a record may have: far past any real record, and
 // short enough that thousands of affiliations of one number beside a long
-// author list cannot exhaust memory.
+// author list cannot fill a disk.
 inline constexpr std::size_t kLongestLinkedText = 1 << 24;
 
 // One affiliation of an "Author affiliation:" value: «(1) text; (2) text».
@@ -22,21 +22,19 @@ struct Affiliation {
     TextView text;     // «Tsinghua University, Beijing; 100084, China»
 };
 
-// The affiliations: each begins at a marker "(n)" at the start of the value
-// or after "; "; what comes before the first marker is one without a number.
+// Calls visit(affiliation) for each affiliation, until it returns false. An
+// affiliation begins at a marker "(n)" at the start of the value or after
+// "; "; what comes before the first marker is one without a number.
+void ForEachAffiliation(TextView affiliations, const std::function<bool(const Affiliation&)>& visit);
 std::vector<Affiliation> Parse(TextView affiliations);
 
-// The affiliation with `number`, if any.
-const Affiliation* Find(const std::vector<Affiliation>& affiliations, long long number);
+// The text of the first affiliation numbered `number`, if any.
+std::optional<TextView> TextOf(TextView affiliations, long long number);
 
-// One C1 line's text for each affiliation: "[Name; Name] address" with the
+// Stores the C1 group: "[Name; Name] address" for each affiliation, with the
 // names of the authors that carry its number, or the address alone where no
-// author does; the address in WOS form. Nothing when the lines would be
-// longer than kLongestLinkedText in all.
-std::optional<std::vector<Text>> LinkedAddresses(const AuthorList::Authors& authors,
-                                                 const std::vector<Affiliation>& affiliations);
-
-// Stores the C1 group of the linked addresses.
-void AppendC1Lines(const std::vector<Text>& addresses, OutputLines& out);
+// author does; the address in WOS form. False, and nothing stored, where the
+// group would be longer than kLongestLinkedText.
+bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -1,14 +1,22 @@
 #include "wos/author_lines.h"
 
+#include "wos/author_list.h"
+
 namespace ruvuvov1::AuthorLines {
 
-void AppendNames(TextView tag, const std::vector<TextView>& names, OutputLines& out) {
-    for (std::size_t i = 0; i < names.size(); ++i) out.Add(i == 0 ? tag : TextView(u"   "), names[i]);
+void AppendNames(TextView tag, TextView list, OutputLines& out) {
+    bool first = true;
+    AuthorList::ForEachEntry(list, [&](TextView entry) {
+        TextView name = AuthorList::NameOf(entry);
+        if (name.empty()) return;
+        out.Add(first ? tag : TextView(u"   "), name);
+        first = false;
+    });
 }
 
-void Append(const AuthorList::Authors& authors, OutputLines& out) {
-    AppendNames(u"AU ", authors.names, out);
-    AppendNames(u"AF ", authors.names, out);
+void Append(TextView authors, OutputLines& out) {
+    AppendNames(u"AU ", authors, out);
+    AppendNames(u"AF ", authors, out);
 }
 
 }  // namespace ruvuvov1::AuthorLines

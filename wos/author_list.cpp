@@ -1,6 +1,7 @@
 #include "wos/author_list.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ruvuvov1::AuthorList {
 
@@ -8,20 +9,6 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsReferenceName(char16_t c) { return IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'#'; }
-
-}  // namespace
-
-bool EndsCharacterReference(TextView text, std::size_t at) {
-    constexpr std::size_t kLongestName = 32;
-    for (std::size_t i = at; i > 0 && at - i <= kLongestName; --i) {
-        char16_t c = text[i - 1];
-        if (c == u'&') return i < at;
-        if (!IsReferenceName(c)) return false;
-    }
-    return false;
-}
-
-namespace {
 
 TextView TrimEnd(TextView text) {
     std::size_t end = text.find_last_not_of(u' ');
@@ -61,23 +48,19 @@ bool ReadNumbers(TextView inside, std::vector<long long>* numbers) {
 
 }  // namespace
 
-long long Authors::FirstNumber(std::size_t author) const {
-    for (const Carried& c : carried)
-        if (c.author == author) return c.number;
-    return 0;
+bool EndsCharacterReference(TextView text, std::size_t at) {
+    constexpr std::size_t kLongestName = 32;
+    for (std::size_t i = at; i > 0 && at - i <= kLongestName; --i) {
+        char16_t c = text[i - 1];
+        if (c == u'&') return i < at;
+        if (!IsReferenceName(c)) return false;
+    }
+    return false;
 }
 
 std::vector<TextView> Entries(TextView list, TextView separator) {
     std::vector<TextView> entries;
-    if (list.empty()) return entries;
-    std::size_t from = 0;
-    for (std::size_t at = list.find(separator); at != TextView::npos; at = list.find(separator, at + 1)) {
-        if (separator[0] == u';' && EndsCharacterReference(list, at)) continue;
-        entries.push_back(list.substr(from, at - from));
-        from = at + separator.size();
-        at = from - 1;
-    }
-    entries.push_back(list.substr(from));
+    ForEachEntry(list, [&](TextView entry) { entries.push_back(entry); }, separator);
     return entries;
 }
 
@@ -96,17 +79,43 @@ TextView NameOf(TextView entry, std::vector<long long>* numbers) {
     return TrimSpaces(rest);
 }
 
-Authors Parse(TextView list) {
-    Authors authors;
+std::vector<TextView> Names(TextView list, std::size_t most) {
+    std::vector<TextView> names;
+    ForEachEntry(list, [&](TextView entry) {
+        if (names.size() >= most) return;
+        if (TextView name = NameOf(entry); !name.empty()) names.push_back(name);
+    });
+    return names;
+}
+
+std::vector<Carried> CarriedNumbers(TextView list) {
+    std::vector<Carried> carried;
+    if (list.size() > std::numeric_limits<std::uint32_t>::max()) return carried;
     std::vector<long long> numbers;
-    for (TextView entry : Entries(list)) {
+    ForEachEntry(list, [&](TextView entry) {
         numbers.clear();
-        TextView name = NameOf(entry, &numbers);
-        if (name.empty()) continue;
-        for (long long number : numbers) authors.carried.push_back({number, authors.names.size()});
-        authors.names.push_back(name);
-    }
-    return authors;
+        if (NameOf(entry, &numbers).empty()) return;
+        auto at = static_cast<std::uint32_t>(entry.data() - list.data());
+        for (long long number : numbers) carried.push_back({static_cast<std::uint32_t>(number), at});
+    });
+    return carried;
+}
+
+TextView NameAt(TextView list, std::uint32_t entry) {
+    TextView rest = list.substr(entry);
+    for (std::size_t at = rest.find(u"; "); at != TextView::npos; at = rest.find(u"; ", at + 1))
+        if (!EndsCharacterReference(rest, at)) return NameOf(rest.substr(0, at));
+    return NameOf(rest);
+}
+
+long long FirstNumberOf(TextView list, TextView name) {
+    long long first = 0;
+    std::vector<long long> numbers;
+    ForEachEntry(list, [&](TextView entry) {
+        numbers.clear();
+        if (first == 0 && NameOf(entry, &numbers) == name && !numbers.empty()) first = numbers.front();
+    });
+    return first;
 }
 
 }  // namespace ruvuvov1::AuthorList

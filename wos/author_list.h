@@ -1,40 +1,56 @@
 // Author lists as EI writes them (Authors, Editors, Inventors): entries
 // between "; ", each a name and the numbers of the affiliations it carries,
-// «Lin, Jianhua (1, 2)», «(1,2)» or «(1) (2)», or none.
+// «Lin, Jianhua (1, 2)», «(1,2)» or «(1) (2)», or none. Everything here is
+// linear in the list's length and holds at most a few bytes for each author,
+// whatever the list holds.
 #pragma once
 
 #include "text/primitives.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ruvuvov1::AuthorList {
-
-struct Authors {
-    std::vector<TextView> names;  // views into the list, without markers and outer spaces
-    // Which author carries which affiliation number, in the authors' order.
-    struct Carried {
-        long long number;
-        std::size_t author;
-    };
-    std::vector<Carried> carried;
-
-    // The first affiliation number the author carries, or 0.
-    long long FirstNumber(std::size_t author) const;
-};
 
 // Whether the ";" at `at` ends something written like a character
 // reference ("&2158;"): one left as written, as it was no reference known.
 bool EndsCharacterReference(TextView text, std::size_t at);
 
-// The entries of a list separated by `separator`. A ";" that ends a
-// character reference left as written ("&2158;") separates nothing.
+// Calls visit(entry) for each entry of a list separated by `separator`. A
+// ";" that ends a character reference left as written separates nothing.
+template <typename Visit>
+void ForEachEntry(TextView list, Visit visit, TextView separator = u"; ") {
+    if (list.empty()) return;
+    std::size_t from = 0;
+    for (std::size_t at = list.find(separator); at != TextView::npos; at = list.find(separator, at + 1)) {
+        if (separator[0] == u';' && EndsCharacterReference(list, at)) continue;
+        visit(list.substr(from, at - from));
+        from = at + separator.size();
+        at = from - 1;
+    }
+    visit(list.substr(from));
+}
+
 std::vector<TextView> Entries(TextView list, TextView separator = u"; ");
 
-// The list's authors; entries with no name are left out. Linear in the
-// list's length, whatever it holds.
-Authors Parse(TextView list);
-
-// One entry's name and numbers: markers are taken off its end only.
+// One entry's name; its numbers, where asked for. Markers are taken off its end only.
 TextView NameOf(TextView entry, std::vector<long long>* numbers = nullptr);
+
+// The names of the list's authors, in order, at most `most`; entries with no name are left out.
+std::vector<TextView> Names(TextView list, std::size_t most = static_cast<std::size_t>(-1));
+
+// Which author carries which affiliation number: the number, and where the
+// author's entry begins in the list. In the authors' order.
+struct Carried {
+    std::uint32_t number;
+    std::uint32_t entry;
+};
+std::vector<Carried> CarriedNumbers(TextView list);
+
+// The name of the entry that begins at `entry` in the list.
+TextView NameAt(TextView list, std::uint32_t entry);
+
+// The first affiliation number the author named `name` carries, or 0.
+long long FirstNumberOf(TextView list, TextView name);
 
 }  // namespace ruvuvov1::AuthorList

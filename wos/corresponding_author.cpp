@@ -1,12 +1,19 @@
 #include "wos/corresponding_author.h"
 
 #include "wos/address_form.h"
+#include "wos/affiliation_linker.h"
+#include "wos/author_list.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ruvuvov1::CorrespondingAuthor {
 
 namespace {
+
+// Past this, a value is no export's: it is written as it stands.
+constexpr std::size_t kLongestValue = 1 << 16;
+constexpr std::size_t kMostAuthorsMatched = 10000;
 
 bool IsSeparator(char16_t c) { return c == u' ' || c == u';' || c == u','; }
 
@@ -20,9 +27,9 @@ TextView TrimSeparators(TextView text) {
 // The text as a run of the record's author names, each maybe followed by
 // separators («Deng, ZhenXu, Wei» → «Deng, Zhen», «Xu, Wei»); nothing when
 // it is no such run.
-std::vector<TextView> AsAuthorNames(TextView text, const AuthorList::Authors& authors) {
+std::vector<TextView> AsAuthorNames(TextView text, const std::vector<TextView>& authors) {
     constexpr std::size_t kLongestSearch = 4096;
-    if (text.empty() || text.size() > kLongestSearch || authors.names.empty()) return {};
+    if (text.empty() || text.size() > kLongestSearch || authors.empty()) return {};
     // reach[i]: the name that ends a run of names at i (its index + 1), 0 when none does.
     std::vector<std::size_t> reach(text.size() + 1, 0), from(text.size() + 1, 0);
     std::vector<bool> reached(text.size() + 1, false);
@@ -31,8 +38,8 @@ std::vector<TextView> AsAuthorNames(TextView text, const AuthorList::Authors& au
         if (!reached[i]) continue;
         std::size_t at = i;
         while (at < text.size() && IsSeparator(text[at])) ++at;
-        for (std::size_t a = 0; a < authors.names.size(); ++a) {
-            TextView name = authors.names[a];
+        for (std::size_t a = 0; a < authors.size(); ++a) {
+            TextView name = authors[a];
             if (name.empty() || text.compare(at, name.size(), name) != 0) continue;
             std::size_t end = at + name.size();
             while (end < text.size() && IsSeparator(text[end])) ++end;
@@ -43,50 +50,31 @@ std::vector<TextView> AsAuthorNames(TextView text, const AuthorList::Authors& au
             }
         }
     }
-    if (!reached[text.size()] || text.empty()) return {};
+    if (!reached[text.size()]) return {};
     std::vector<TextView> names;
     for (std::size_t end = text.size(); end > 0; end = from[end]) {
         if (reach[end] == 0) return {};
-        names.push_back(authors.names[reach[end] - 1]);
+        names.push_back(authors[reach[end] - 1]);
     }
     std::reverse(names.begin(), names.end());
     return names;
 }
 
-void AddNames(TextView part, const AuthorList::Authors& authors, Parts& parts) {
-    TextView text = TrimSeparators(part);
-    if (text.empty()) return;
-    std::vector<TextView> names = AsAuthorNames(text, authors);
-    if (names.empty()) names.push_back(TrimSpaces(text));
-    for (TextView name : names)
-        if (std::find(parts.names.begin(), parts.names.end(), name) == parts.names.end()) parts.names.emplace_back(name);
-}
-
-// The addresses of one bracket: two mashed into one are cut at the "email"
-// between them.
-void AddEmails(TextView inside, Parts& parts) {
-    std::vector<TextView> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = inside.find(u"email"); at != TextView::npos; at = inside.find(u"email", at + 1)) {
-        TextView before = inside.substr(from, at - from), after = inside.substr(at + 5);
-        std::size_t next = after.find(u"email");
-        if (before.find(u'@') != TextView::npos && after.substr(0, next).find(u'@') != TextView::npos) {
-            pieces.push_back(before);
-            from = at + 5;
+// Walks the value: its names parts, and the e-mail addresses of its brackets
+// (two mashed into one cut at the "email" between them).
+void Walk(TextView value, const std::function<void(TextView)>& namesPart, const std::function<void(TextView)>& email) {
+    auto emails = [&](TextView inside) {
+        std::size_t from = 0;
+        for (std::size_t at = inside.find(u"email"); at != TextView::npos; at = inside.find(u"email", at + 1)) {
+            TextView before = inside.substr(from, at - from), after = inside.substr(at + 5);
+            std::size_t next = after.find(u"email");
+            if (before.find(u'@') != TextView::npos && after.substr(0, next).find(u'@') != TextView::npos) {
+                if (TextView address = TrimSpaces(before); !address.empty()) email(address);
+                from = at + 5;
+            }
         }
-    }
-    pieces.push_back(inside.substr(from));
-    for (TextView piece : pieces) {
-        TextView address = TrimSpaces(piece);
-        if (!address.empty() && std::find(parts.emails.begin(), parts.emails.end(), address) == parts.emails.end())
-            parts.emails.emplace_back(address);
-    }
-}
-
-}  // namespace
-
-Parts Split(TextView value, const AuthorList::Authors& authors) {
-    Parts parts;
+        if (TextView address = TrimSpaces(inside.substr(from)); !address.empty()) email(address);
+    };
     std::size_t nameFrom = 0;
     std::size_t open = value.find(u'(');
     while (open != TextView::npos) {
@@ -98,45 +86,85 @@ Parts Split(TextView value, const AuthorList::Authors& authors) {
         }
         TextView inside = value.substr(open + 1, next - open - 1);
         if (inside.find(u'@') != TextView::npos) {
-            AddNames(value.substr(nameFrom, open - nameFrom), authors, parts);
-            AddEmails(inside, parts);
+            namesPart(value.substr(nameFrom, open - nameFrom));
+            emails(inside);
             nameFrom = next + 1;
         }
         open = value.find(u'(', next + 1);
     }
-    AddNames(value.substr(nameFrom), authors, parts);
+    namesPart(value.substr(nameFrom));
+}
+
+template <typename List, typename Item>
+void AddOnce(List& list, Item item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+}  // namespace
+
+Parts Split(TextView value, const std::vector<TextView>& authors) {
+    Parts parts;
+    Walk(
+        value,
+        [&](TextView part) {
+            TextView text = TrimSeparators(part);
+            if (text.empty()) return;
+            std::vector<TextView> names = AsAuthorNames(text, authors);
+            if (names.empty()) names.push_back(TrimSpaces(text));
+            for (TextView name : names) AddOnce(parts.names, name);
+        },
+        [&](TextView email) { AddOnce(parts.emails, email); });
     return parts;
 }
 
-void Append(TextView correspondingAuthor, TextView affiliation, const AuthorList::Authors& authors,
-            const std::vector<AffiliationLinker::Affiliation>& affiliations, OutputLines& out) {
-    Parts parts = Split(correspondingAuthor, authors);
-    Text line;
-    for (const Text& name : parts.names) {
-        if (!line.empty()) line += u"; ";
-        line += name;
-        line += u" (corresponding author)";
-        TextView place = TrimSpaces(affiliation);
-        if (place.empty()) {
-            auto author = std::find(authors.names.begin(), authors.names.end(), name);
-            if (author != authors.names.end())
-                if (const auto* own = AffiliationLinker::Find(
-                        affiliations, authors.FirstNumber(static_cast<std::size_t>(author - authors.names.begin()))))
-                    place = own->text;
+void Append(TextView correspondingAuthor, TextView affiliation, TextView authors, TextView affiliations,
+            OutputLines& out) {
+    TextView place = TrimSpaces(affiliation);
+    auto appendName = [&](bool first, TextView name) {
+        out.Append(first ? TextView() : TextView(u"; "));
+        out.Append(name);
+        out.Append(u" (corresponding author)");
+        std::optional<TextView> at = place.empty() ? AffiliationLinker::TextOf(affiliations, AuthorList::FirstNumberOf(authors, name))
+                                                   : std::optional<TextView>(place);
+        if (at && !at->empty()) {
+            out.Append(u", ");
+            AddressForm::AppendWos(*at, out);
         }
-        if (!place.empty()) {
-            line += u", ";
-            line += AddressForm::Wos(place);
-        }
+    };
+    if (correspondingAuthor.size() > kLongestValue) {  // as it stands, in pieces
+        bool first = true;
+        Walk(correspondingAuthor, [&](TextView part) {
+            TextView name = TrimSeparators(part);
+            if (name.empty()) return;
+            if (first) out.Begin(u"RP ");
+            appendName(first, name);
+            first = false;
+        }, [](TextView) {});
+        if (!first) out.End();
+        first = true;
+        Walk(correspondingAuthor, [](TextView) {}, [&](TextView email) {
+            if (first) out.Begin(u"EM ");
+            else out.Append(u"; ");
+            out.Append(email);
+            first = false;
+        });
+        if (!first) out.End();
+        return;
     }
-    if (!line.empty()) out.Add(u"RP ", line);
+    std::vector<TextView> names = AuthorList::Names(authors, kMostAuthorsMatched);
+    Parts parts = Split(correspondingAuthor, names);
+    if (!parts.names.empty()) {
+        out.Begin(u"RP ");
+        for (std::size_t i = 0; i < parts.names.size(); ++i) appendName(i == 0, parts.names[i]);
+        out.End();
+    }
     if (!parts.emails.empty()) {
-        Text emails;
-        for (const Text& email : parts.emails) {
-            if (!emails.empty()) emails += u"; ";
-            emails += email;
+        out.Begin(u"EM ");
+        for (std::size_t i = 0; i < parts.emails.size(); ++i) {
+            if (i > 0) out.Append(u"; ");
+            out.Append(parts.emails[i]);
         }
-        out.Add(u"EM ", emails);
+        out.End();
     }
 }
 

@@ -6,8 +6,6 @@
 #pragma once
 
 #include "text/primitives.h"
-#include "wos/affiliation_linker.h"
-#include "wos/author_list.h"
 #include "wos/output_lines.h"
 
 #include <vector>
@@ -15,18 +13,20 @@
 namespace ruvuvov1::CorrespondingAuthor {
 
 struct Parts {
-    std::vector<Text> names;
-    std::vector<Text> emails;  // each address once
+    std::vector<TextView> names;
+    std::vector<TextView> emails;  // each address once
 };
 
-// The names are found by matching the text against the record's authors;
+// The names are found by matching the text against the authors' names;
 // text that matches none is one name.
-Parts Split(TextView correspondingAuthor, const AuthorList::Authors& authors);
+Parts Split(TextView correspondingAuthor, const std::vector<TextView>& authors);
 
 // Stores the RP line («Name (corresponding author), address» for each,
 // joined by "; "; the address is the corresponding author's affiliation,
 // else the one of the author's first number, in WOS form), then the EM line.
-void Append(TextView correspondingAuthor, TextView affiliation, const AuthorList::Authors& authors,
-            const std::vector<AffiliationLinker::Affiliation>& affiliations, OutputLines& out);
+// A value longer than any real one (an attack, not an export) is taken as it
+// is written: its names not matched, its addresses not made distinct.
+void Append(TextView correspondingAuthor, TextView affiliation, TextView authors, TextView affiliations,
+            OutputLines& out);
 
 }  // namespace ruvuvov1::CorrespondingAuthor

@@ -1,16 +1,26 @@
 // The lines of the text export as they are built: each one ended by CR LF,
-// and never broken by a line break inside a value.
+// never broken by a line break inside a value. Where lines are handed on as
+// they grow, a long line goes in pieces, so that no line is held whole.
 #pragma once
 
 #include "text/primitives.h"
 
+#include <functional>
+#include <vector>
+
 namespace ruvuvov1 {
 
 struct OutputLines {
-    Text text;  // lines not yet written out
+    Text text;  // lines not yet handed on
+    // Takes `text` (and leaves it empty) whenever it has grown long; none: `text` keeps everything.
+    std::function<void(Text&)> flush;
 
     // tag + value as one line; a CR or LF inside the value becomes a space.
     void Add(TextView tag, TextView value = {});
+    // The same in pieces: the tag, then the value's pieces, then the line's end.
+    void Begin(TextView tag);
+    void Append(TextView piece);
+    void End();
 };
 
 // The lines of `text` (CR LF separated, a final CR LF optional), for tests and tools.

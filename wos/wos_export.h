@@ -7,21 +7,13 @@
 #include "text/error.h"
 #include "text/messages.h"
 #include "wos/output_lines.h"
+#include "wos/record_block.h"
 
 #include <filesystem>
 
 namespace ruvuvov1::WosExport {
 
 inline constexpr const char* kOutputName = EiExportReader::kTextOutputName;
-
-// The record's keywords as one list: the main heading, then the controlled
-// and the uncontrolled terms, each term once (whatever its case), joined by
-// "; "; empty when the record has none.
-Text KeywordText(const Record& record);
-
-// The record's lines from "PT J" to "ER"; false, and no lines, when the
-// record's linked affiliations would be too long to hold.
-bool AppendRecordBlock(const Record& record, OutputLines& out);
 
 // Reads the folder's exports and writes its "EI.txt", whole or not at all.
 // A run that finds no record writes nothing. `options` may watch and stop the reading.

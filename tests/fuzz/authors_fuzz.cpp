@@ -8,6 +8,7 @@
 #include "wos/address_form.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_lines.h"
+#include "wos/author_list.h"
 #include "wos/corresponding_author.h"
 
 #include <cstddef>
@@ -22,12 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextView affiliationText = lines.size() > 1 ? lines[1] : TextView();
     TextView corresponding = lines.size() > 2 ? lines[2] : TextView();
 
-    AuthorList::Authors authors = AuthorList::Parse(authorText);
-    std::vector<AffiliationLinker::Affiliation> affiliations = AffiliationLinker::Parse(affiliationText);
-    OutputLines out;
-    AuthorLines::Append(authors, out);
-    if (auto linked = AffiliationLinker::LinkedAddresses(authors, affiliations)) AffiliationLinker::AppendC1Lines(*linked, out);
-    CorrespondingAuthor::Append(corresponding, affiliationText, authors, affiliations, out);
+    // Lines handed on in pieces as they grow must be the lines built whole.
+    auto appendAll = [&](OutputLines& out) {
+        AuthorLines::Append(authorText, out);
+        AffiliationLinker::AppendC1Lines(authorText, affiliationText, out);
+        CorrespondingAuthor::Append(corresponding, affiliationText, authorText, affiliationText, out);
+    };
+    OutputLines whole, pieces;
+    Text handedOn;
+    pieces.flush = [&](Text& text) {
+        handedOn += text;
+        text.clear();
+    };
+    appendAll(whole);
+    appendAll(pieces);
+    handedOn += pieces.text;
+    if (handedOn != whole.text) __builtin_trap();
     AddressForm::Wos(all);
     DecodeEntities(all);
     return 0;

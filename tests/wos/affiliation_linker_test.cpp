@@ -15,8 +15,7 @@ using Lines = std::vector<std::string>;
 
 Lines C1Lines(const std::string& authors, const std::string& affiliations) {
     OutputLines out;
-    AffiliationLinker::AppendC1Lines(
-        *AffiliationLinker::LinkedAddresses(AuthorList::Parse(T(authors)), AffiliationLinker::Parse(T(affiliations))), out);
+    EXPECT_TRUE(AffiliationLinker::AppendC1Lines(T(authors), T(affiliations), out));
     return testing::Utf8Lines(out.text);
 }
 
@@ -102,11 +101,12 @@ TEST(AffiliationLinker, ThousandsOfAuthorsAndAffiliations) {
         authors += u"Author" + DecimalText(i) + u", A. (" + DecimalText((i + 1) / 2) + u")";
     }
     for (int n = 1; n <= 2500; ++n) affiliations += (n > 1 ? u"; (" : u"(") + DecimalText(n) + u") Lab " + DecimalText(n);
-    std::vector<Text> addresses =
-        *AffiliationLinker::LinkedAddresses(AuthorList::Parse(authors), AffiliationLinker::Parse(affiliations));
-    ASSERT_EQ(addresses.size(), 2500u);
-    EXPECT_EQ(S(addresses.front()), "[Author1, A.; Author2, A.] Lab 1.");
-    EXPECT_EQ(S(addresses.back()), "[Author4999, A.; Author5000, A.] Lab 2500.");
+    OutputLines out;
+    ASSERT_TRUE(AffiliationLinker::AppendC1Lines(authors, affiliations, out));
+    Lines lines = testing::Utf8Lines(out.text);
+    ASSERT_EQ(lines.size(), 2500u);
+    EXPECT_EQ(lines.front(), "C1 [Author1, A.; Author2, A.] Lab 1.");
+    EXPECT_EQ(lines.back(), "   [Author4999, A.; Author5000, A.] Lab 2500.");
 }
 
 }  // namespace

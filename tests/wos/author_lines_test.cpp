@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 Lines AuthorGroups(const std::string& authors) {
     OutputLines out;
-    AuthorLines::Append(AuthorList::Parse(T(authors)), out);
+    AuthorLines::Append(T(authors), out);
     return testing::Utf8Lines(out.text);
 }
 
@@ -45,29 +45,36 @@ TEST(AuthorLines, OneAuthorALineUnderEachTagWithoutMarkers) {
 }
 
 TEST(AuthorList, EachAuthorCarriesItsNumbers) {
-    AuthorList::Authors authors = AuthorList::Parse(u"Lin, J. (1, 2); Wu, B.; Kim, J. (3) (1)");
-    ASSERT_EQ(authors.names.size(), 3u);
-    EXPECT_EQ(S(authors.names[2]), "Kim, J.");
-    std::vector<std::pair<long long, std::size_t>> carried;
-    for (const auto& c : authors.carried) carried.emplace_back(c.number, c.author);
-    EXPECT_EQ(carried, (std::vector<std::pair<long long, std::size_t>>{{1, 0}, {2, 0}, {3, 2}, {1, 2}}));
-    EXPECT_EQ(authors.FirstNumber(0), 1);
-    EXPECT_EQ(authors.FirstNumber(1), 0);
-    EXPECT_EQ(authors.FirstNumber(2), 3);
+    TextView list = u"Lin, J. (1, 2); Wu, B.; Kim, J. (3) (1)";
+    std::vector<TextView> names = AuthorList::Names(list);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(S(names[2]), "Kim, J.");
+    EXPECT_EQ(AuthorList::Names(list, 2).size(), 2u);
+    std::vector<std::pair<std::uint32_t, std::string>> carried;
+    for (const auto& c : AuthorList::CarriedNumbers(list)) carried.emplace_back(c.number, S(AuthorList::NameAt(list, c.entry)));
+    EXPECT_EQ(carried, (std::vector<std::pair<std::uint32_t, std::string>>{
+                           {1, "Lin, J."}, {2, "Lin, J."}, {3, "Kim, J."}, {1, "Kim, J."}}));
+    EXPECT_EQ(AuthorList::FirstNumberOf(list, u"Lin, J."), 1);
+    EXPECT_EQ(AuthorList::FirstNumberOf(list, u"Wu, B."), 0);
+    EXPECT_EQ(AuthorList::FirstNumberOf(list, u"Kim, J."), 3);
+    EXPECT_EQ(AuthorList::FirstNumberOf(list, u"Nobody"), 0);
 }
 
 // Shapes that once made marker removal quadratic, and ordinary lists, at scale.
 TEST(AuthorList, ThousandsOfAuthorsInAnyShape) {
-    for (const char16_t* entry : {u"Author, A. (1)", u"(1)(x)", u"(1) Author", u"A (1)2"}) {
+    // Only a marker at an entry's end carries a number.
+    const std::pair<const char16_t*, std::size_t> shapes[] = {
+        {u"Author, A. (1)", 20000}, {u"(1)(x)", 0}, {u"(1) Author", 0}, {u"A (1)2", 0}};
+    for (auto [entry, carried] : shapes) {
         Text authors;
         for (int i = 1; i <= 20000; ++i) authors += (i > 1 ? u"; " : u"") + Text(entry);
-        AuthorList::Authors parsed = AuthorList::Parse(authors);
-        EXPECT_EQ(parsed.names.size(), 20000u) << S(entry);
+        EXPECT_EQ(AuthorList::Names(authors).size(), 20000u) << S(entry);
+        EXPECT_EQ(AuthorList::CarriedNumbers(authors).size(), carried) << S(entry);
     }
     OutputLines out;
     Text authors;
     for (int i = 1; i <= 10000; ++i) authors += (i > 1 ? u"; " : u"") + (u"Author" + DecimalText(i) + u", A. (1)");
-    AuthorLines::Append(AuthorList::Parse(authors), out);
+    AuthorLines::Append(authors, out);
     EXPECT_EQ(testing::Utf8Lines(out.text).size(), 20000u);
 }
 

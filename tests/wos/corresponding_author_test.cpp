@@ -13,9 +13,7 @@ using Lines = std::vector<std::string>;
 Lines RpEm(const std::string& author, const std::string& affiliation, const std::string& authors = "",
            const std::string& affiliations = "") {
     OutputLines out;
-    Text authorText = T(authors), affiliationText = T(affiliations);
-    CorrespondingAuthor::Append(T(author), T(affiliation), AuthorList::Parse(authorText),
-                                AffiliationLinker::Parse(affiliationText), out);
+    CorrespondingAuthor::Append(T(author), T(affiliation), T(authors), T(affiliations), out);
     return testing::Utf8Lines(out.text);
 }
 

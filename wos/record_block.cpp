@@ -1,0 +1,337 @@
+#include "wos/record_block.h"
+
+#include "ei/field_table.h"
+#include "text/scan.h"
+#include "wos/affiliation_linker.h"
+#include "wos/author_lines.h"
+#include "wos/corresponding_author.h"
+
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace ruvuvov1::WosExport {
+
+namespace {
+
+constexpr std::array<TextView, 6> kInlineMarkup{u"<inf>", u"</inf>", u"<sup>", u"</sup>", u"<sub>", u"</sub>"};
+
+// The markup at the start of `rest` that a line leaves out: its length and
+// what stands in its place. Inline tags go in every line; the abstract also
+// turns a line break («<br/>», «<br>», «<br />») into a space and drops its
+// «<div …>» wrapper.
+std::size_t MarkupAt(TextView rest, bool abstract, TextView& replacement) {
+    replacement = {};
+    for (TextView tag : kInlineMarkup)
+        if (rest.starts_with(tag)) return tag.size();
+    if (!abstract) return 0;
+    for (TextView lineBreak : {TextView(u"<br/>"), TextView(u"<br>"), TextView(u"<br />")})
+        if (rest.starts_with(lineBreak)) {
+            replacement = u" ";
+            return lineBreak.size();
+        }
+    if (rest.starts_with(u"</div>")) return 6;
+    if (rest.starts_with(u"<div") && rest.size() > 4 && (rest[4] == u'>' || rest[4] == u' ')) {
+        std::size_t close = rest.find(u'>');
+        if (close != TextView::npos) return close + 1;
+    }
+    return 0;
+}
+
+// Hands on the text's pieces between its markup, and what stands for the markup.
+template <typename Piece>
+void ForEachPieceWithoutMarkup(TextView text, bool abstract, Piece piece) {
+    std::size_t from = 0;
+    for (std::size_t open = scan::FindUnit(text, u'<'); open != TextView::npos; open = scan::FindUnit(text, u'<', open + 1)) {
+        TextView replacement;
+        std::size_t length = MarkupAt(text.substr(open), abstract, replacement);
+        if (length == 0) continue;
+        piece(text.substr(from, open - from));
+        piece(replacement);
+        from = open + length;
+        open = from - 1;
+    }
+    piece(text.substr(from));
+}
+
+// The text without its inline markup; `scratch` holds it where anything went.
+TextView WithoutMarkup(TextView text, Text& scratch) {
+    if (scan::FindUnit(text, u'<') == TextView::npos) return text;
+    scratch.clear();
+    ForEachPieceWithoutMarkup(text, false, [&](TextView piece) { scratch.append(piece); });
+    return scratch;
+}
+
+// The value without its markup, on the line being built; spaces at its end left out.
+void AppendWithoutMarkup(TextView value, bool abstract, OutputLines& out) {
+    std::size_t spaces = 0;  // held back until more text comes
+    ForEachPieceWithoutMarkup(value, abstract, [&](TextView piece) {
+        std::size_t kept = piece.find_last_not_of(u' ');
+        if (kept == TextView::npos) {
+            spaces += piece.size();
+            return;
+        }
+        for (; spaces > 0; --spaces) out.Append(u" ");
+        out.Append(piece.substr(0, kept + 1));
+        spaces = piece.size() - kept - 1;
+    });
+}
+
+// The value in capitals, a slice at a time.
+void AppendUpperCase(TextView value, OutputLines& out) {
+    constexpr std::size_t kSlice = 4096;
+    while (!value.empty()) {
+        std::size_t take = std::min(value.size(), kSlice);
+        if (take < value.size() && U16_IS_LEAD(value[take - 1])) ++take;
+        out.Append(UpperCase(value.substr(0, take)));
+        value.remove_prefix(take);
+    }
+}
+
+Text IssnLine(TextView issn) {
+    if (IsNumericText(issn)) return FormatIssn(issn);
+    return Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
+}
+
+// WOS document types for EI's codes, as WOS readers count them.
+struct DocumentType {
+    TextView code, wos;
+};
+constexpr std::array<DocumentType, 11> kDocumentTypes{{
+    {u"JA", u"Article"},
+    {u"CA", u"Proceedings Paper"},
+    {u"IP", u"Article; Early Access"},
+    {u"CH", u"Book Chapter"},
+    {u"MC", u"Book Chapter"},
+    {u"BK", u"Book"},
+    {u"ED", u"Editorial Material"},
+    {u"ER", u"Correction"},
+    {u"LE", u"Letter"},
+    {u"NO", u"Note"},
+    {u"SS", u"Review"},
+}};
+
+// EI's codes are two capital letters; three are taken too.
+bool IsCode(TextView code) {
+    return code.size() >= 2 && code.size() <= 3 &&
+           std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+}
+
+// EI writes a document type with its code: "Journal article (JA)"; an
+// article in press has none.
+TextView DocumentTypeLine(TextView documentType) {
+    TextView type = TrimSpaces(documentType);
+    if (type == u"Article in Press") return u"Article; Early Access";
+    std::size_t open = type.rfind(u" (");
+    if (open == TextView::npos || type.back() != u')') return type;
+    TextView code = type.substr(open + 2, type.size() - open - 3);
+    if (!IsCode(code)) return type;
+    for (const DocumentType& known : kDocumentTypes)
+        if (known.code == code) return known.wos;
+    return TrimSpaces(type.substr(0, open));
+}
+
+// Pages "a-b" give the first and the last page; any other form is the first page as it stands.
+struct PageRange {
+    TextView begin, end;
+};
+PageRange PagesOf(TextView pages) {
+    std::size_t hyphen = pages.find(u'-');
+    if (hyphen != TextView::npos && pages.find(u'-', hyphen + 1) == TextView::npos) {
+        TextView begin = TrimSpaces(pages.substr(0, hyphen)), end = TrimSpaces(pages.substr(hyphen + 1));
+        if (!begin.empty() && !end.empty()) return {begin, end};
+    }
+    return {pages, {}};
+}
+
+bool IsAbstract(TextView abstract) { return !abstract.empty() && abstract != u"No abstract available"; }
+
+// A line of the tag and `content`, stored when `field` is not empty.
+void AddWhenFilled(OutputLines& out, TextView tag, TextView field, TextView content) {
+    if (!field.empty()) out.Add(tag, content);
+}
+void AddWhenFilled(OutputLines& out, TextView tag, TextView field) { AddWhenFilled(out, tag, field, field); }
+
+// The lists of keyword terms: the main heading whole, the controlled and
+// uncontrolled terms separated by " - ". A list that ends in a separator has
+// lost its last space with the value's trailing spaces.
+std::array<TextView, 3> TermLists(const Record& r) {
+    std::array<TextView, 3> lists{r[kMainHeading], r[kControlledTerms], r[kUncontrolledTerms]};
+    for (std::size_t i = 1; i < lists.size(); ++i)
+        if (lists[i].ends_with(u" -")) lists[i].remove_suffix(2);
+    return lists;
+}
+
+// The term of list `list` that begins at `at`, as it stands in the list.
+TextView TermAt(const std::array<TextView, 3>& lists, std::size_t list, std::size_t at) {
+    TextView rest = lists[list].substr(at);
+    if (list == 0) return rest;
+    return rest.substr(0, scan::FindText(rest, u" - "));
+}
+
+bool IsAscii(TextView text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// A hash of the term's case-folded form. Folding leaves ASCII but for its
+// capitals, so an ASCII term is folded on the way, without a copy.
+std::uint64_t FoldedHash(TextView term) {
+    auto hash = [](TextView folded, auto fold) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (char16_t c : folded) h = (h ^ fold(c)) * 1099511628211ull;
+        return h;
+    };
+    if (IsAscii(term)) return hash(term, AsciiLower);
+    return hash(FoldCase(term), [](char16_t c) { return c; });
+}
+
+bool EqualFolded(TextView a, TextView b) {
+    if (IsAscii(a) && IsAscii(b))
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
+    return FoldCase(a) == FoldCase(b);
+}
+
+// The terms once each, whatever their case. The table holds where each
+// distinct term stands (which list, where in it), four bytes for each, and
+// compares the terms themselves, so that no two are ever taken for one.
+class DistinctTerms {
+public:
+    explicit DistinctTerms(const std::array<TextView, 3>& lists) : lists_(lists) {}
+
+    // True for a term not seen before.
+    bool Insert(std::size_t list, std::size_t at, TextView bare) {
+        if (at >= kLongestList) return true;  // no record is this long: it is kept, not compared
+        if (slots_.empty() || (used_ + 1) * 2 > slots_.size()) Grow();
+        std::uint32_t key = static_cast<std::uint32_t>(list << 30 | at);
+        for (std::size_t i = FoldedHash(bare) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == kEmpty) {
+                slots_[i] = key;
+                ++used_;
+                return true;
+            }
+            if (EqualFolded(Bare(slots_[i]), bare)) return false;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t kLongestList = std::size_t{1} << 30;
+
+    TextView Bare(std::uint32_t key) {
+        return TrimSpaces(WithoutMarkup(TermAt(lists_, key >> 30, key & (kLongestList - 1)), scratch_));
+    }
+
+    void Grow() {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), kEmpty);
+        old.swap(slots_);
+        for (std::uint32_t key : old) {
+            if (key == kEmpty) continue;
+            std::size_t i = FoldedHash(Bare(key)) & (slots_.size() - 1);
+            while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = key;
+        }
+    }
+
+    const std::array<TextView, 3>& lists_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
+    Text scratch_;
+};
+
+// Hands on each distinct keyword term in order, without markup and outer spaces.
+void ForEachKeyword(const Record& r, const std::function<void(TextView)>& visit) {
+    std::array<TextView, 3> lists = TermLists(r);
+    DistinctTerms seen(lists);
+    Text scratch;
+    for (std::size_t list = 0; list < lists.size(); ++list) {
+        for (std::size_t at = 0; at <= lists[list].size();) {
+            TextView term = TermAt(lists, list, at);
+            TextView bare = TrimSpaces(WithoutMarkup(term, scratch));
+            if (!bare.empty() && seen.Insert(list, at, bare)) visit(bare);
+            at += term.size() + 3;  // past the " - "
+            if (list == 0 || lists[list].empty()) break;
+        }
+    }
+}
+
+}  // namespace
+
+Text KeywordText(const Record& r) {
+    Text out;
+    ForEachKeyword(r, [&](TextView term) {
+        if (!out.empty()) out += u"; ";
+        out += term;
+    });
+    return out;
+}
+
+bool AppendRecordBlock(const Record& r, OutputLines& out) {
+    std::size_t start = out.text.size();
+    TextView isbn = TrimSpaces(r[kIsbn13]).empty() ? TrimSpaces(r[kIsbn10]) : TrimSpaces(r[kIsbn13]);
+    PageRange pages = PagesOf(r[kPages]);
+
+    out.Add(u"PT J");
+    AuthorLines::AppendNames(u"AU ", r[kAuthors], out);
+    AuthorLines::AppendNames(u"BE ", r[kEditors], out);
+    AuthorLines::AppendNames(u"AF ", r[kAuthors], out);
+    if (!r[kTitle].empty()) {
+        out.Begin(u"TI ");
+        AppendWithoutMarkup(r[kTitle], false, out);
+        out.End();
+    }
+    if (!r[kSourceTitle].empty()) {
+        out.Begin(u"SO ");
+        AppendUpperCase(r[kSourceTitle], out);
+        out.End();
+    }
+    AddWhenFilled(out, u"LA ", r[kLanguage]);
+    AddWhenFilled(out, u"DT ", DocumentTypeLine(r[kDocumentType]));
+    AddWhenFilled(out, u"CT ", TrimSpaces(r[kConferenceName]));
+    AddWhenFilled(out, u"CY ", TrimSpaces(r[kConferenceDate]));
+    AddWhenFilled(out, u"CL ", TrimSpaces(r[kConferenceLocation]));
+    AddWhenFilled(out, u"SP ", TrimSpaces(r[kSponsor]));
+    bool keywords = false;
+    ForEachKeyword(r, [&](TextView term) {
+        out.Begin(keywords ? TextView(u"; ") : TextView(u"ID "));
+        out.Append(term);
+        keywords = true;
+    });
+    if (keywords) out.End();
+    if (IsAbstract(r[kAbstract])) {
+        out.Begin(u"AB ");
+        AppendWithoutMarkup(r[kAbstract], true, out);
+        out.End();
+    }
+    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], r[kAuthorAffiliation], out)) {
+        if (!out.flush) out.text.resize(start);
+        return false;
+    }
+    CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], r[kAuthorAffiliation],
+                                out);
+    AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
+    AddWhenFilled(out, u"PU ", r[kPublisher]);
+    AddWhenFilled(out, u"SN ", r[kIssn],                   IssnLine(r[kIssn]));
+    AddWhenFilled(out, u"EI ", r[kEIssn],                  IssnLine(r[kEIssn]));
+    AddWhenFilled(out, u"BN ", isbn);
+    AddWhenFilled(out, u"JI ", r[kAbbreviatedSourceTitle]);
+    AddWhenFilled(out, u"PY ", r[kPublicationYear]);
+    AddWhenFilled(out, u"VL ", r[kVolume]);
+    AddWhenFilled(out, u"IS ", r[kIssue]);
+    AddWhenFilled(out, u"BP ", pages.begin);
+    AddWhenFilled(out, u"EP ", pages.end);
+    AddWhenFilled(out, u"AR ", TrimSpaces(r[kArticleNumber]));
+    AddWhenFilled(out, u"DI ", r[kDoi]);
+    AddWhenFilled(out, u"PG ", TrimSpaces(r[kPageCount]));
+    out.Add(u"UT WOS:", r[kAccessionNumber]);
+    out.Add(u"ER");
+    return true;
+}
+
+}  // namespace ruvuvov1::WosExport
