@@ -53,7 +53,7 @@ struct Words {
 
 std::string Record(Words& w, long long n) {
     std::string authors, affiliations;
-    int authorCount = 3 + static_cast<int>(w.Next() % 6), placeCount = 1 + static_cast<int>(w.Next() % 3);
+    int authorCount = 10 + static_cast<int>(w.Next() % 21), placeCount = 1 + static_cast<int>(w.Next() % 5);
     for (int a = 0; a < authorCount; ++a)
         authors += (a ? "; " : "") + w.Name() + " (" + std::to_string(1 + a % placeCount) + ")";
     for (int p = 1; p <= placeCount; ++p)
@@ -93,7 +93,7 @@ std::string Record(Words& w, long long n) {
 }
 
 // Writes `records` records into files of at most `perFile` records each.
-std::uintmax_t Generate(const fs::path& folder, long long records, long long perFile = 2000) {
+std::uintmax_t Generate(const fs::path& folder, long long records, long long perFile = 1000) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     Words w;

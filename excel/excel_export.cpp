@@ -199,6 +199,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     // the workbook, where the space it needs is.
     ReplacementFile output, rows, package;
     if ((error = output.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
+    output.WriteBehind();
     if ((error = rows.Open(folder, kOutputName))) return Failure(error);
 
     SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace ruvuvov1 {
 
@@ -165,7 +166,6 @@ std::optional<AnsiCodec> AnsiCodec::Named(const std::string& name, Error& error)
         ucnv_getUnicodeSet(shared->converter, shared->encodable, UCNV_ROUNDTRIP_SET, &setStatus);
         if (U_FAILURE(setStatus)) uset_addRange(shared->encodable, 0, 0x10FFFF);  // the Unicode forms hold all
         uset_freeze(shared->encodable);
-
     }
     if (U_FAILURE(status)) {
         error = {ErrorCode::kUnknownEncoding, name};
@@ -311,13 +311,10 @@ std::string AnsiCodec::EncodeUtf8(TextView text) {
     return out;
 }
 
-void AnsiCodec::EncodeAppend(TextView text, std::string& out, long long* inexact) const {
-    if (shared_->utf8) {
-        EncodeUtf8Append(text, out, inexact);
-        return;
-    }
-    UConverter* converter = shared_->converter;
-    EncodeContext context{shared_->encodable};
+namespace {
+
+void EncodeWith(UConverter* converter, const USet* encodable, TextView text, std::string& out, long long* inexact) {
+    EncodeContext context{encodable};
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter, WriteNearestCharacter, &context, nullptr, nullptr, &status);
     ucnv_resetFromUnicode(converter);
@@ -330,6 +327,30 @@ void AnsiCodec::EncodeAppend(TextView text, std::string& out, long long* inexact
                                          reinterpret_cast<const UChar*>(sourceEnd), nullptr, flush, status);
                     });
     if (inexact) *inexact += context.inexact;
+}
+
+}  // namespace
+
+void AnsiCodec::EncodeAppend(TextView text, std::string& out, long long* inexact) const {
+    if (shared_->utf8) return EncodeUtf8Append(text, out, inexact);
+    EncodeWith(shared_->converter, shared_->encodable, text, out, inexact);
+}
+
+AnsiCodec::Encoder AnsiCodec::NewEncoder() const {
+    Encoder encoder;
+    encoder.shared_ = shared_;
+    if (!shared_->utf8) {
+        // A converter opened afresh, not cloned: the shared one may be encoding on another thread.
+        UErrorCode status = U_ZERO_ERROR;
+        encoder.converter_.reset(ucnv_open(shared_->name.c_str(), &status));
+        if (U_FAILURE(status)) throw std::bad_alloc();
+    }
+    return encoder;
+}
+
+void AnsiCodec::Encoder::EncodeAppend(TextView text, std::string& out, long long* inexact) {
+    if (!converter_) return EncodeUtf8Append(text, out, inexact);
+    EncodeWith(converter_.get(), shared_->encodable, text, out, inexact);
 }
 
 std::string AnsiCodec::Encode(TextView text) const {

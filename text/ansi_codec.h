@@ -15,6 +15,8 @@ struct USet;
 namespace ruvuvov1 {
 
 class AnsiCodec {
+    struct Shared;
+
 public:
     // The code page of the user's locale as the C library reports it (call
     // setlocale(LC_ALL, "") first); UTF-8 where the locale's is plain ASCII.
@@ -44,6 +46,19 @@ public:
     };
     Decoder NewDecoder() const;
 
+    // Encodes as EncodeAppend() does, with a conversion state of its own:
+    // each thread that encodes at once needs its own encoder.
+    class Encoder {
+    public:
+        void EncodeAppend(TextView text, std::string& out, long long* inexact = nullptr);
+
+    private:
+        friend class AnsiCodec;
+        std::shared_ptr<const Shared> shared_;
+        std::unique_ptr<UConverter, Decoder::Closer> converter_;  // null for UTF-8
+    };
+    Encoder NewEncoder() const;
+
     // The whole of `bytes`; invalid byte sequences become U+FFFD. No
     // byte-order mark is looked at.
     Text Decode(std::string_view bytes) const;
@@ -52,6 +67,7 @@ public:
     // written without its accents where the code page holds the bare letter
     // ("Özsu" as "Ozsu" in GBK), anything else it cannot hold as "?".
     // `inexact`, when given, counts the characters not written as they are.
+    // Not for several threads at once: they take an Encoder each.
     void EncodeAppend(TextView text, std::string& out, long long* inexact = nullptr) const;
     std::string Encode(TextView text) const;
 
@@ -66,7 +82,6 @@ public:
     static void EncodeUtf8Append(TextView text, std::string& out, long long* replaced = nullptr);
 
 private:
-    struct Shared;
     explicit AnsiCodec(std::shared_ptr<Shared> shared);
 
     std::shared_ptr<Shared> shared_;

@@ -109,6 +109,11 @@ public:
     Error Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy = {});
     bool IsOpen() const { return pending_; }
     Error Write(std::string_view bytes);
+    // From now on the system starts putting each few megabytes written on
+    // disk at once, so that the commit's sync finds little left to do: for
+    // an output, not for a scratch file that is never kept. Only a hint;
+    // where the system has no such call, nothing changes.
+    void WriteBehind() { writeBehind_ = true; }
     // Another writer fills the file by LibraryPath() from now on. On POSIX
     // the descriptor stays open, holding the lock; Windows lets no other
     // writer in while it is open, so there it is closed.
@@ -136,6 +141,8 @@ private:
     std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
     int slot_ = -1;  // where the signal handler finds the temporary file
     bool pending_ = false;
+    bool writeBehind_ = false;
+    std::uint64_t written_ = 0, handedToDisk_ = 0;  // bytes
 };
 
 // Runs `work` with the process's standard error going nowhere, for a library

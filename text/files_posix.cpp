@@ -267,6 +267,7 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
     Discard();
     folder_ = &folder;
     target_ = Name(target);
+    written_ = handedToDisk_ = 0;
     int dir = static_cast<int>(folder.Handle());
     FolderLock lock(dir);
     RemoveAbandonedTemporaries(dir, target, tidy);
@@ -300,7 +301,17 @@ Error ReplacementFile::Write(std::string_view bytes) {
             return Failure(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
+        written_ += static_cast<std::uint64_t>(put);
     }
+#ifdef __linux__
+    constexpr std::uint64_t kWriteBehindBytes = 8 << 20;
+    if (writeBehind_ && written_ - handedToDisk_ >= kWriteBehindBytes) {
+        // Starts the writing and returns; a failure shows in the commit's sync.
+        ::sync_file_range(static_cast<int>(fd_), static_cast<off_t>(handedToDisk_),
+                          static_cast<off_t>(written_ - handedToDisk_), SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
+    }
+#endif
     return {};
 }
 

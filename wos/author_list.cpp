@@ -66,16 +66,18 @@ std::vector<TextView> Entries(TextView list, TextView separator) {
 
 TextView NameOf(TextView entry, std::vector<long long>* numbers) {
     TextView rest = TrimEnd(entry);
-    std::vector<long long> found;  // the markers come off from the end: their numbers in reverse
+    // The markers come off from the end: each one's numbers are turned
+    // round as they come, and all of them once more at the end.
+    std::size_t first = numbers ? numbers->size() : 0;
     while (!rest.empty() && rest.back() == u')') {
         std::size_t open = rest.rfind(u'(');
         if (open == TextView::npos) break;
-        std::size_t mark = found.size();
-        if (!ReadNumbers(rest.substr(open + 1, rest.size() - open - 2), &found)) break;
-        std::reverse(found.begin() + static_cast<std::ptrdiff_t>(mark), found.end());
+        std::size_t mark = numbers ? numbers->size() : 0;
+        if (!ReadNumbers(rest.substr(open + 1, rest.size() - open - 2), numbers)) break;
+        if (numbers) std::reverse(numbers->begin() + static_cast<std::ptrdiff_t>(mark), numbers->end());
         rest = TrimEnd(rest.substr(0, open));
     }
-    if (numbers) numbers->insert(numbers->end(), found.rbegin(), found.rend());
+    if (numbers) std::reverse(numbers->begin() + static_cast<std::ptrdiff_t>(first), numbers->end());
     return TrimSpaces(rest);
 }
 

@@ -2,9 +2,11 @@
 
 #include "ei/export_reader.h"
 #include "text/files.h"
+#include "text/ordered_work.h"
 #include "text/path_text.h"
 
 #include <cerrno>
+#include <memory>
 #include <array>
 #include <vector>
 
@@ -29,30 +31,133 @@ Error CheckOutputIsOurs(const Folder& folder) {
     return {ErrorCode::kOutputInTheWay, PathText(folder.PathOf(kOutputName)), ""};
 }
 
-// Writes each record's block as the reader hands the record on, so that
-// only the record being read is held.
+// Records are copied into batches as the reader hands them on; each
+// batch's blocks are built and encoded on a worker thread and written in
+// the order the records came, so that EI.txt is what one thread writes.
+constexpr std::size_t kBatchUnits = 1 << 17;
+// A batch's encoded blocks stop growing here (only linked affiliations
+// make a block much longer than its record): the batch's other records
+// are written by the writing thread, their lines handed on as they grow.
+constexpr std::size_t kBatchBytes = 1 << 20;
+
+// The records of a batch, copied out of the reader's buffers. A batch is
+// used again once written, so that its buffers are made only a few times.
+struct Batch {
+    struct Stored {
+        long long number;
+        std::size_t firstValue, valueCount;
+        std::array<int, kKnownFieldEnd> slot;
+    };
+    Text text;                         // the values' text; reserved whole, so the views stay put
+    std::vector<Record::Value> values; // viewing `text`
+    std::vector<Stored> records;
+    AnsiCodec::Encoder encoder;
+    std::string bytes;                 // the blocks of the first `done` records
+    std::size_t done = 0;
+    long long inexact = 0;
+
+    void Add(const Record& record) {
+        records.push_back({record.number, values.size(), record.values.size(), record.slot});
+        for (const Record::Value& value : record.values) {
+            std::size_t at = text.size();
+            text.append(value.text);
+            values.push_back({value.field, TextView(text).substr(at, value.text.size())});
+        }
+    }
+
+    // The record at `index` in `record`, whose buffers are used again.
+    void Load(std::size_t index, Record& record) const {
+        const Stored& stored = records[index];
+        record.number = stored.number;
+        record.slot = stored.slot;
+        auto first = values.begin() + static_cast<std::ptrdiff_t>(stored.firstValue);
+        record.values.assign(first, first + static_cast<std::ptrdiff_t>(stored.valueCount));
+    }
+
+    void Clear() {
+        text.clear();
+        values.clear();
+        records.clear();
+        bytes.clear();
+        done = 0;
+        inexact = 0;
+    }
+};
+
+std::size_t UnitsOf(const Record& record) {
+    std::size_t units = 0;
+    for (const Record::Value& value : record.values) units += value.text.size();
+    return units;
+}
+
+// One record's block and the empty line after it.
+bool AppendBlock(const Record& record, OutputLines& out) {
+    if (!AppendRecordBlock(record, out)) return false;
+    out.Add(u"");
+    return true;
+}
+
+// Builds the batch's blocks until its bytes are full or a record cannot be
+// written; what is left is the writing thread's.
+void BuildBlocks(Batch& batch) {
+    bool full = false;
+    OutputLines out;
+    out.flush = [&](Text& text) {
+        full = full || batch.bytes.size() >= kBatchBytes;
+        if (!full) batch.encoder.EncodeAppend(text, batch.bytes, &batch.inexact);
+        text.clear();
+    };
+    Record record;
+    for (std::size_t i = 0; i < batch.records.size(); ++i) {
+        batch.Load(i, record);
+        std::size_t bytes = batch.bytes.size();
+        long long inexact = batch.inexact;
+        bool written = AppendBlock(record, out);
+        out.flush(out.text);
+        if (!written || full) {
+            batch.bytes.resize(bytes);
+            batch.inexact = inexact;
+            return;
+        }
+        ++batch.done;
+    }
+}
+
 class BlockWriter {
 public:
-    BlockWriter(const AnsiCodec& codec, const Folder& folder) : codec_(codec), folder_(folder) {
-        // A long record goes to the file as its lines grow.
-        out_.flush = [this](Text& text) { Flush(text); };
+    BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads)
+        : codec_(codec), folder_(folder),
+          work_(threads, [this](std::shared_ptr<Batch>& batch) {
+              Deliver(*batch);
+              batch->Clear();
+              spare_.push_back(std::move(batch));
+          }) {
+        // Lines written here go to the file as they grow.
+        out_.flush = [this](Text& text) { WriteLines(text); };
         out_.Add(u"FN Thomson Reuters Web of Knowledge");
         out_.Add(u"VR 1.0");
     }
 
     void Put(const Record& record) {
         if (error_) return;
-        if (!AppendRecordBlock(record, out_)) {
-            error_ = {ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)};
+        std::size_t units = UnitsOf(record);
+        if (units > kBatchUnits) {  // too long for a batch: written here, after all before it
+            SubmitBatch();
+            work_.Finish();
+            WriteBlock(record);
             return;
         }
-        out_.Add(u"");
+        if (batch_ && batch_->text.size() + units > kBatchUnits) SubmitBatch();
+        if (!batch_) batch_ = FreshBatch();
+        batch_->Add(record);
     }
 
     // The end marker, and the file in place of the earlier one.
     Error Finish() {
+        SubmitBatch();
+        work_.Finish();
         out_.text += u"EF";  // the end marker has no line break after it
-        Flush(out_.text);
+        WriteLines(out_.text);
         if (error_) return error_;
         // A user's export saved as EI.txt while this run went on is kept, too.
         return file_.Commit([this] { return CheckOutputIsOurs(folder_); });
@@ -62,16 +167,60 @@ public:
     long long Inexact() const { return inexact_; }
 
 private:
-    // Encodes the lines into the file, and empties them. The file is made at
-    // the first flush, so that a folder that cannot be read is reported as such.
-    void Flush(Text& text) {
-        if (!error_ && !file_.IsOpen()) error_ = file_.Open(folder_, kOutputName, EiExportReader::kOutputNames);
-        if (!error_) {
-            bytes_.clear();
-            codec_.EncodeAppend(text, bytes_, &inexact_);
-            error_ = file_.Write(bytes_);
+    std::shared_ptr<Batch> FreshBatch() {
+        if (!spare_.empty()) {
+            std::shared_ptr<Batch> batch = std::move(spare_.back());
+            spare_.pop_back();
+            return batch;
         }
+        auto batch = std::make_shared<Batch>();
+        batch->text.reserve(kBatchUnits);
+        batch->encoder = codec_.NewEncoder();
+        return batch;
+    }
+
+    void SubmitBatch() {
+        if (!batch_) return;
+        std::shared_ptr<Batch> batch = std::move(batch_);
+        work_.Submit([batch] {
+            BuildBlocks(*batch);
+            return batch;
+        });
+    }
+
+    // On the writing thread, in the records' order.
+    void Deliver(Batch& batch) {
+        WriteLines(out_.text);  // the lines before the batch's
+        Write(batch.bytes);
+        inexact_ += batch.inexact;
+        Record record;
+        for (std::size_t i = batch.done; i < batch.records.size(); ++i) {
+            batch.Load(i, record);
+            WriteBlock(record);
+        }
+    }
+
+    void WriteBlock(const Record& record) {
+        if (error_) return;
+        if (!AppendBlock(record, out_))
+            error_ = {ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)};
+    }
+
+    void WriteLines(Text& text) {
+        bytes_.clear();
+        if (!error_) codec_.EncodeAppend(text, bytes_, &inexact_);
+        Write(bytes_);
         text.clear();
+    }
+
+    // The file is made at the first write, so that a folder that cannot be
+    // read is reported as such. Nothing is written after a failure.
+    void Write(std::string_view bytes) {
+        if (!error_ && !file_.IsOpen()) {
+            error_ = file_.Open(folder_, kOutputName, EiExportReader::kOutputNames);
+            file_.WriteBehind();
+        }
+        if (!error_ && !bytes.empty()) error_ = file_.Write(bytes);
     }
 
     const AnsiCodec& codec_;
@@ -80,7 +229,10 @@ private:
     OutputLines out_;
     std::string bytes_;
     long long inexact_ = 0;
-    Error error_;            // the first failure; nothing more is written after it
+    Error error_;  // the first failure
+    std::shared_ptr<Batch> batch_;
+    std::vector<std::shared_ptr<Batch>> spare_;  // written, to be filled again
+    OrderedWork<std::shared_ptr<Batch>> work_;  // last: its workers stop before the rest goes
 };
 
 }  // namespace
@@ -91,7 +243,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     if ((error = folder.Open(path))) return Failure(error);
     if ((error = CheckOutputIsOurs(folder))) return Failure(error);
 
-    BlockWriter writer(codec, folder);
+    BlockWriter writer(codec, folder, options.threads ? options.threads : MachineThreads());
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
     EiExportReader::Outcome read =

@@ -488,6 +488,54 @@ TEST(WosExport, TakesAnyNumberOfRecords) {
               37 + 8 + 530000 * std::string("PT J\r\nTI x\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
 }
 
+// What the text export writes on `threads` threads: the file, or the error's message.
+std::string ExportedOn(unsigned threads, const std::filesystem::path& folder, const AnsiCodec& codec) {
+    EiExportReader::Options options;
+    options.threads = threads;
+    ExportResult result = WosExport::Export(folder, codec, options);
+    if (result.error) return "error: " + Message(result.error);
+    std::ifstream file(folder / "EI.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {}) + "\ninexact " + std::to_string(result.inexact);
+}
+
+void CopyFolder(const std::filesystem::path& from, const TestFolder& to) {
+    int n = 0;
+    for (const auto& file : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(file.path(), to.Path() / ("export-" + std::to_string(++n) + ".txt"));
+}
+
+// Blocks are built on several threads and written in the records' order:
+// EI.txt is byte for byte what one thread writes, whatever the records hold.
+TEST(WosExport, AnyNumberOfThreadsWritesTheSameFile) {
+    TestFolder examples, corpus, shapes;
+    CopyFolder(RUVUVOV1_EXAMPLES, examples);
+    CopyFolder(RUVUVOV1_FUZZ_CORPUS, corpus);
+    examples.Write("real.txt", testing::Basket({&testing::kCompendexArticle, &testing::kInspecConferenceArticle,
+                                                &testing::kCompendexProceedings, &testing::kArticleInPress}));
+    // Records that fill many batches, one too long for any batch, and one
+    // whose linked affiliations outgrow its batch.
+    std::string text, linkedAuthors, linkedPlaces;
+    for (int i = 1; i <= 2000; ++i) linkedAuthors += (i > 1 ? "; Author" : "Author") + std::to_string(i) + ", A. (1)";
+    for (int n = 1; n <= 300; ++n) linkedPlaces += (n > 1 ? "; (1) Lab " : "(1) Lab ") + std::to_string(n) + ", China";
+    for (int i = 1; i <= 300; ++i) {
+        text += "<RECORD " + std::to_string(i) + ">\r\nAccession number:" + std::to_string(i) + "\r\nTitle:Caf\xC3\xA9 " +
+                std::string(static_cast<std::size_t>(i * 37 % 5000), 'x') + "\r\n";
+        if (i == 100) text += "Abstract:" + std::string(300000, 'a') + "\r\n";
+        if (i == 200) text += "Authors:" + linkedAuthors + "\r\nAuthor affiliation:" + linkedPlaces + "\r\n";
+    }
+    shapes.Write("a.txt", text);
+
+    Error error;
+    AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
+    for (const TestFolder* folder : {&examples, &corpus, &shapes})
+        for (const AnsiCodec& codec : {testing::Utf8Codec(), gbk}) {
+            std::string one = ExportedOn(1, folder->Path(), codec);
+            EXPECT_EQ(one.rfind("error", 0), std::string::npos) << one;
+            for (unsigned threads : {2u, 8u}) EXPECT_TRUE(ExportedOn(threads, folder->Path(), codec) == one) << threads;
+        }
+    EXPECT_NE(ExportedOn(8, shapes.Path(), gbk).find("\r\n   [Author1, A.; Author2, A.; "), std::string::npos);
+}
+
 TEST(WosExportRun, ShowsStartThenEndMessageOrTheError) {
     ExportRun run;
     run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
