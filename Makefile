@@ -4,12 +4,13 @@
 BUILD       ?= build
 WINDOWS     ?= build-windows
 ASAN_BUILD  ?= build-asan
+TSAN_BUILD  ?= build-tsan
 FUZZ_BUILD  ?= build-fuzz
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-unit test-sanitizers test-fuzz test-windows windows bench fuzz install \
+.PHONY: all deps build run test test-unit test-sanitizers test-threads test-fuzz test-windows windows bench fuzz install \
 	screenshot clean
 
 all: build
@@ -26,7 +27,7 @@ build: deps
 run: build
 	@bash scripts/run-examples.sh $(BUILD)
 
-test: test-unit test-sanitizers test-fuzz test-windows
+test: test-unit test-sanitizers test-threads test-fuzz test-windows
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -38,6 +39,14 @@ test-sanitizers: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The exports' tests with ThreadSanitizer: both exports work on several threads.
+test-threads: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF \
+	  -DRUVUVOV1_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) \
+	  -R 'WosExport|ExcelExport|SavedWorkbook|BadInput|Failures'
 
 $(FUZZ_BUILD)/bin/.built: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -83,4 +92,4 @@ screenshot: build
 	  $(BUILD)/bin/window_tests screenshot aLongExportShowsProgressAndCancelLeavesTheEarlierOutput speaksTheUsersLanguage
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WINDOWS)

@@ -2,6 +2,7 @@
 
 #include "ei/entities.h"
 #include "text/files.h"
+#include "text/ordered_work.h"
 #include "text/path_text.h"
 #include "text/scan.h"
 #include "text/text_arena.h"
@@ -254,6 +255,11 @@ struct Reading {
     std::string bytes;  // both buffers keep their storage from file to file
     Text text;
     bool stopped = false;
+    // Where the reading has more than one thread, the next block is read on
+    // a thread of its own while the current one is cut into lines.
+    std::optional<SerialWork> readAhead;
+    std::string nextBytes;
+    Error nextError;
 
     bool KeepGoing() {
         progress.records = builder.Delivered();
@@ -436,12 +442,21 @@ public:
         r_.builder.WatchLineBuffer(&r_.text);
         r_.text.clear();
         std::uint64_t offset = 0;
+        // No read outlives the file, whatever ends the reading.
+        struct AwaitReadAhead {
+            std::optional<SerialWork>& readAhead;
+            ~AwaitReadAhead() {
+                if (readAhead) readAhead->Wait();
+            }
+        } await{r_.readAhead};
         Error error = Decode(std::string_view(r_.bytes).substr(mark.markBytes), offset + mark.markBytes, last);
         for (std::size_t resume = 0; !error;) {
+            std::uint64_t next = offset + r_.bytes.size();
+            if (!last) StartReading(next, blockBytes);
             TextView text = r_.text;
             std::size_t consumed = CutLines(text, ends, last, r_, resume);
             r_.progress.bytesDone += r_.bytes.size();
-            offset += r_.bytes.size();
+            offset = next;
             // A record took the buffer over with a long value: what is left goes on in a new one.
             if (r_.builder.TookLineBuffer()) r_.text.assign(text.substr(consumed));
             else r_.text.erase(0, consumed);
@@ -449,7 +464,7 @@ public:
             if (last || !r_.KeepGoing()) break;
             // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
             resume = r_.text.size() > kLoneLfLookahead ? r_.text.size() - kLoneLfLookahead : 0;
-            if ((error = file_.ReadAt(offset, blockBytes, r_.bytes))) break;
+            if ((error = FinishReading(offset, blockBytes))) break;
             last = r_.bytes.size() < blockBytes;
             error = Decode(r_.bytes, offset, last);
         }
@@ -464,6 +479,19 @@ public:
     }
 
 private:
+    // The block at `offset` is read beside the cutting of the one before it;
+    // FinishReading() puts it in r_.bytes.
+    void StartReading(std::uint64_t offset, std::size_t bytes) {
+        if (r_.readAhead)
+            r_.readAhead->Post([this, offset, bytes] { r_.nextError = file_.ReadAt(offset, bytes, r_.nextBytes); });
+    }
+    Error FinishReading(std::uint64_t offset, std::size_t bytes) {
+        if (!r_.readAhead) return file_.ReadAt(offset, bytes, r_.bytes);
+        r_.readAhead->Drain();
+        r_.bytes.swap(r_.nextBytes);
+        return std::exchange(r_.nextError, {});
+    }
+
     // Exports end lines in CR LF. A file without any was saved by an editor
     // that ends them in LF, or, without LF as well, in CR alone. The bytes
     // tell, in any code page that keeps ASCII as it is; UTF-16 is decoded.
@@ -604,6 +632,7 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
     if (outcome.failure) return outcome;
     std::erase_if(files, [&folder](const FolderEntry& file) { return IsOwnOutput(folder, file); });
     Reading reading(codec, sink, options, outcome);
+    if ((options.threads ? options.threads : MachineThreads()) > 1) reading.readAhead.emplace(1);
     reading.progress.files = files.size();
     for (const FolderEntry& file : files) reading.progress.bytes += file.size;
     for (const FolderEntry& file : files) {

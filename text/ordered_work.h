@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ruvuvov1 {
@@ -137,6 +138,85 @@ private:
     std::deque<Job> jobs_;
     std::deque<std::shared_ptr<Slot>> pending_;
     bool stopping_ = false;
+};
+
+// Tasks run one after the other, in the order they came, on a thread of
+// their own: a stage of work that the submitting thread need not wait for.
+class SerialWork {
+public:
+    // At most `waiting` tasks wait at once; Post() waits for room beyond that.
+    explicit SerialWork(std::size_t waiting = 4) : waiting_(waiting), thread_([this] { Work(); }) {}
+
+    // Tasks not yet begun are dropped.
+    ~SerialWork() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            tasks_.clear();
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    SerialWork(const SerialWork&) = delete;
+    SerialWork& operator=(const SerialWork&) = delete;
+
+    void Post(std::function<void()> task) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return tasks_.size() < waiting_; });
+            tasks_.push_back(std::move(task));
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until every task posted has run; a task that threw passes its
+    // exception on here, and the tasks after it were dropped.
+    void Drain() {
+        Wait();
+        std::lock_guard lock(mutex_);
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+    // The same, without the exception: for a caller that is unwinding.
+    void Wait() noexcept {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return tasks_.empty() && !running_; });
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            running_ = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                task();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            running_ = false;
+            if (failure) {
+                failure_ = failure;
+                tasks_.clear();
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const std::size_t waiting_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> tasks_;
+    std::exception_ptr failure_;
+    bool running_ = false, stopping_ = false;
+    std::thread thread_;  // last: it starts once the rest is ready
 };
 
 }  // namespace ruvuvov1

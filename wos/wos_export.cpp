@@ -5,7 +5,10 @@
 #include "text/ordered_work.h"
 #include "text/path_text.h"
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <memory>
 #include <array>
 #include <vector>
@@ -123,15 +126,16 @@ void BuildBlocks(Batch& batch) {
     }
 }
 
+// The reading thread copies the records into batches, worker threads build
+// their blocks, and one more thread writes them, so that the reading
+// thread only reads. The file, its lines and its error belong to the
+// writing thread while a batch is being written, else to the reading one.
 class BlockWriter {
 public:
     BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads)
-        : codec_(codec), folder_(folder),
-          work_(threads, [this](std::shared_ptr<Batch>& batch) {
-              Deliver(*batch);
-              batch->Clear();
-              spare_.push_back(std::move(batch));
-          }) {
+        : codec_(codec), folder_(folder), encoder_(codec.NewEncoder()),
+          work_(threads, [this](std::shared_ptr<Batch>& batch) { Hand(std::move(batch)); }) {
+        if (threads > 1) writer_.emplace();
         // Lines written here go to the file as they grow.
         out_.flush = [this](Text& text) { WriteLines(text); };
         out_.Add(u"FN Thomson Reuters Web of Knowledge");
@@ -139,11 +143,10 @@ public:
     }
 
     void Put(const Record& record) {
-        if (error_) return;
+        if (failed_) return;
         std::size_t units = UnitsOf(record);
         if (units > kBatchUnits) {  // too long for a batch: written here, after all before it
-            SubmitBatch();
-            work_.Finish();
+            WaitForTheWrites();
             WriteBlock(record);
             return;
         }
@@ -154,8 +157,7 @@ public:
 
     // The end marker, and the file in place of the earlier one.
     Error Finish() {
-        SubmitBatch();
-        work_.Finish();
+        WaitForTheWrites();
         out_.text += u"EF";  // the end marker has no line break after it
         WriteLines(out_.text);
         if (error_) return error_;
@@ -168,10 +170,13 @@ public:
 
 private:
     std::shared_ptr<Batch> FreshBatch() {
-        if (!spare_.empty()) {
-            std::shared_ptr<Batch> batch = std::move(spare_.back());
-            spare_.pop_back();
-            return batch;
+        {
+            std::lock_guard lock(spareMutex_);
+            if (!spare_.empty()) {
+                std::shared_ptr<Batch> batch = std::move(spare_.back());
+                spare_.pop_back();
+                return batch;
+            }
         }
         auto batch = std::make_shared<Batch>();
         batch->text.reserve(kBatchUnits);
@@ -188,8 +193,26 @@ private:
         });
     }
 
-    // On the writing thread, in the records' order.
-    void Deliver(Batch& batch) {
+    // Every batch built and written: the file is the reading thread's again.
+    void WaitForTheWrites() {
+        SubmitBatch();
+        work_.Finish();
+        if (writer_) writer_->Drain();
+    }
+
+    // Hands a built batch to the writing thread, in the records' order.
+    void Hand(std::shared_ptr<Batch> batch) {
+        auto write = [this, batch] {
+            WriteBatch(*batch);
+            batch->Clear();
+            std::lock_guard lock(spareMutex_);
+            spare_.push_back(batch);
+        };
+        if (writer_) writer_->Post(write);
+        else write();
+    }
+
+    void WriteBatch(Batch& batch) {
         WriteLines(out_.text);  // the lines before the batch's
         Write(batch.bytes);
         inexact_ += batch.inexact;
@@ -203,12 +226,12 @@ private:
     void WriteBlock(const Record& record) {
         if (error_) return;
         if (!AppendBlock(record, out_))
-            error_ = {ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)};
+            Fail({ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)});
     }
 
     void WriteLines(Text& text) {
         bytes_.clear();
-        if (!error_) codec_.EncodeAppend(text, bytes_, &inexact_);
+        if (!error_) encoder_.EncodeAppend(text, bytes_, &inexact_);
         Write(bytes_);
         text.clear();
     }
@@ -216,23 +239,34 @@ private:
     // The file is made at the first write, so that a folder that cannot be
     // read is reported as such. Nothing is written after a failure.
     void Write(std::string_view bytes) {
-        if (!error_ && !file_.IsOpen()) {
-            error_ = file_.Open(folder_, kOutputName, EiExportReader::kOutputNames);
+        if (error_) return;
+        if (!file_.IsOpen()) {
+            if (Error error = file_.Open(folder_, kOutputName, EiExportReader::kOutputNames)) return Fail(error);
             file_.WriteBehind();
         }
-        if (!error_ && !bytes.empty()) error_ = file_.Write(bytes);
+        if (!bytes.empty())
+            if (Error error = file_.Write(bytes)) Fail(error);
+    }
+
+    void Fail(const Error& error) {
+        error_ = error;
+        failed_ = true;
     }
 
     const AnsiCodec& codec_;
     const Folder& folder_;
     ReplacementFile file_;
     OutputLines out_;
+    AnsiCodec::Encoder encoder_;
     std::string bytes_;
     long long inexact_ = 0;
-    Error error_;  // the first failure
+    Error error_;                     // the first failure
+    std::atomic<bool> failed_ = false;  // the same, for the reading thread to stop early
     std::shared_ptr<Batch> batch_;
+    std::mutex spareMutex_;
     std::vector<std::shared_ptr<Batch>> spare_;  // written, to be filled again
-    OrderedWork<std::shared_ptr<Batch>> work_;  // last: its workers stop before the rest goes
+    std::optional<SerialWork> writer_;          // none on one thread
+    OrderedWork<std::shared_ptr<Batch>> work_;  // last: its workers stop first
 };
 
 }  // namespace
