@@ -1,10 +1,12 @@
 #include "excel/sheet_xml.h"
 
 #include "text/ansi_codec.h"
+#include "text/scan.h"
 
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ruvuvov1::SheetXml {
 
@@ -23,26 +25,67 @@ bool IsEscapedControl(unsigned c) { return c >= 1 && c < 0x20 && c != u'\t' && c
 // White space at an end of the stored text: the others are written as "_xHHHH_".
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// The UTF-8 text as XML character data: control characters as "_xHHHH_", "&", "<" and ">" as references.
+// The UTF-8 text as XML character data: control characters as "_xHHHH_",
+// "&", "<" and ">" as references; the runs between them appended whole.
 void AppendEscaped(std::string_view utf8, std::string& xml) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (char c : utf8) {
-        auto u = static_cast<unsigned char>(c);
-        if (IsEscapedControl(u)) {
-            xml += "_x00";
-            xml += kHex[u >> 4];
-            xml += kHex[u & 0xF];
-            xml += '_';
-        } else if (c == '&') {
-            xml += "&amp;";
-        } else if (c == '<') {
-            xml += "&lt;";
-        } else if (c == '>') {
-            xml += "&gt;";
-        } else {
-            xml += c;
-        }
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto u = static_cast<unsigned char>(utf8[i]);
+        if (u > '>' || (u >= 0x20 && u != '&' && u != '<' && u != '>') || u == '\t' || u == '\n') continue;
+        xml.append(utf8, from, i - from);
+        from = i + 1;
+        if (u == '&') xml += "&amp;";
+        else if (u == '<') xml += "&lt;";
+        else if (u == '>') xml += "&gt;";
+        else if (IsEscapedControl(u)) xml.append("_x00").append(1, kHex[u >> 4]).append(1, kHex[u & 0xF]).append(1, '_');
+        else xml += utf8[i];  // NUL, which no stored text holds
     }
+    xml.append(utf8, from);
+}
+
+// Whether the value is stored as it stands: short enough, and nothing in it
+// that a cell changes or counts longer (control characters, "_", the two
+// non-characters).
+bool StoredAsItStands(TextView value) {
+    if (value.size() > kCellCharacters) return false;
+    for (char16_t c : value)
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == u'_' || c >= 0xFFFE) return false;
+    return true;
+}
+
+// Appends the leading units of `text` that stand in the XML as they are
+// (printable ASCII but "&", "<", ">" and "_", and tab and line feed),
+// eight at a time; returns how many.
+std::size_t AppendPlainAscii(TextView text, std::string& xml) {
+    using Mask = std::int16_t __attribute__((vector_size(16)));
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        scan::Units v = scan::Load(text.data() + i);
+        Mask printable = (v >= 0x20) & (v < 0x7F);
+        Mask special = (v == u'&') | (v == u'<') | (v == u'>') | (v == u'_');
+        Mask kept = (printable & ~special) | (v == u'\t') | (v == u'\n');
+        if (scan::Any(reinterpret_cast<scan::Units>(~kept))) break;
+        Bytes narrow = __builtin_convertvector(v, Bytes);
+        xml.append(reinterpret_cast<const char*>(&narrow), sizeof narrow);
+    }
+    for (; i < text.size(); ++i) {
+        char16_t c = text[i];
+        bool kept = (c >= 0x20 && c < 0x7F && c != u'&' && c != u'<' && c != u'>' && c != u'_') || c == u'\t' || c == u'\n';
+        if (!kept) break;
+        xml += static_cast<char>(c);
+    }
+    return i;
+}
+
+bool IsSpaceUnit(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
+void AppendColumnName(int column, std::string& xml) {
+    char name[8];
+    std::size_t size = 0;
+    for (int n = column; n > 0 && size < sizeof name; n = (n - 1) / 26) name[size++] = static_cast<char>('A' + (n - 1) % 26);
+    while (size > 0) xml += name[--size];
 }
 
 }  // namespace
@@ -82,18 +125,43 @@ std::string ColumnName(int column) {
 }
 
 bool AppendRow(long long row, const std::vector<Cell>& cells, std::string& xml, long long& cut) {
-    std::string number = std::to_string(row), utf8;
+    char number[24];
+    std::string_view digits(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, "%lld", row)));
     std::size_t start = xml.size();
     bool any = false;
-    xml += "<row r=\"" + number + "\">";
+    xml.append("<row r=\"").append(digits).append("\">");
+    std::string utf8;
+    Text stored;
     for (const Cell& cell : cells) {
-        bool wasCut = false;
+        if (cell.text.empty()) continue;
+        // Most values are plain ASCII: they go into the XML as they are, in one pass.
+        if (cell.text.size() <= kCellCharacters) {
+            std::size_t before = xml.size();
+            xml += "<c r=\"";
+            AppendColumnName(cell.column, xml);
+            xml.append(digits).append("\" t=\"inlineStr\"><is>");
+            xml += IsSpaceUnit(cell.text.front()) || IsSpaceUnit(cell.text.back()) ? "<t xml:space=\"preserve\">" : "<t>";
+            if (AppendPlainAscii(cell.text, xml) == cell.text.size()) {
+                xml += "</t></is></c>";
+                any = true;
+                continue;
+            }
+            xml.resize(before);
+        }
         utf8.clear();
-        AnsiCodec::EncodeUtf8Append(CellText(cell.text, wasCut), utf8);
-        cut += wasCut;
+        if (StoredAsItStands(cell.text)) {
+            AnsiCodec::EncodeUtf8Append(cell.text, utf8);
+        } else {
+            bool wasCut = false;
+            stored = CellText(cell.text, wasCut);
+            cut += wasCut;
+            AnsiCodec::EncodeUtf8Append(stored, utf8);
+        }
         if (utf8.empty()) continue;
         any = true;
-        xml += "<c r=\"" + ColumnName(cell.column) + number + "\" t=\"inlineStr\"><is>";
+        xml += "<c r=\"";
+        AppendColumnName(cell.column, xml);
+        xml.append(digits).append("\" t=\"inlineStr\"><is>");
         // Excel keeps a value's outer white space only where it is told to.
         xml += IsSpace(utf8.front()) || IsSpace(utf8.back()) ? "<t xml:space=\"preserve\">" : "<t>";
         AppendEscaped(utf8, xml);
