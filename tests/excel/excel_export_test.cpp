@@ -1,6 +1,7 @@
 #include "excel/excel_export.h"
 
 #include "excel/saved_workbook.h"
+#include "excel/sheet_xml.h"
 #include "text/files.h"
 #include "test_folder.h"
 
@@ -58,6 +59,42 @@ Sheet ReadBack(const std::filesystem::path& workbook) {
 }
 
 #endif
+
+// Each cell's XML as the workbook library writes it, for values that take
+// the plain path and values that take the careful one.
+TEST(SheetXml, EachValueAsTheLibraryWritesIt) {
+    struct Case {
+        const char* value;
+        const char* xml;  // between <is> and </is>
+    };
+    const Case cases[] = {
+        {"Plain text here", "<t>Plain text here</t>"},
+        {"12345678&<>", "<t>12345678&amp;&lt;&gt;</t>"},
+        {" leading", "<t xml:space=\"preserve\"> leading</t>"},
+        {"tab\tthen line\n", "<t xml:space=\"preserve\">tab\tthen line\n</t>"},
+        {"x_x0041_ and x_y", "<t>x_x005F_x0041_ and x_y</t>"},
+        {"\x01" "control\x1F", "<t>_x0001_control_x001F_</t>"},
+        {"Caf\xC3\xA9 au lait", "<t>Caf\xC3\xA9 au lait</t>"},
+        {"\xE4\xB8\xAD\xE6\x96\x87", "<t>\xE4\xB8\xAD\xE6\x96\x87</t>"},
+    };
+    for (const Case& c : cases) {
+        Text value = testing::T(c.value);
+        std::string xml;
+        long long cut = 0;
+        ASSERT_TRUE(SheetXml::AppendRow(7, {{28, value}}, xml, cut)) << c.value;
+        EXPECT_EQ(xml, std::string("<row r=\"7\"><c r=\"AB7\" t=\"inlineStr\"><is>") + c.xml + "</is></c></row>")
+            << c.value;
+    }
+    std::string xml;
+    long long cut = 0;
+    EXPECT_FALSE(SheetXml::AppendRow(3, {{1, u""}, {2, u""}}, xml, cut));
+    EXPECT_EQ(xml, "");
+    Text longValue(SheetXml::kCellCharacters + 5, u'a');
+    ASSERT_TRUE(SheetXml::AppendRow(3, {{1, u""}, {2, longValue}}, xml, cut));
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(xml, "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>" + std::string(SheetXml::kCellCharacters, 'a') +
+                       "</t></is></c></row>");
+}
 
 ExportResult ExportXlsx(const TestFolder& folder) { return ExcelExport::Export(folder.Path(), testing::Utf8Codec()); }
 
