@@ -1,10 +1,18 @@
-// Times both exports on generated EI exports, beside the I/O floor of the same
-// run: reading the input files and writing a file of the output's size.
+// Times both exports on generated EI exports, each beside its floor: for the
+// text, copying the inputs into one file and syncing it; for the workbook,
+// zlib at level 6 alone on the same sheet XML. Then the peak memory for one
+// huge value, and how the time grows with the shapes of a record.
 // Each measurement runs in a child process, so that its peak memory is its own.
 #include "excel/excel_export.h"
 #include "text/files.h"
 #include "wos/wos_export.h"
 
+#include "excel/saved_workbook.h"
+#include "excel/zip_archive.h"
+#include "text/ordered_work.h"
+
+#include <fcntl.h>
+#include <zlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,7 +88,7 @@ std::string Record(Words& w, long long n) {
     line("ISSN:", "0378" + std::to_string(1000 + w.Next() % 9000));
     line("Document type:", "Journal article (JA)");
     line("Publisher:", "Elsevier Ltd");
-    line("Abstract:", w.Sentence(180) + ". (c) 2019 Elsevier Ltd. All rights reserved.");
+    line("Abstract:", w.Sentence(280) + ". (c) 2019 Elsevier Ltd. All rights reserved.");
     line("Number of references:", std::to_string(w.Next() % 80));
     line("Main heading:", w.Sentence(2));
     line("Controlled terms:", w.Sentence(2) + " - " + w.Sentence(1) + " - " + w.Sentence(2));
@@ -158,33 +166,139 @@ Measure Best(int runs, const fs::path& folder, Work work) {
     return best;
 }
 
-// Reads every export and writes `outputBytes` bytes, as the export must at least do.
-bool IoFloor(const fs::path& folder, std::uintmax_t outputBytes) {
-    Error error;
-    std::string bytes;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".txt" && entry.path().filename() != "EI.txt")
-            if (ReadWholeFile(entry.path(), bytes)) return false;
-    Folder opened;
-    ReplacementFile file;
-    if (opened.Open(folder) || file.Open(opened, "floor.out")) return false;
-    std::string block(1 << 20, 'x');
-    for (std::uintmax_t left = outputBytes; left > 0;) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
-        if (file.Write(std::string_view(block).substr(0, n))) return false;
-        left -= n;
+// The text export's floor: the inputs copied into one file, and the file synced.
+bool CatAndSync(const fs::path& folder) {
+    std::string bytes, all;
+    int out = ::open((folder / "floor.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return false;
+    bool ok = true;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".txt" || entry.path().filename() == "EI.txt") continue;
+        if (ReadWholeFile(entry.path(), bytes)) ok = false;
+        if (::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ok = false;
     }
-    bool ok = !file.Commit();
+    ok = ::fsync(out) == 0 && ok;
+    ::close(out);
     fs::remove(folder / "floor.out");
     return ok;
 }
 
-void Report(const char* what, long long records, std::uintmax_t inputBytes, const Measure& m, const Measure& floor) {
-    double inputMb = static_cast<double>(inputBytes) / (1024.0 * 1024.0);
-    std::printf("%-22s %8lld records  %7.1f MB in  %7.3f s  %9.0f records/s  peak %7.1f MB (%.2fx input)  "
-                "%.2fx the I/O floor (%.3f s)\n",
-                what, records, inputMb, m.seconds, static_cast<double>(records) / m.seconds, m.peakMb,
-                m.peakMb / inputMb, m.seconds / floor.seconds, floor.seconds);
+// The worksheet's XML, inflated from the workbook.
+std::string SheetOf(const fs::path& folder) {
+    Folder opened;
+    InputFile file;
+    std::vector<Zip::Entry> entries;
+    std::string sheet;
+    if (opened.Open(folder) || file.Open(opened, "EI.xlsx")) std::abort();
+    Zip::Reader reader(file, folder / "EI.xlsx");
+    if (reader.Entries(entries)) std::abort();
+    for (const Zip::Entry& entry : entries)
+        if (entry.name == kSheetPart && reader.Inflate(entry, [&](std::string_view bytes) { sheet += bytes; })) std::abort();
+    return sheet;
+}
+
+// The workbook's floor on one core: zlib at level 6 alone on the same sheet XML.
+double DeflateSeconds(const std::string& sheet) {
+    auto start = std::chrono::steady_clock::now();
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sheet.data()));
+    z.avail_in = static_cast<uInt>(sheet.size());
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+    } while (z.avail_out == 0);
+    deflateEnd(&z);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the read-back check of a saved workbook costs at most: reading the
+// whole file back and checksumming it.
+double ReadBackSeconds(const fs::path& folder) {
+    auto start = std::chrono::steady_clock::now();
+    std::string bytes;
+    if (ReadWholeFile(folder / "EI.xlsx", bytes)) std::abort();
+    volatile uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    (void)crc;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+EiExportReader::Options On(unsigned threads) {
+    EiExportReader::Options options;
+    options.threads = threads;
+    return options;
+}
+
+AnsiCodec Utf8() {
+    Error error;
+    return *AnsiCodec::Named("UTF-8", error);
+}
+
+bool TextExport(const fs::path& folder, unsigned threads) { return !WosExport::Export(folder, Utf8(), On(threads)).error; }
+bool Workbook(const fs::path& folder, unsigned threads) { return !ExcelExport::Export(folder, Utf8(), On(threads)).error; }
+
+void Report(const char* what, long long records, double inputMb, unsigned threads, const Measure& many,
+            const Measure& one, const char* floorName, double floor) {
+    std::printf("%-10s %6lld records %6.1f MB  %2u threads %7.3f s  1 thread %7.3f s  %s %7.3f s  "
+                "ratio %5.2f (1 thread %5.2f)  peak %6.1f MB\n",
+                what, records, inputMb, threads, many.seconds, one.seconds, floorName, floor, many.seconds / floor,
+                one.seconds / floor, std::max(many.peakMb, one.peakMb));
+}
+
+void Run(const fs::path& root, long long records, unsigned threads) {
+    fs::path folder = root / std::to_string(records);
+    double inputMb = static_cast<double>(Generate(folder, records)) / (1024.0 * 1024.0);
+    bool large = records > 20000;
+
+    Measure text = Best(5, folder, [&] { return TextExport(folder, threads); });
+    Measure textOne = Best(large ? 2 : 3, folder, [&] { return TextExport(folder, 1); });
+    Measure cat = Best(5, folder, [&] { return CatAndSync(folder); });
+    Report("text", records, inputMb, threads, text, textOne, "floor (cat + sync)", cat.seconds);
+
+    Measure book = Best(large ? 2 : 3, folder, [&] { return Workbook(folder, threads); });
+    Measure bookOne = Best(1, folder, [&] { return Workbook(folder, 1); });
+    if (!Workbook(folder, threads)) std::exit(1);
+    double deflate = DeflateSeconds(SheetOf(folder));
+    double readBack = ReadBackSeconds(folder);
+    Report("workbook", records, inputMb, threads, book, bookOne, "floor (zlib 6 alone)", deflate);
+    std::printf("%-10s read-back check at most %.3f s: %.1f%% of the export\n", "", readBack,
+                100 * readBack / book.seconds);
+    fs::remove_all(folder);
+}
+
+// One record whose one field is `megabytes` long: peak memory of both exports.
+void HugeValues(const fs::path& root, unsigned threads) {
+    constexpr std::size_t kMegabytes = 200;
+    struct Field {
+        const char* name;
+        const char* label;
+        std::string (*piece)(long long);
+    };
+    const Field fields[] = {
+        {"a 200 MB abstract line", "Abstract:", [](long long) { return std::string("abstract text "); }},
+        {"200 MB of keyword terms", "Controlled terms:",
+         [](long long n) { return (n ? " - Term number " : "Term number ") + std::to_string(n); }},
+        {"200 MB of authors", "Authors:", [](long long n) { return (n ? "; Author" : "Author") + std::to_string(n) + ", A. (1)"; }},
+    };
+    std::printf("\nPeak memory for one huge value (limit: 4 bytes per byte of the value + 32 MB)\n");
+    for (const Field& field : fields) {
+        fs::path folder = root / "huge";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string value;
+        for (long long n = 0; value.size() < kMegabytes << 20; ++n) value += field.piece(n);
+        std::ofstream(folder / "a.txt", std::ios::binary)
+            << "<RECORD 1>\r\nAccession number:1\r\nTitle:Huge\r\n" << field.label << value << "\r\n";
+        double valueMb = static_cast<double>(value.size()) / (1024.0 * 1024.0);
+        std::string().swap(value);
+        Measure text = Best(1, folder, [&] { return TextExport(folder, threads); });
+        Measure book = Best(1, folder, [&] { return Workbook(folder, threads); });
+        std::printf("  %-24s text %7.1f MB (%.2f B/B)  workbook %7.1f MB (%.2f B/B)  limit %7.1f MB\n", field.name,
+                    text.peakMb, text.peakMb / valueMb, book.peakMb, book.peakMb / valueMb, 4 * valueMb + 32);
+        fs::remove_all(folder);
+    }
 }
 
 // One record whose one field shape grows with `n`, for the growth check.
@@ -193,8 +307,17 @@ std::string GrowingRecord(const std::string& shape, long long n) {
     long long authorCount = 3, placeCount = 1;
     if (shape == "many authors") authorCount = n;
     if (shape == "many affiliation markers") authorCount = placeCount = n;
+    // Shapes that once made marker removal quadratic: a marker that is no
+    // marker after one that is, a marker in front, a marker before a digit.
+    const char* oddEntry = shape == "authors (1)(x)"     ? "(1)(x)"
+                           : shape == "authors (1) Name" ? "(1) Author"
+                           : shape == "authors A (1)2"   ? "A (1)2"
+                                                         : nullptr;
+    if (oddEntry) authorCount = n;
     for (long long a = 0; a < authorCount; ++a)
-        authors += (a ? "; Author" : "Author") + std::to_string(a) + ", A. (" + std::to_string(1 + a % placeCount) + ")";
+        authors += (a ? "; " : "") + (oddEntry ? std::string(oddEntry)
+                                               : "Author" + std::to_string(a) + ", A. (" +
+                                                     std::to_string(1 + a % placeCount) + ")");
     for (long long p = 1; p <= placeCount; ++p)
         affiliations += (p > 1 ? "; (" : "(") + std::to_string(p) + ") Lab " + std::to_string(p) + ", Town";
     for (long long t = 0; t < (shape == "many terms" ? n : 3); ++t) terms += (t ? " - Term " : "Term ") + std::to_string(t);
@@ -217,55 +340,27 @@ void GenerateShape(const fs::path& folder, const std::string& shape, long long n
 
 // For each field shape: the time at 8x the size over 8 times the time at 1x.
 // Linear work gives about 1; a step that grows faster shows well above it.
-void GrowthCheck(const fs::path& root, const AnsiCodec& codec) {
+void GrowthCheck(const fs::path& root) {
     struct Shape {
         const char* name;
         long long size;
     };
-    const Shape shapes[] = {{"many authors", 20000},  {"many affiliation markers", 20000}, {"many terms", 100000},
-                            {"long values", 4 << 20}, {"many records", 2000}};
+    const Shape shapes[] = {{"many authors", 20000},     {"authors (1)(x)", 32000},
+                            {"authors (1) Name", 32000}, {"authors A (1)2", 32000},
+                            {"many affiliation markers", 20000}, {"many terms", 100000},
+                            {"long values", 4 << 20},    {"many records", 2000}};
     std::printf("\nGrowth check: the time at 8x the size / (8 x the time at 1x), best of three\n");
     for (const Shape& shape : shapes) {
         double seconds[2];
         for (int k = 0; k < 2; ++k) {
             fs::path folder = root / "growth";
             GenerateShape(folder, shape.name, shape.size * (k ? 8 : 1));
-            seconds[k] = Best(3, folder, [&] { return !WosExport::Export(folder, codec).error; }).seconds;
+            seconds[k] = Best(3, folder, [&] { return TextExport(folder, MachineThreads()); }).seconds;
             fs::remove_all(folder);
         }
         std::printf("  %-26s %9lld -> %9lld  %7.3f s -> %7.3f s  ratio %.2f\n", shape.name, shape.size, shape.size * 8,
                     seconds[0], seconds[1], seconds[1] / (8 * seconds[0]));
     }
-}
-
-void Run(const fs::path& root, long long records, bool text, long long perFile = 2000) {
-    fs::path folder = root / std::to_string(records);
-    std::uintmax_t input = Generate(folder, records, perFile);
-    AnsiCodec codec = [] {
-        Error error;
-        return *AnsiCodec::Named("UTF-8", error);
-    }();
-    if (text) {
-        Measure wos = Best(5, folder, [&] { return !WosExport::Export(folder, codec).error; });
-        std::uintmax_t output = fs::file_size(folder / "EI.txt");
-        Measure floor = Best(5, folder, [&] { return IoFloor(folder, output); });
-        Report("text export (EI.txt)", records, input, wos, floor);
-        // Again with the first run's EI.txt in the folder, which the reader leaves out.
-        if (!WosExport::Export(folder, codec).error) {
-            Measure again{1e300, 0};
-            for (int i = 0; i < 5; ++i) {
-                Measure m = InChild([&] { return !WosExport::Export(folder, codec).error; });
-                again.seconds = std::min(again.seconds, m.seconds);
-                again.peakMb = std::max(again.peakMb, m.peakMb);
-            }
-            Report("text export, rerun", records, input, again, floor);
-        }
-    }
-    Measure xlsx = Best(records > 20000 ? 1 : 5, folder, [&] { return !ExcelExport::Export(folder, codec).error; });
-    std::uintmax_t output = fs::file_size(folder / "EI.xlsx");
-    Measure floor = Best(5, folder, [&] { return IoFloor(folder, output); });
-    Report("workbook (EI.xlsx)", records, input, xlsx, floor);
-    fs::remove_all(folder);
 }
 
 }  // namespace
@@ -276,16 +371,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "ruvuvov1-bench";
-    std::printf("Generated EI exports in %s; best of five runs (one for the workbook of 100000), peak memory of the run.\n",
+    unsigned threads = MachineThreads();
+    std::printf("Generated EI exports in %s, 1000 records a file, 10 to 30 authors a record. Best of several runs;\n"
+                "peak memory of the run. Ratio: the time over its floor.\n\n",
                 root.c_str());
-    Run(root, 15000, true);
-    Run(root, 100000, false);
-    std::printf("\nThe same 100000 records in one file: memory follows the record, not the file.\n");
-    Run(root, 100000, true, 100000);
-    GrowthCheck(root, [] {
-        Error error;
-        return *AnsiCodec::Named("UTF-8", error);
-    }());
+    Run(root, 15000, threads);
+    Run(root, 100000, threads);
+    HugeValues(root, threads);
+    GrowthCheck(root);
     fs::remove_all(root);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include <unicode/udata.h>
 #include <unicode/ures.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -60,17 +62,27 @@ constexpr std::array<Variant, 20> kVariants{{
 }};
 
 // A name as it is compared: without case and periods, with one space
-// between words and a plain apostrophe.
-Text Normalised(TextView name) {
-    Text folded = FoldCase(name), out;
-    out.reserve(folded.size());
-    for (char16_t c : folded) {
-        if (c == u'.') continue;
+// between words and a plain apostrophe. ASCII is folded on the way; other
+// text through ICU's case folding.
+void NormaliseInto(TextView name, Text& out) {
+    out.clear();
+    auto put = [&out](char16_t c) {
+        if (c == u'.') return;
         if (c == u'\u2019') c = u'\'';
-        if (c == u' ' && (out.empty() || out.back() == u' ')) continue;
+        if (c == u' ' && (out.empty() || out.back() == u' ')) return;
         out.push_back(c);
+    };
+    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; })) {
+        for (char16_t c : name) put(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    } else {
+        for (char16_t c : FoldCase(name)) put(c);
     }
     while (!out.empty() && out.back() == u' ') out.pop_back();
+}
+
+Text Normalised(TextView name) {
+    Text out;
+    NormaliseInto(name, out);
     return out;
 }
 
@@ -104,13 +116,20 @@ public:
         for (const Variant& variant : kVariants) regions_.emplace(Text(variant.name), variant.region);
     }
 
-    const std::string* RegionOf(TextView name) const {
-        auto found = regions_.find(Normalised(name));
+    // `scratch` holds the name as it is compared.
+    const std::string* RegionOf(TextView name, Text& scratch) const {
+        NormaliseInto(name, scratch);
+        auto found = regions_.find(TextView(scratch));
         return found == regions_.end() ? nullptr : &found->second;
     }
 
 private:
-    std::unordered_map<Text, std::string> regions_;
+    // Looked up by view, so that no lookup makes a string.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+    };
+    std::unordered_map<Text, std::string, Hash, std::equal_to<>> regions_;
 };
 
 const CountryNames& Countries() {
@@ -189,13 +208,19 @@ private:
     bool space_ = false, written_ = false;
 };
 
-// Country names are short; a longer part names none.
-bool MayBeCountry(TextView part) { return part.size() <= 64 && Countries().RegionOf(part); }
+// The region a part of an address names, if any. Country names are short
+// and hold no digit: a longer part, a postcode or a street names none.
+const std::string* CountryOf(TextView part, Text& scratch) {
+    if (part.size() > 64 || std::any_of(part.begin(), part.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        return nullptr;
+    return Countries().RegionOf(part, scratch);
+}
 
 }  // namespace
 
 std::optional<TextView> WosCountry(TextView name) {
-    const std::string* region = name.size() <= 64 ? Countries().RegionOf(name) : nullptr;
+    Text scratch;
+    const std::string* region = CountryOf(name, scratch);
     return region ? SpellingOf(*region) : std::nullopt;
 }
 
@@ -206,22 +231,23 @@ void AppendWos(TextView address, OutputLines& out) {
         text.remove_suffix(1);
     // The country is the last part, or the last two where they name one
     // country together ("Korea, Republic of").
+    Text scratch;
     LastPart last = LastPartBefore(text, text.size());
     std::size_t country = text.size();
+    const std::string* region = nullptr;
     if (last.comma != TextView::npos) {
         LastPart secondLast = LastPartBefore(text, last.comma);
-        if (MayBeCountry(text.substr(secondLast.at))) country = secondLast.at;
-        else if (MayBeCountry(text.substr(last.at))) country = last.at;
-    } else if (MayBeCountry(text)) {
+        if ((region = CountryOf(text.substr(secondLast.at), scratch))) country = secondLast.at;
+        else if ((region = CountryOf(text.substr(last.at), scratch))) country = last.at;
+    } else if ((region = CountryOf(text, scratch))) {
         country = 0;
     }
     PlainWriter writer(out);
     writer.Write(text.substr(0, country));
     if (country < text.size()) {
-        TextView name = text.substr(country);
-        std::optional<TextView> spelling = WosCountry(name);
+        std::optional<TextView> spelling = region ? SpellingOf(*region) : std::nullopt;
         if (spelling) writer.WriteAsIs(*spelling);
-        else writer.Write(name);
+        else writer.Write(text.substr(country));
     }
     writer.Flush();
     if (writer.Written()) out.Append(u".");
