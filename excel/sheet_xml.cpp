@@ -63,9 +63,10 @@ std::size_t AppendPlainAscii(TextView text, std::string& xml) {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         scan::Units v = scan::Load(text.data() + i);
-        Mask printable = (v >= 0x20) & (v < 0x7F);
-        Mask special = (v == u'&') | (v == u'<') | (v == u'>') | (v == u'_');
-        Mask kept = (printable & ~special) | (v == u'\t') | (v == u'\n');
+        using scan::Splat;
+        Mask printable = (v >= Splat(0x20)) & (v < Splat(0x7F));
+        Mask special = (v == Splat(u'&')) | (v == Splat(u'<')) | (v == Splat(u'>')) | (v == Splat(u'_'));
+        Mask kept = (printable & ~special) | (v == Splat(u'\t')) | (v == Splat(u'\n'));
         if (scan::Any(reinterpret_cast<scan::Units>(~kept))) break;
         Bytes narrow = __builtin_convertvector(v, Bytes);
         xml.append(reinterpret_cast<const char*>(&narrow), sizeof narrow);

@@ -19,6 +19,9 @@ inline Units Load(const char16_t* at) {
     return v;
 }
 
+// All eight units `u`. Comparing a vector with a bare char16_t crashes clang 14.
+inline Units Splat(std::uint16_t u) { return Units{} + u; }
+
 inline bool Any(Units v) {
     std::uint64_t halves[2];
     std::memcpy(halves, &v, sizeof halves);

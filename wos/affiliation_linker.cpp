@@ -82,7 +82,7 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
     std::vector<Carried> byNumber = AuthorList::CarriedNumbers(authors);
     std::stable_sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) { return a.number < b.number; });
     byNumber.erase(std::unique(byNumber.begin(), byNumber.end(),
-                               [](const Carried& a, const Carried& b) { return a.number == b.number && a.entry == b.entry; }),
+                               [](const Carried& a, const Carried& b) { return a.number == b.number && a.nameAt == b.nameAt; }),
                    byNumber.end());
     auto carriers = [&](long long number) {
         auto first = std::lower_bound(byNumber.begin(), byNumber.end(), number,
@@ -98,7 +98,7 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
         total += a.text.size() + 8;
         auto [first, last] = carriers(a.number);
         for (auto it = first; it != last && total <= kLongestLinkedText; ++it)
-            total += AuthorList::NameAt(authors, it->entry).size() + 2;
+            total += it->nameSize + 2;
         return total <= kLongestLinkedText;
     });
     if (total > kLongestLinkedText) return false;
@@ -110,7 +110,7 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
         auto [first, last] = carriers(a.number);
         for (auto it = first; it != last; ++it) {
             out.Append(it == first ? u"[" : u"; ");
-            out.Append(AuthorList::NameAt(authors, it->entry));
+            out.Append(it->NameIn(authors));
         }
         if (first != last) out.Append(u"] ");
         AddressForm::AppendWos(a.text, out);

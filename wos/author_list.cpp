@@ -96,18 +96,13 @@ std::vector<Carried> CarriedNumbers(TextView list) {
     std::vector<long long> numbers;
     ForEachEntry(list, [&](TextView entry) {
         numbers.clear();
-        if (NameOf(entry, &numbers).empty()) return;
-        auto at = static_cast<std::uint32_t>(entry.data() - list.data());
-        for (long long number : numbers) carried.push_back({static_cast<std::uint32_t>(number), at});
+        TextView name = NameOf(entry, &numbers);
+        if (name.empty()) return;
+        auto at = static_cast<std::uint32_t>(name.data() - list.data());
+        for (long long number : numbers)
+            carried.push_back({static_cast<std::uint32_t>(number), at, static_cast<std::uint32_t>(name.size())});
     });
     return carried;
-}
-
-TextView NameAt(TextView list, std::uint32_t entry) {
-    TextView rest = list.substr(entry);
-    for (std::size_t at = rest.find(u"; "); at != TextView::npos; at = rest.find(u"; ", at + 1))
-        if (!EndsCharacterReference(rest, at)) return NameOf(rest.substr(0, at));
-    return NameOf(rest);
 }
 
 long long FirstNumberOf(TextView list, TextView name) {

@@ -40,15 +40,14 @@ TextView NameOf(TextView entry, std::vector<long long>* numbers = nullptr);
 std::vector<TextView> Names(TextView list, std::size_t most = static_cast<std::size_t>(-1));
 
 // Which author carries which affiliation number: the number, and where the
-// author's entry begins in the list. In the authors' order.
+// author's name stands in the list. In the authors' order.
 struct Carried {
     std::uint32_t number;
-    std::uint32_t entry;
+    std::uint32_t nameAt, nameSize;
+
+    TextView NameIn(TextView list) const { return list.substr(nameAt, nameSize); }
 };
 std::vector<Carried> CarriedNumbers(TextView list);
-
-// The name of the entry that begins at `entry` in the list.
-TextView NameAt(TextView list, std::uint32_t entry);
 
 // The first affiliation number the author named `name` carries, or 0.
 long long FirstNumberOf(TextView list, TextView name);

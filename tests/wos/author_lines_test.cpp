@@ -51,7 +51,7 @@ TEST(AuthorList, EachAuthorCarriesItsNumbers) {
     EXPECT_EQ(S(names[2]), "Kim, J.");
     EXPECT_EQ(AuthorList::Names(list, 2).size(), 2u);
     std::vector<std::pair<std::uint32_t, std::string>> carried;
-    for (const auto& c : AuthorList::CarriedNumbers(list)) carried.emplace_back(c.number, S(AuthorList::NameAt(list, c.entry)));
+    for (const auto& c : AuthorList::CarriedNumbers(list)) carried.emplace_back(c.number, S(c.NameIn(list)));
     EXPECT_EQ(carried, (std::vector<std::pair<std::uint32_t, std::string>>{
                            {1, "Lin, J."}, {2, "Lin, J."}, {3, "Kim, J."}, {1, "Kim, J."}}));
     EXPECT_EQ(AuthorList::FirstNumberOf(list, u"Lin, J."), 1);
