@@ -1,6 +1,7 @@
 #include "test_folder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -68,6 +69,35 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
     }
     if (from < text.size()) lines.push_back(text.substr(from));
     return lines;
+}
+
+std::string ExportedRecord::ValueOf(const std::string& label) const {
+    for (const auto& [l, value] : fields)
+        if (l == label) return value;
+    return {};
+}
+
+std::vector<ExportedRecord> ExportedRecords(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".txt" && entry.path().filename() != "EI.txt") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<ExportedRecord> records;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        for (const std::string& line : SplitCrLf(std::string(std::istreambuf_iterator<char>(in), {}))) {
+            std::size_t colon = line.find(':');
+            bool labelled = colon != std::string::npos && colon > 0 && std::isupper(static_cast<unsigned char>(line[0])) &&
+                            line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ().,/-") ==
+                                colon;
+            if (!labelled) continue;
+            std::string label = line.substr(0, colon), value = line.substr(colon + 1);
+            value.erase(value.find_last_not_of(' ') + 1);
+            if (label == "Accession number") records.push_back({value, {}});
+            if (!records.empty()) records.back().fields.emplace_back(label, value);
+        }
+    }
+    return records;
 }
 
 fs::path LongPathForm(const fs::path& path) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ruvuvov1::testing {
@@ -42,6 +43,17 @@ std::string CrLfLines(std::initializer_list<std::string> lines);
 std::vector<std::string> SplitCrLf(const std::string& text);
 
 AnsiCodec Utf8Codec();
+
+// The records of the export files in `folder`, in file-name order, as
+// labelled lines ("Label", value without its trailing spaces), found by the
+// export's plain form rather than by the record reader: a record starts at
+// "Accession number:". For checks that an output holds every value.
+struct ExportedRecord {
+    std::string accessionNumber;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string ValueOf(const std::string& label) const;
+};
+std::vector<ExportedRecord> ExportedRecords(const std::filesystem::path& folder);
 
 // The form of a path that the system takes at any length: on Windows the
 // "\\?\" form, which lifts the 260-character limit of the C library's calls.

@@ -2,6 +2,7 @@
 
 #include "excel/saved_workbook.h"
 #include "excel/sheet_xml.h"
+#include "ei/entities.h"
 #include "text/files.h"
 #include "test_folder.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace ruvuvov1 {
@@ -127,6 +129,34 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     EXPECT_EQ(sheet.At(3, 35), "s: Compendex");
     EXPECT_EQ(sheet.At(4, 2), "s:+中文 é");
     EXPECT_EQ(sheet.cells.size(), 35u + 7u);
+}
+#endif
+
+#ifndef _WIN32  // needs POSIX: see the Windows tests
+// Nothing lost: every value of every labelled line of the examples (a
+// basket and a single-record download, Compendex and Inspec records, labels
+// past the known ones) is a cell of its record's row, references decoded.
+TEST(ExcelExport, TheExamplesGiveEveryValueOfEveryLine) {
+    TestFolder folder;
+    for (const auto& example : fs::directory_iterator(RUVUVOV1_EXAMPLES))
+        fs::copy_file(example.path(), folder.Path() / example.path().filename());
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    Sheet sheet = ReadBack(result.written);
+    std::map<std::string, int> rowOf;
+    for (const auto& [at, cell] : sheet.cells)
+        if (at.second == 1 && at.first > 1) rowOf[cell.substr(2)] = at.first;
+    EXPECT_EQ(rowOf.size(), static_cast<std::size_t>(result.records));
+    for (const auto& record : testing::ExportedRecords(folder.Path())) {
+        ASSERT_EQ(rowOf.count(record.accessionNumber), 1u) << record.accessionNumber;
+        std::set<std::string> row;
+        for (const auto& [at, cell] : sheet.cells)
+            if (at.first == rowOf[record.accessionNumber]) row.insert(cell);
+        for (const auto& [label, value] : record.fields)
+            EXPECT_EQ(row.count("s:" + testing::S(DecodeEntities(testing::T(value)))), 1u) << label << ":" << value;
+    }
+    // Inspec's labels fill the Compendex columns: a publication year for every record.
+    for (const auto& [accessionNumber, row] : rowOf) EXPECT_NE(sheet.At(row, 13), "(empty)") << accessionNumber;
 }
 #endif
 

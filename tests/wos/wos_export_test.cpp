@@ -1,5 +1,6 @@
 #include "wos/wos_export.h"
 
+#include "ei/entities.h"
 #include "ei/export_reader.h"
 #include "real_exports.h"
 #include "test_folder.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace ruvuvov1 {
@@ -660,7 +662,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-// bibutils' WOS reader (isi2xml) takes every record of the examples, each with its first and last page.
+// bibutils' WOS reader (isi2xml) takes every record of the examples, and the first and last page of each that has them.
 TEST(WosReaders, ReadEveryRecordOfTheExamples) {
     if (std::system("command -v isi2xml >/dev/null 2>&1") != 0) GTEST_SKIP() << "bibutils is not installed";
     ExportRun run;
@@ -673,8 +675,109 @@ TEST(WosReaders, ReadEveryRecordOfTheExamples) {
     auto records = static_cast<std::size_t>(result.records);
     EXPECT_EQ(Count(read.out, "<mods ID="), records);
     EXPECT_EQ(Count(read.out, "<identifier type=\"isi\">WOS:"), records);
-    EXPECT_EQ(Count(read.out, "<start>"), records);
-    EXPECT_EQ(Count(read.out, "<end>"), records);
+    std::ifstream written(result.written, std::ios::binary);
+    std::size_t pageRanges = Count(std::string(std::istreambuf_iterator<char>(written), {}), "\r\nBP ");
+    EXPECT_GT(pageRanges, 0u);
+    EXPECT_EQ(Count(read.out, "<start>"), pageRanges);
+    EXPECT_EQ(Count(read.out, "<end>"), pageRanges);
+}
+
+// The tagged lines of each block of an EI.txt, continuation lines as lines
+// of their own under the tag, by the block's UT.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> BlocksByUt(const std::string& text) {
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> blocks;
+    std::vector<std::pair<std::string, std::string>> block;
+    std::string tag;
+    for (const std::string& line : SplitCrLf(text)) {
+        if (line == "ER") {
+            for (const auto& [t, value] : block)
+                if (t == "UT") blocks[value] = block;
+            block.clear();
+        }
+        if (line.size() < 3) continue;
+        if (!line.starts_with("   ")) tag = line.substr(0, 2);
+        block.emplace_back(tag, line.substr(3));
+    }
+    return blocks;
+}
+
+std::vector<std::string> ValuesUnder(const std::vector<std::pair<std::string, std::string>>& block, const std::string& tag) {
+    std::vector<std::string> values;
+    for (const auto& [t, value] : block)
+        if (t == tag) values.push_back(value);
+    return values;
+}
+
+// A decoded author entry of the export: the name and the numbers of its marker.
+std::pair<std::string, std::vector<int>> NameAndNumbers(std::string entry) {
+    std::vector<int> numbers;
+    std::size_t open = entry.rfind(" (");
+    if (open != std::string::npos && entry.back() == ')' &&
+        entry.find_first_not_of("0123456789, ", open + 2) == entry.size() - 1) {
+        std::string marker = entry.substr(open + 2, entry.size() - open - 3);
+        for (std::size_t at = 0; at < marker.size();) {
+            std::size_t end = marker.find(',', at);
+            numbers.push_back(std::stoi(marker.substr(at, end - at)));
+            at = end == std::string::npos ? marker.size() : end + 1;
+        }
+        entry.erase(open);
+    }
+    return {entry, numbers};
+}
+
+// What analyses of EI.txt count on, checked on the examples (a basket and a
+// single-record download, Compendex and Inspec records, a duplicate).
+TEST(WosExport, TheExamplesGiveEveryRecordOnceAndLinked) {
+    ExportRun run;
+    CopyFolder(RUVUVOV1_EXAMPLES, run.folder);
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
+    auto blocks = BlocksByUt(run.folder.Read("EI.txt"));
+    std::set<std::string> accessionNumbers;
+    std::vector<testing::ExportedRecord> records = testing::ExportedRecords(run.folder.Path());
+    for (const auto& record : records) accessionNumbers.insert(record.accessionNumber);
+    EXPECT_LT(accessionNumbers.size(), records.size());  // the examples hold a duplicate
+    EXPECT_EQ(static_cast<std::size_t>(result.records), accessionNumbers.size());
+    EXPECT_EQ(blocks.size(), accessionNumbers.size());
+    const std::set<std::string> countries = {"Peoples R China", "Canada", "Germany", "Iran", "Poland", "USA", "Singapore"};
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.accessionNumber);
+        ASSERT_EQ(blocks.count("WOS:" + record.accessionNumber), 1u);
+        const auto& block = blocks["WOS:" + record.accessionNumber];
+        EXPECT_EQ(ValuesUnder(block, "PY").size(), 1u);
+        std::vector<std::string> c1 = ValuesUnder(block, "C1");
+        for (const std::string& line : c1) {
+            EXPECT_TRUE(line.ends_with(".") && !line.ends_with("..")) << line;
+            std::string address = line.substr(line.starts_with("[") ? line.find("] ") + 2 : 0);
+            EXPECT_EQ(address.find(';'), std::string::npos) << line;
+            EXPECT_EQ(countries.count(address.substr(address.rfind(", ") + 2, address.size() - address.rfind(", ") - 3)), 1u)
+                << line;
+        }
+        std::string authors = record.ValueOf("Authors").empty() ? record.ValueOf("Editors") : record.ValueOf("Authors");
+        std::vector<std::string> names = ValuesUnder(block, record.ValueOf("Authors").empty() ? "BE" : "AU");
+        std::vector<std::string> entries;
+        std::string decoded = S(DecodeEntities(T(authors)));  // split once decoded: "Micha&lstrok; (3)"
+        for (std::size_t at = 0; at <= decoded.size();) {
+            std::size_t end = decoded.find("; ", at);
+            entries.push_back(decoded.substr(at, end - at));
+            at = end == std::string::npos ? decoded.size() + 1 : end + 2;
+        }
+        ASSERT_EQ(names.size(), entries.size());
+        if (!record.ValueOf("Authors").empty()) {
+            EXPECT_EQ(ValuesUnder(block, "AF"), names);
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            auto [name, numbers] = NameAndNumbers(entries[i]);
+            EXPECT_EQ(names[i], name);
+            if (record.ValueOf("Authors").empty()) continue;  // editors are linked to no address
+            for (int number : numbers) {
+                ASSERT_LE(static_cast<std::size_t>(number), c1.size()) << name;
+                const std::string& line = c1[static_cast<std::size_t>(number - 1)];
+                std::string bracket = line.substr(1, line.find("] ") - 1);
+                EXPECT_NE(("; " + bracket + "; ").find("; " + name + "; "), std::string::npos) << name << " in " << line;
+            }
+        }
+    }
 }
 
 TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
