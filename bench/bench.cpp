@@ -215,13 +215,19 @@ double DeflateSeconds(const std::string& sheet) {
 }
 
 // What the read-back check of a saved workbook costs at most: reading the
-// whole file back and checksumming it.
+// whole file back a block at a time, as the check does, and checksumming it.
 double ReadBackSeconds(const fs::path& folder) {
     auto start = std::chrono::steady_clock::now();
-    std::string bytes;
-    if (ReadWholeFile(folder / "EI.xlsx", bytes)) std::abort();
-    volatile uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    (void)crc;
+    InputFile file;
+    if (file.Open(folder / "EI.xlsx")) std::abort();
+    std::string block;
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::uint64_t at = 0; at < file.Size(); at += block.size()) {
+        if (file.ReadAt(at, 1 << 20, block) || block.empty()) std::abort();
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
+    }
+    volatile uLong kept = crc;
+    (void)kept;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
