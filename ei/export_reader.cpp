@@ -8,6 +8,8 @@
 #include "text/text_arena.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <string>
@@ -143,8 +145,20 @@ public:
     bool TookLineBuffer() { return std::exchange(tookLineBuffer_, false); }
     // The buffers taken over by records already handed on; the caller reads none of them now.
     void ReleaseTaken() { arena_.ReleaseAdopted(); }
+    // The record being built keeps its values out of the line buffer, which is about to change.
+    void SettleLineBuffer() {
+        for (Record::Value& value : record_.values)
+            if (InLineBuffer(value.text)) value.text = arena_.Keep(value.text);
+    }
 
 private:
+    bool InLineBuffer(TextView value) const {
+        if (!lineBuffer_ || lineBuffer_->empty() || value.empty()) return false;
+        std::less_equal<const char16_t*> notAfter;
+        return notAfter(lineBuffer_->data(), value.data()) &&
+               notAfter(value.data() + value.size(), lineBuffer_->data() + lineBuffer_->size());
+    }
+
     bool Has(int field) const {
         if (field < kKnownFieldEnd) return record_.slot[static_cast<std::size_t>(field)] >= 0;
         return std::any_of(record_.values.begin(), record_.values.end(),
@@ -153,7 +167,8 @@ private:
 
     TextView Keep(TextView value) {
         if (TextView adopted = Adopt(value); !adopted.empty()) return adopted;
-        if (!MayHoldEntities(value)) return arena_.Keep(value);
+        // A value in the line buffer stays there until the buffer changes.
+        if (!MayHoldEntities(value)) return InLineBuffer(value) ? value : arena_.Keep(value);
         char16_t* room = arena_.Allocate(value.size());
         if (std::optional<std::size_t> size = DecodeEntitiesInto(value, room)) {
             arena_.Shrink(room, *size);
@@ -253,7 +268,10 @@ struct Reading {
     UnknownLabels labels;
     Progress progress;
     std::string bytes;  // both buffers keep their storage from file to file
+    // The decoded text not yet cut, in text[0, used); the rest is room that
+    // the next block is decoded into without being filled first.
     Text text;
+    std::size_t used = 0;
     bool stopped = false;
     // Where the reading has more than one thread, the next block is read on
     // a thread of its own while the current one is cut into lines.
@@ -433,14 +451,14 @@ public:
         partial = true;
         bool last = r_.bytes.size() < firstBlock;
         Marked mark = ByteOrderMark(r_.bytes);
-        if (mark.codePage) decoder_.emplace(NamedCodec(mark.codePage).NewDecoder());
-        else if (r_.codec.Name() == "UTF-8") decoder_.emplace(r_.codec.NewDecoder());
+        if (mark.codePage) UseDecoder(NamedCodec(mark.codePage));
+        else if (r_.codec.Name() == "UTF-8") UseDecoder(r_.codec);
         LineEnds ends = LineEnds::kLf;
         if (Error error = FindLineEnds(mark, last, ends)) return error;
 
         r_.builder.StartFile(folder_.PathOf(entry_.name), entry_.name);
         r_.builder.WatchLineBuffer(&r_.text);
-        r_.text.clear();
+        r_.used = 0;
         std::uint64_t offset = 0;
         // No read outlives the file, whatever ends the reading.
         struct AwaitReadAhead {
@@ -453,17 +471,20 @@ public:
         for (std::size_t resume = 0; !error;) {
             std::uint64_t next = offset + r_.bytes.size();
             if (!last) StartReading(next, blockBytes);
-            TextView text = r_.text;
+            TextView text(r_.text.data(), r_.used);
             std::size_t consumed = CutLines(text, ends, last, r_, resume);
             r_.progress.bytesDone += r_.bytes.size();
             offset = next;
+            r_.builder.SettleLineBuffer();
             // A record took the buffer over with a long value: what is left goes on in a new one.
             if (r_.builder.TookLineBuffer()) r_.text.assign(text.substr(consumed));
-            else r_.text.erase(0, consumed);
+            else std::copy(r_.text.begin() + static_cast<std::ptrdiff_t>(consumed),
+                           r_.text.begin() + static_cast<std::ptrdiff_t>(r_.used), r_.text.begin());
+            r_.used = text.size() - consumed;
             r_.builder.ReleaseTaken();
             if (last || !r_.KeepGoing()) break;
             // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
-            resume = r_.text.size() > kLoneLfLookahead ? r_.text.size() - kLoneLfLookahead : 0;
+            resume = r_.used > kLoneLfLookahead ? r_.used - kLoneLfLookahead : 0;
             if ((error = FinishReading(offset, blockBytes))) break;
             last = r_.bytes.size() < blockBytes;
             error = Decode(r_.bytes, offset, last);
@@ -539,27 +560,36 @@ private:
     // first byte that is not ASCII: if the rest of the file from there is
     // UTF-8, the file is UTF-8 (re-saved by an editor), else in the code page.
     Error Decode(std::string_view bytes, std::uint64_t offset, bool last) {
-        std::size_t start = r_.text.size();
+        const std::size_t start = r_.used;
         if (!decoder_) {
             std::size_t ascii = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }) - bytes.begin();
-            r_.text.resize(start + ascii);
+            if (r_.text.size() < start + ascii) r_.text.resize(start + ascii);
             scan::WidenAscii(bytes.substr(0, ascii), r_.text.data() + start);
+            r_.used += ascii;
             if (ascii < bytes.size()) {
                 bool utf8 = false;
                 if (Error error = RestIsUtf8(bytes.substr(ascii), offset + bytes.size(), last, utf8)) return error;
                 readAsUtf8_ = utf8;
-                decoder_.emplace((utf8 ? NamedCodec("UTF-8") : r_.codec).NewDecoder());
-                decoder_->DecodeAppend(bytes.substr(ascii), last, r_.text);
+                UseDecoder(utf8 ? NamedCodec("UTF-8") : r_.codec);
+                decoder_->DecodeInto(bytes.substr(ascii), last, r_.text, r_.used);
             }
         } else {
-            decoder_->DecodeAppend(bytes, last, r_.text);
+            decoder_->DecodeInto(bytes, last, r_.text, r_.used);
         }
-        // NUL is no character of any text: it is shown and counted as one that could not be decoded.
-        for (std::size_t at = scan::FindUnit(r_.text, u'\0', start); at != Text::npos; at = scan::FindUnit(r_.text, u'\0', at + 1)) {
+        // NUL is no character of any text: it is shown and counted as one
+        // that could not be decoded. In ASCII and UTF-8 only a NUL byte is one.
+        if (byteForByte_ && !std::memchr(bytes.data(), 0, bytes.size())) return {};
+        TextView text(r_.text.data(), r_.used);
+        for (std::size_t at = scan::FindUnit(text, u'\0', start); at != Text::npos; at = scan::FindUnit(text, u'\0', at + 1)) {
             r_.text[at] = u'\uFFFD';
             ++replaced_;
         }
         return {};
+    }
+
+    void UseDecoder(const AnsiCodec& codec) {
+        decoder_.emplace(codec.NewDecoder());
+        byteForByte_ = codec.Name() == "UTF-8";
     }
 
     // Whether `bytes` and the file's bytes from `offset` on are UTF-8.
@@ -586,6 +616,7 @@ private:
     std::optional<AnsiCodec::Decoder> decoder_;
     long long replaced_ = 0;
     bool readAsUtf8_ = false;
+    bool byteForByte_ = true;  // ASCII so far, or UTF-8: a character is NUL only where its byte is
 };
 
 // The text export's own earlier output holds no records and is no export.

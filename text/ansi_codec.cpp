@@ -207,22 +207,35 @@ AnsiCodec::Decoder AnsiCodec::NewDecoder() const {
     return decoder;
 }
 
+void AnsiCodec::Decoder::DecodeInto(std::string_view bytes, bool last, Text& buffer, std::size_t& used) {
+    if (converter_) {
+        buffer.resize(used);
+        DecodeAppend(bytes, last, buffer);
+        used = buffer.size();
+        return;
+    }
+    if (buffer.size() < used + carry_.size() + bytes.size()) buffer.resize(used + carry_.size() + bytes.size());
+    if (!carry_.empty()) {
+        // The character cut by the last block end, with the bytes that finish it.
+        std::size_t need = Utf8SequenceLength(static_cast<unsigned char>(carry_[0]));
+        while (carry_.size() < need && !bytes.empty() && IsContinuation(bytes[0])) {
+            carry_.push_back(bytes[0]);
+            bytes.remove_prefix(1);
+        }
+        if (carry_.size() < need && bytes.empty() && !last) return;  // still unfinished
+        used += DecodeUtf8Into(carry_, buffer.data() + used, &replaced_);
+        carry_.clear();
+    }
+    std::size_t tail = last ? 0 : UnfinishedTail(bytes);
+    carry_.assign(bytes.substr(bytes.size() - tail));
+    used += DecodeUtf8Into(bytes.substr(0, bytes.size() - tail), buffer.data() + used, &replaced_);
+}
+
 void AnsiCodec::Decoder::DecodeAppend(std::string_view bytes, bool last, Text& out) {
     if (!converter_) {
-        if (!carry_.empty()) {
-            // The character cut by the last block end, with the bytes that finish it.
-            std::size_t need = Utf8SequenceLength(static_cast<unsigned char>(carry_[0]));
-            while (carry_.size() < need && !bytes.empty() && IsContinuation(bytes[0])) {
-                carry_.push_back(bytes[0]);
-                bytes.remove_prefix(1);
-            }
-            if (carry_.size() < need && bytes.empty() && !last) return;  // still unfinished
-            DecodeUtf8Append(carry_, out, &replaced_);
-            carry_.clear();
-        }
-        std::size_t tail = last ? 0 : UnfinishedTail(bytes);
-        carry_.assign(bytes.substr(bytes.size() - tail));
-        DecodeUtf8Append(bytes.substr(0, bytes.size() - tail), out, &replaced_);
+        std::size_t used = out.size();
+        DecodeInto(bytes, last, out, used);
+        out.resize(used);
         return;
     }
     UConverter* converter = converter_.get();
@@ -249,7 +262,11 @@ Text AnsiCodec::Decode(std::string_view bytes) const {
 void AnsiCodec::DecodeUtf8Append(std::string_view bytes, Text& out, long long* replaced) {
     std::size_t written = out.size();
     out.resize(written + bytes.size());  // UTF-8 never gives more code units than bytes
-    char16_t* target = out.data() + written;
+    out.resize(written + DecodeUtf8Into(bytes, out.data() + written, replaced));
+}
+
+std::size_t AnsiCodec::DecodeUtf8Into(std::string_view bytes, char16_t* const start, long long* replaced) {
+    char16_t* target = start;
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t ascii = scan::WidenAscii(bytes.substr(i), target);
@@ -267,7 +284,7 @@ void AnsiCodec::DecodeUtf8Append(std::string_view bytes, Text& out, long long* r
         target += std::max(length, 0);
         i = end;
     }
-    out.resize(static_cast<std::size_t>(target - out.data()));
+    return static_cast<std::size_t>(target - start);
 }
 
 Text AnsiCodec::DecodeUtf8(std::string_view bytes) {

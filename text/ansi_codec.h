@@ -33,6 +33,10 @@ public:
     public:
         // Appends the text of `bytes`; `last` ends the stream.
         void DecodeAppend(std::string_view bytes, bool last, Text& out);
+        // The same, written at `buffer[used]` on, `used` moved past it: the
+        // units beyond `used` are room, and the buffer grows only where
+        // that is too small, so that a buffer used again is not filled first.
+        void DecodeInto(std::string_view bytes, bool last, Text& buffer, std::size_t& used);
         long long Replaced() const { return replaced_; }
 
     private:
@@ -78,6 +82,9 @@ public:
     // surrogates "?". `replaced` counts either.
     static Text DecodeUtf8(std::string_view bytes);
     static void DecodeUtf8Append(std::string_view bytes, Text& out, long long* replaced = nullptr);
+    // Writes the text of `bytes` at `target`, which has room for bytes.size()
+    // units (UTF-8 never gives more); returns how many it wrote.
+    static std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* target, long long* replaced = nullptr);
     static std::string EncodeUtf8(TextView text);
     static void EncodeUtf8Append(TextView text, std::string& out, long long* replaced = nullptr);
 

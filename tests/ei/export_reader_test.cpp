@@ -370,6 +370,35 @@ TEST(EiExportReader, CountsWhatCouldNotBeDecoded) {
     EXPECT_EQ(ValueOf(records[2], kTitle), "n\uFFFDl");
 }
 
+// A NUL comes through as U+FFFD and is counted however the file is decoded:
+// ASCII, UTF-8, a code page through ICU, or UTF-16 from its byte-order mark.
+TEST(EiExportReader, NulIsCountedInEveryCodePage) {
+    Error error;
+    AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
+    const std::string title = std::string("Title:n\0l", 9);
+    struct Case {
+        const char* name;
+        const AnsiCodec& codec;
+        std::string bytes;
+        std::string title;
+    } cases[] = {
+        {"ASCII in GBK", gbk, "<RECORD 1>\r\n" + title + "\r\n", "n\uFFFDl"},
+        {"GBK", gbk, "<RECORD 1>\r\n" + title + " \xD6\xD0\r\n", "n\uFFFDl 中"},
+        {"UTF-8", testing::Utf8Codec(), "<RECORD 1>\r\n" + title + " \xE4\xB8\xAD\r\n", "n\uFFFDl 中"},
+        {"UTF-16", testing::Utf8Codec(), std::string("\xFF\xFE<\0R\0E\0C\0O\0R\0D\0 \0" "1\0>\0\r\0\n\0T\0i\0t\0l\0e\0:\0n\0\0\0l\0\r\0\n\0", 48), "n\uFFFDl"},
+    };
+    for (const Case& c : cases) {
+        TestFolder folder;
+        folder.Write("a.txt", c.bytes);
+        EiExportReader::Outcome outcome;
+        Records records = ReadFolder(folder, c.codec, &outcome);
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(ValueOf(records[0], kTitle), c.title) << c.name;
+        ASSERT_EQ(outcome.undecodable.size(), 1u) << c.name;
+        EXPECT_EQ(outcome.undecodable[0].characters, 1) << c.name;
+    }
+}
+
 TEST(EiExportReader, ProgressCanStopTheReading) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
