@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -273,6 +274,15 @@ struct Reading {
     Text text;
     std::size_t used = 0;
     bool stopped = false;
+    // The next file, opened and its first block read on the read-ahead
+    // thread while the file before it is cut.
+    struct NextFile {
+        std::string name;
+        std::unique_ptr<InputFile> file = std::make_unique<InputFile>();
+        std::string bytes;
+        Error error;  // of the opening or the read
+    };
+    std::unique_ptr<NextFile> nextFile;
     // Where the reading has more than one thread, the next block is read on
     // a thread of its own while the current one is cut into lines.
     std::optional<SerialWork> readAhead;
@@ -438,16 +448,16 @@ private:
 // Reads one file, block by block, into lines.
 class FileReader {
 public:
-    FileReader(const Folder& folder, const FolderEntry& entry, Reading& r, Outcome& outcome)
-        : folder_(folder), entry_(entry), r_(r), outcome_(outcome) {}
+    // `next` is the file to be read after this one, if any.
+    FileReader(const Folder& folder, const FolderEntry& entry, const FolderEntry* next, Reading& r, Outcome& outcome)
+        : folder_(folder), entry_(entry), next_(next), r_(r), outcome_(outcome) {}
 
     // A read error after the file's first byte is told by `partial`.
     Error Read(bool& partial) {
         partial = false;
-        if (Error error = file_.Open(folder_, entry_.name)) return error;
         const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
         const std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
-        if (Error error = file_.ReadAt(0, firstBlock, r_.bytes)) return error;
+        if (Error error = OpenAndReadFirstBlock(firstBlock)) return error;
         partial = true;
         bool last = r_.bytes.size() < firstBlock;
         Marked mark = ByteOrderMark(r_.bytes);
@@ -467,6 +477,7 @@ public:
                 if (readAhead) readAhead->Wait();
             }
         } await{r_.readAhead};
+        StartReadingNextFile(firstBlock);
         Error error = Decode(std::string_view(r_.bytes).substr(mark.markBytes), offset + mark.markBytes, last);
         for (std::size_t resume = 0; !error;) {
             std::uint64_t next = offset + r_.bytes.size();
@@ -495,19 +506,46 @@ public:
         long long undecodable = replaced_ + (decoder_ ? decoder_->Replaced() : 0);
         if (undecodable > 0) outcome_.undecodable.push_back({folder_.PathOf(entry_.name), undecodable});
         if (readAsUtf8_) outcome_.readAsUtf8.push_back(folder_.PathOf(entry_.name));
-        if (offset != file_.Size() && !r_.stopped) outcome_.changedFiles.push_back(folder_.PathOf(entry_.name));
+        if (offset != file_->Size() && !r_.stopped) outcome_.changedFiles.push_back(folder_.PathOf(entry_.name));
         return {};
     }
 
 private:
+    // The file opened and its first block in r_.bytes: read ahead with the
+    // file before it where it was, else here.
+    Error OpenAndReadFirstBlock(std::size_t firstBlock) {
+        if (r_.readAhead) r_.readAhead->Drain();
+        if (r_.nextFile && r_.nextFile->name == entry_.name) {
+            std::unique_ptr<Reading::NextFile> next = std::move(r_.nextFile);
+            file_ = std::move(next->file);
+            r_.bytes.swap(next->bytes);
+            return next->error;
+        }
+        r_.nextFile.reset();
+        file_ = std::make_unique<InputFile>();
+        if (Error error = file_->Open(folder_, entry_.name)) return error;
+        return file_->ReadAt(0, firstBlock, r_.bytes);
+    }
+
+    // The next file is opened and its first block read while this one is cut.
+    void StartReadingNextFile(std::size_t firstBlock) {
+        if (!r_.readAhead || !next_) return;
+        r_.nextFile = std::make_unique<Reading::NextFile>();
+        r_.nextFile->name = next_->name;
+        r_.readAhead->Post([&folder = folder_, firstBlock, next = r_.nextFile.get()] {
+            next->error = next->file->Open(folder, next->name);
+            if (!next->error) next->error = next->file->ReadAt(0, firstBlock, next->bytes);
+        });
+    }
+
     // The block at `offset` is read beside the cutting of the one before it;
     // FinishReading() puts it in r_.bytes.
     void StartReading(std::uint64_t offset, std::size_t bytes) {
         if (r_.readAhead)
-            r_.readAhead->Post([this, offset, bytes] { r_.nextError = file_.ReadAt(offset, bytes, r_.nextBytes); });
+            r_.readAhead->Post([this, offset, bytes] { r_.nextError = file_->ReadAt(offset, bytes, r_.nextBytes); });
     }
     Error FinishReading(std::uint64_t offset, std::size_t bytes) {
-        if (!r_.readAhead) return file_.ReadAt(offset, bytes, r_.bytes);
+        if (!r_.readAhead) return file_->ReadAt(offset, bytes, r_.bytes);
         r_.readAhead->Drain();
         r_.bytes.swap(r_.nextBytes);
         return std::exchange(r_.nextError, {});
@@ -549,7 +587,7 @@ private:
             }
             if (blockLast) break;
             offset += block.size();
-            if (Error error = file_.ReadAt(offset, std::max<std::size_t>(r_.options.blockBytes, 1), bytes)) return error;
+            if (Error error = file_->ReadAt(offset, std::max<std::size_t>(r_.options.blockBytes, 1), bytes)) return error;
         }
         ends = lf || !cr ? LineEnds::kLf : LineEnds::kCr;
         return {};
@@ -599,7 +637,7 @@ private:
         std::string more;
         const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
         while (utf8 && !last) {
-            if (Error error = file_.ReadAt(offset, blockBytes, more)) return error;
+            if (Error error = file_->ReadAt(offset, blockBytes, more)) return error;
             offset += more.size();
             last = more.size() < blockBytes;
             utf8 = check.Take(more);
@@ -610,9 +648,10 @@ private:
 
     const Folder& folder_;
     const FolderEntry& entry_;
+    const FolderEntry* next_;
     Reading& r_;
     Outcome& outcome_;
-    InputFile file_;
+    std::unique_ptr<InputFile> file_;
     std::optional<AnsiCodec::Decoder> decoder_;
     long long replaced_ = 0;
     bool readAsUtf8_ = false;
@@ -666,11 +705,13 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
     if ((options.threads ? options.threads : MachineThreads()) > 1) reading.readAhead.emplace(1);
     reading.progress.files = files.size();
     for (const FolderEntry& file : files) reading.progress.bytes += file.size;
-    for (const FolderEntry& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FolderEntry& file = files[i];
         reading.progress.file = file.name;
         std::uint64_t bytesBefore = reading.progress.bytesDone;
         bool partial = false;
-        if (Error error = FileReader(folder, file, reading, outcome).Read(partial)) {
+        const FolderEntry* next = i + 1 < files.size() ? &files[i + 1] : nullptr;
+        if (Error error = FileReader(folder, file, next, reading, outcome).Read(partial)) {
             // A file cut short by a read error would give a record cut short: only
             // a file that could not be read at all may be left out.
             if (options.onUnreadable == OnUnreadableFile::kStop || partial) {

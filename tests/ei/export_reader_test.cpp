@@ -469,21 +469,31 @@ TEST(ListExportFiles, MissingFolderIsAnError) {
 
 #ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(EiExportReader, UnreadableFileStopsOrIsSkippedAsAsked) {
-    TestFolder folder;
-    // Reading /proc/self/mem at offset 0 fails for every user, root too.
-    fs::create_symlink("/proc/self/mem", folder.Path() / "a.txt");
-    folder.Write("b.txt", CrLfLines({"<RECORD 1>", "Title:B"}));
-    std::string path = (folder.Path() / "a.txt").string();
+    // Reading /proc/self/mem at offset 0 fails for every user, root too. The
+    // file comes first, or after a file that it is opened and read beside.
+    const std::string names[] = {"a.txt", "b.txt", "c.txt"};
+    for (const std::string& unreadable : {names[0], names[1]}) {
+        TestFolder folder;
+        fs::create_symlink("/proc/self/mem", folder.Path() / unreadable);
+        Records readable;
+        for (const std::string& name : names)
+            if (name != unreadable) {
+                folder.Write(name, CrLfLines({"<RECORD 1>", "Title:" + name.substr(0, 1)}));
+                readable.push_back({{kTitle, name.substr(0, 1)}});
+            }
+        std::string path = (folder.Path() / unreadable).string();
 
-    EiExportReader::Outcome stop;
-    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec(), &stop).empty());
-    EXPECT_EQ(Message(stop.failure), "Cannot read file " + path + ": Input/output error");
+        EiExportReader::Outcome stop;
+        Records beforeIt(readable.begin(), readable.begin() + (unreadable == names[0] ? 0 : 1));
+        EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec(), &stop), beforeIt) << unreadable;
+        EXPECT_EQ(Message(stop.failure), "Cannot read file " + path + ": Input/output error");
 
-    EiExportReader::Outcome skip;
-    EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec(), &skip, Skipping()), (Records{{{kTitle, "B"}}}));
-    EXPECT_FALSE(skip.failure);
-    ASSERT_EQ(skip.skippedFiles.size(), 1u);
-    EXPECT_EQ(skip.skippedFiles[0].subject, path);
+        EiExportReader::Outcome skip;
+        EXPECT_EQ(ReadFolder(folder, testing::Utf8Codec(), &skip, Skipping()), readable) << unreadable;
+        EXPECT_FALSE(skip.failure);
+        ASSERT_EQ(skip.skippedFiles.size(), 1u);
+        EXPECT_EQ(skip.skippedFiles[0].subject, path);
+    }
 }
 #endif
 
