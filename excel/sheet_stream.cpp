@@ -27,6 +27,7 @@ std::string DeflatePiece(std::string_view bytes, std::string_view before, bool l
     stream.avail_out = static_cast<uInt>(out.size());
     int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
     out.resize(out.size() - stream.avail_out);
+    out.shrink_to_fit();  // a piece waits for its turn at a fifth of the room it was given
     deflateEnd(&stream);
     if (status != (last ? Z_STREAM_END : Z_OK)) throw std::runtime_error("deflate failed");
     return out;
