@@ -13,19 +13,35 @@ bool StartsWith(TextView line, TextView prefix) {
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-// The labels by their first letter: every label begins with a capital.
+// The labels by their first two characters, so that a line is compared
+// with the one or two labels that can begin it: every label begins with a
+// capital, and goes on with a letter of either case or a "-".
+constexpr std::size_t kSecondKinds = 28;
+
+constexpr std::size_t SecondKind(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<std::size_t>(c - u'a');
+    if (c >= u'A' && c <= u'Z') return static_cast<std::size_t>(c - u'A');
+    return c == u'-' ? 26 : 27;
+}
+
+constexpr std::size_t BucketOf(char16_t first, char16_t second) {
+    return static_cast<std::size_t>(first - u'A') * kSecondKinds + SecondKind(second);
+}
+
 struct LabelsByLetter {
+    static constexpr std::size_t kBuckets = 26 * kSecondKinds;
     std::array<std::uint8_t, kKnownFieldCount> order{};
-    std::array<std::uint8_t, 27> from{};  // order[from[l]..from[l + 1]) begin with 'A' + l
+    std::array<std::uint8_t, kBuckets + 1> from{};  // order[from[b]..from[b + 1]) begin as bucket b
 
     constexpr LabelsByLetter() {
         std::size_t n = 0;
-        for (int letter = 0; letter < 26; ++letter) {
-            from[static_cast<std::size_t>(letter)] = static_cast<std::uint8_t>(n);
+        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+            from[bucket] = static_cast<std::uint8_t>(n);
             for (std::size_t i = 0; i < EiFieldTable.size(); ++i)
-                if (EiFieldTable[i].label[0] == u'A' + letter) order[n++] = static_cast<std::uint8_t>(i);
+                if (BucketOf(EiFieldTable[i].label[0], EiFieldTable[i].label[1]) == bucket)
+                    order[n++] = static_cast<std::uint8_t>(i);
         }
-        from[26] = static_cast<std::uint8_t>(n);
+        from[kBuckets] = static_cast<std::uint8_t>(n);
     }
 };
 
@@ -34,9 +50,9 @@ constexpr LabelsByLetter kLabelsByLetter;
 }  // namespace
 
 const FieldLabel* KnownLabelAt(TextView line) {
-    if (line.empty() || line[0] < u'A' || line[0] > u'Z') return nullptr;
-    auto letter = static_cast<std::size_t>(line[0] - u'A');
-    for (std::size_t k = kLabelsByLetter.from[letter]; k < kLabelsByLetter.from[letter + 1]; ++k) {
+    if (line.size() < 2 || line[0] < u'A' || line[0] > u'Z') return nullptr;
+    std::size_t bucket = BucketOf(line[0], line[1]);
+    for (std::size_t k = kLabelsByLetter.from[bucket]; k < kLabelsByLetter.from[bucket + 1]; ++k) {
         const FieldLabel& entry = EiFieldTable[kLabelsByLetter.order[k]];
         if (StartsWith(line, entry.label)) return &entry;  // no label begins another
     }
