@@ -33,15 +33,15 @@ struct LabelsByLetter {
     std::array<std::uint8_t, kKnownFieldCount> order{};
     std::array<std::uint8_t, kBuckets + 1> from{};  // order[from[b]..from[b + 1]) begin as bucket b
 
+    // A counting sort, in table order within a bucket: few enough steps for any compiler's constant evaluation.
     constexpr LabelsByLetter() {
-        std::size_t n = 0;
-        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
-            from[bucket] = static_cast<std::uint8_t>(n);
-            for (std::size_t i = 0; i < EiFieldTable.size(); ++i)
-                if (BucketOf(EiFieldTable[i].label[0], EiFieldTable[i].label[1]) == bucket)
-                    order[n++] = static_cast<std::uint8_t>(i);
-        }
-        from[kBuckets] = static_cast<std::uint8_t>(n);
+        std::array<std::uint8_t, kBuckets + 1> next{};
+        for (const FieldLabel& entry : EiFieldTable) ++from[BucketOf(entry.label[0], entry.label[1]) + 1];
+        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket)
+            from[bucket + 1] = static_cast<std::uint8_t>(from[bucket + 1] + from[bucket]);
+        next = from;
+        for (std::size_t i = 0; i < EiFieldTable.size(); ++i)
+            order[next[BucketOf(EiFieldTable[i].label[0], EiFieldTable[i].label[1])]++] = static_cast<std::uint8_t>(i);
     }
 };
 
