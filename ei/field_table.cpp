@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace ruvuvov1 {
 
 namespace {
 
 bool StartsWith(TextView line, TextView prefix) {
-    return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
+    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size() * sizeof(char16_t)) == 0;
 }
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
