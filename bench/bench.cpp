@@ -253,15 +253,17 @@ void Report(const char* what, long long records, double inputMb, unsigned thread
                 one.seconds / floor, std::max(many.peakMb, one.peakMb));
 }
 
+// Each export on the threads it takes by default, and on one.
 void Run(const fs::path& root, long long records, unsigned threads) {
     fs::path folder = root / std::to_string(records);
     double inputMb = static_cast<double>(Generate(folder, records)) / (1024.0 * 1024.0);
     bool large = records > 20000;
 
-    Measure text = Best(5, folder, [&] { return TextExport(folder, threads); });
+    unsigned textThreads = WosExport::DefaultThreads();
+    Measure text = Best(5, folder, [&] { return TextExport(folder, textThreads); });
     Measure textOne = Best(large ? 2 : 3, folder, [&] { return TextExport(folder, 1); });
     Measure cat = Best(5, folder, [&] { return CatAndSync(folder); });
-    Report("text", records, inputMb, threads, text, textOne, "floor (cat + sync)", cat.seconds);
+    Report("text", records, inputMb, textThreads, text, textOne, "floor (cat + sync)", cat.seconds);
 
     Measure book = Best(large ? 2 : 3, folder, [&] { return Workbook(folder, threads); });
     Measure bookOne = Best(1, folder, [&] { return Workbook(folder, 1); });
@@ -299,7 +301,7 @@ void HugeValues(const fs::path& root, unsigned threads) {
             << "<RECORD 1>\r\nAccession number:1\r\nTitle:Huge\r\n" << field.label << value << "\r\n";
         double valueMb = static_cast<double>(value.size()) / (1024.0 * 1024.0);
         std::string().swap(value);
-        Measure text = Best(1, folder, [&] { return TextExport(folder, threads); });
+        Measure text = Best(1, folder, [&] { return TextExport(folder, WosExport::DefaultThreads()); });
         Measure book = Best(1, folder, [&] { return Workbook(folder, threads); });
         std::printf("  %-24s text %7.1f MB (%.2f B/B)  workbook %7.1f MB (%.2f B/B)  limit %7.1f MB\n", field.name,
                     text.peakMb, text.peakMb / valueMb, book.peakMb, book.peakMb / valueMb, 4 * valueMb + 32);

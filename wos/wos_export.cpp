@@ -5,6 +5,7 @@
 #include "text/ordered_work.h"
 #include "text/path_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -271,15 +272,18 @@ private:
 
 }  // namespace
 
+unsigned DefaultThreads() { return std::min(MachineThreads(), 8u); }
+
 ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExportReader::Options& options) {
     Folder folder;
     Error error;
     if ((error = folder.Open(path))) return Failure(error);
     if ((error = CheckOutputIsOurs(folder))) return Failure(error);
 
-    BlockWriter writer(codec, folder, options.threads ? options.threads : MachineThreads());
     EiExportReader::Options reading = options;
+    reading.threads = options.threads ? options.threads : DefaultThreads();
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
+    BlockWriter writer(codec, folder, reading.threads);
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     if (read.failure) return Failure(read.failure);
