@@ -145,6 +145,7 @@ public:
 
     void Put(const Record& record) {
         if (failed_) return;
+        if (!writer_) return WriteBlock(record);  // one thread: no batch to copy the record into
         std::size_t units = UnitsOf(record);
         if (units > kBatchUnits) {  // too long for a batch: written here, after all before it
             WaitForTheWrites();
