@@ -2,6 +2,8 @@
 
 #include "text/path_text.h"
 
+#include <random>
+
 namespace ruvuvov1 {
 
 namespace fs = std::filesystem;
@@ -22,6 +24,14 @@ Error ReadWholeFile(const fs::path& path, std::string& bytes) {
 fs::path InFolder(const fs::path& folder, std::string_view name) {
     if (folder.empty()) return PathFromText(name);
     return folder / PathFromText(name);
+}
+
+std::string TemporaryNameFor(std::string_view target) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = "." + std::string(target) + ".";
+    for (std::size_t i = 0; i < kTemporarySuffix; ++i) name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+    return name;
 }
 
 fs::path Folder::PathOf(std::string_view name) const { return InFolder(path_, name); }

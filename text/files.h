@@ -91,6 +91,11 @@ Error ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 // Joins a folder and a file name with one separator.
 std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view name);
 
+// A fresh temporary name for `target`: ".target." and six random letters,
+// hidden where a leading dot hides a file and never ending in ".txt".
+constexpr std::size_t kTemporarySuffix = 6;
+std::string TemporaryNameFor(std::string_view target);
+
 // A file written in `folder` under a temporary name that does not end in
 // ".txt" (hidden, on Windows also marked temporary), and renamed over its
 // target by Commit(). Until then the target is untouched; if Commit() is

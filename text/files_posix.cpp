@@ -15,7 +15,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <random>
 
 namespace ruvuvov1 {
 
@@ -208,8 +207,6 @@ private:
     int fd_;
 };
 
-constexpr std::size_t kTemporarySuffix = 6;
-
 bool IsTemporaryOf(std::string_view name, std::string_view target) {
     return name.size() == target.size() + 2 + kTemporarySuffix && name[0] == '.' &&
            name.substr(1, target.size()) == target && name[1 + target.size()] == '.';
@@ -231,14 +228,6 @@ void RemoveAbandonedTemporaries(int folder, std::string_view target, std::span<c
             ::unlinkat(folder, name, 0);
         ::close(fd);
     }
-}
-
-std::string RandomSuffix() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string suffix;
-    for (std::size_t i = 0; i < kTemporarySuffix; ++i) suffix.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-    return suffix;
 }
 
 }  // namespace
@@ -272,7 +261,7 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
     FolderLock lock(dir);
     RemoveAbandonedTemporaries(dir, target, tidy);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        std::string name = "." + target_ + "." + RandomSuffix();
+        std::string name = TemporaryNameFor(target_);
         // Known to the signal handler before it exists, so that no signal finds it unknown.
         slot_ = RememberTemporary(dir, name);
         int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace ruvuvov1 {
@@ -286,8 +285,6 @@ BOOL WINAPI RemoveTemporariesAndEnd(DWORD) {
     return FALSE;  // the next handler ends the process
 }
 
-constexpr std::size_t kTemporarySuffix = 6;
-
 // Removes the temporary files of these targets that runs killed outright
 // left behind. A live run holds its own open without leave to delete it, so
 // only abandoned ones go.
@@ -306,14 +303,6 @@ void RemoveAbandonedTemporaries(const fs::path& folder, std::string_view target,
     tidyUp(target);
     for (std::string_view other : tidy)
         if (other != target) tidyUp(other);
-}
-
-std::string RandomSuffix() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string suffix;
-    for (std::size_t i = 0; i < kTemporarySuffix; ++i) suffix.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-    return suffix;
 }
 
 // Whether another program holds the file so that it cannot be replaced.
@@ -356,7 +345,7 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
     if (HeldByAnother(Target())) return {ErrorCode::kFileInUse, target_};
     RemoveAbandonedTemporaries(folder.Path(), target, tidy);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + target_ + "." + RandomSuffix();
+        std::string name = TemporaryNameFor(target_);
         // Known to the control handler before it exists, so that no Ctrl+C finds it unknown.
         slot_ = RememberTemporary(SystemPath(folder.PathOf(name)), kNoHandle);
         // Others may write it by its path (the workbook library does), but
