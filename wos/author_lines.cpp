@@ -14,9 +14,15 @@ void AppendNames(TextView tag, TextView list, OutputLines& out) {
     });
 }
 
-void Append(TextView authors, OutputLines& out) {
+void Append(TextView authors, TextView editors, OutputLines& out) {
+    std::size_t from = out.text.size();
+    long long handedOn = out.handedOn;
     AppendNames(u"AU ", authors, out);
-    AppendNames(u"AF ", authors, out);
+    std::size_t to = out.text.size();
+    AppendNames(u"BE ", editors, out);
+    // The AU lines are copied unless a long group was handed on meanwhile.
+    if (out.handedOn == handedOn) out.AppendAgain(from, to, u"AF ");
+    else AppendNames(u"AF ", authors, out);
 }
 
 }  // namespace ruvuvov1::AuthorLines

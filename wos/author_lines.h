@@ -10,7 +10,8 @@ namespace ruvuvov1::AuthorLines {
 // The names of the author list under `tag`; nothing for no names.
 void AppendNames(TextView tag, TextView list, OutputLines& out);
 
-// Stores the AU group, then the AF group: both list the authors' names.
-void Append(TextView authors, OutputLines& out);
+// Stores the AU group, the BE group of the editors, then the AF group: AU
+// and AF list the same names, so the AF lines are the AU lines again.
+void Append(TextView authors, TextView editors, OutputLines& out);
 
 }  // namespace ruvuvov1::AuthorLines

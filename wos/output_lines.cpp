@@ -14,6 +14,7 @@ constexpr std::size_t kFlushUnits = 1 << 16;
 // end, so that no pair is ever encoded in two halves.
 void FlushWhenLong(OutputLines& out) {
     if (!out.flush || out.text.size() < kFlushUnits) return;
+    ++out.handedOn;
     if (!U16_IS_LEAD(out.text.back())) return out.flush(out.text);
     char16_t lead = out.text.back();
     out.text.pop_back();
@@ -47,6 +48,15 @@ void OutputLines::Append(TextView piece) {
 
 void OutputLines::End() {
     text.append(u"\r\n");
+    FlushWhenLong(*this);
+}
+
+void OutputLines::AppendAgain(std::size_t from, std::size_t to, TextView tag) {
+    if (from >= to) return;
+    std::size_t at = text.size();
+    text.reserve(at + (to - from));  // so that the copy's source stays where it is
+    text.append(text, from, to - from);
+    text.replace(at, tag.size(), tag);
     FlushWhenLong(*this);
 }
 

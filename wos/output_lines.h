@@ -14,6 +14,8 @@ struct OutputLines {
     Text text;  // lines not yet handed on
     // Takes `text` (and leaves it empty) whenever it has grown long; none: `text` keeps everything.
     std::function<void(Text&)> flush;
+    long long handedOn = 0;  // how often `text` was handed on
+
 
     // tag + value as one line; a CR or LF inside the value becomes a space.
     void Add(TextView tag, TextView value = {});
@@ -21,6 +23,8 @@ struct OutputLines {
     void Begin(TextView tag);
     void Append(TextView piece);
     void End();
+    // The whole lines text[from, to) once more, their first tag as `tag` (of the same length).
+    void AppendAgain(std::size_t from, std::size_t to, TextView tag);
 };
 
 // The lines of `text` (CR LF separated, a final CR LF optional), for tests and tools.

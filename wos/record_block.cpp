@@ -278,9 +278,7 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
     PageRange pages = PagesOf(r[kPages]);
 
     out.Add(u"PT J");
-    AuthorLines::AppendNames(u"AU ", r[kAuthors], out);
-    AuthorLines::AppendNames(u"BE ", r[kEditors], out);
-    AuthorLines::AppendNames(u"AF ", r[kAuthors], out);
+    AuthorLines::Append(r[kAuthors], r[kEditors], out);
     if (!r[kTitle].empty()) {
         out.Begin(u"TI ");
         AppendWithoutMarkup(r[kTitle], false, out);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Lines handed on in pieces as they grow must be the lines built whole.
     auto appendAll = [&](OutputLines& out) {
-        AuthorLines::Append(authorText, out);
+        AuthorLines::Append(authorText, {}, out);
         AffiliationLinker::AppendC1Lines(authorText, affiliationText, out);
         CorrespondingAuthor::Append(corresponding, affiliationText, authorText, affiliationText, out);
     };

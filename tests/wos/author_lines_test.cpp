@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 Lines AuthorGroups(const std::string& authors) {
     OutputLines out;
-    AuthorLines::Append(T(authors), out);
+    AuthorLines::Append(T(authors), {}, out);
     return testing::Utf8Lines(out.text);
 }
 
@@ -74,7 +74,7 @@ TEST(AuthorList, ThousandsOfAuthorsInAnyShape) {
     OutputLines out;
     Text authors;
     for (int i = 1; i <= 10000; ++i) authors += (i > 1 ? u"; " : u"") + (u"Author" + DecimalText(i) + u", A. (1)");
-    AuthorLines::Append(authors, out);
+    AuthorLines::Append(authors, {}, out);
     EXPECT_EQ(testing::Utf8Lines(out.text).size(), 20000u);
 }
 
