@@ -38,10 +38,6 @@ bool HasTxtEnding(std::string_view name) {
     return name.size() >= 4 && LowerAscii(std::string(name.substr(name.size() - 4))) == ".txt";
 }
 
-bool StartsWith(TextView line, TextView prefix) {
-    return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
-}
-
 TextView WithoutTrailingSpaces(TextView value) {
     std::size_t end = value.find_last_not_of(u' ');
     return end == TextView::npos ? TextView() : value.substr(0, end + 1);
@@ -308,7 +304,7 @@ std::size_t GluedLabelAt(TextView line) {
 void ReadLine(TextView line, Reading& r) {
     // Two exports joined into one file bring the second one's byte-order mark along.
     if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
-    if (StartsWith(line, u"<RECORD")) {
+    if (line.starts_with(u"<RECORD")) {
         r.builder.StartRecord();
         return;
     }
@@ -382,7 +378,6 @@ std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-bool BeginsWith(std::string_view bytes, std::string_view start) { return bytes.substr(0, start.size()) == start; }
 
 // The code page a byte-order mark names, and the mark's length; none for a file without one.
 struct Marked {
@@ -391,9 +386,9 @@ struct Marked {
 };
 
 Marked ByteOrderMark(std::string_view bytes) {
-    if (BeginsWith(bytes, kUtf8Mark)) return {"UTF-8", 3};
-    if (BeginsWith(bytes, "\xFF\xFE")) return {"UTF-16LE", 2};
-    if (BeginsWith(bytes, "\xFE\xFF")) return {"UTF-16BE", 2};
+    if (bytes.starts_with(kUtf8Mark)) return {"UTF-8", 3};
+    if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
+    if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
     return {};
 }
 
@@ -690,8 +685,8 @@ std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error) {
 }
 
 bool IsTextOutput(std::string_view bytes) {
-    if (BeginsWith(bytes, kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
-    if (!BeginsWith(bytes, kTextOutputFirstLine)) return false;
+    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+    if (!bytes.starts_with(kTextOutputFirstLine)) return false;
     bytes.remove_prefix(kTextOutputFirstLine.size());
     return bytes.empty() || bytes[0] == '\r' || bytes[0] == '\n';
 }

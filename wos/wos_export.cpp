@@ -129,8 +129,9 @@ void BuildBlocks(Batch& batch) {
 
 // The reading thread copies the records into batches, worker threads build
 // their blocks, and one more thread writes them, so that the reading
-// thread only reads. The file, its lines and its error belong to the
-// writing thread while a batch is being written, else to the reading one.
+// thread only reads; on one thread the reading thread writes each block as
+// its record comes. The file, its lines and its error belong to the writing
+// thread while a batch is being written, else to the reading one.
 class BlockWriter {
 public:
     BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads)
@@ -203,15 +204,14 @@ private:
     }
 
     // Hands a built batch to the writing thread, in the records' order.
+    // Batches exist only where there are threads to build them, and so a writing thread.
     void Hand(std::shared_ptr<Batch> batch) {
-        auto write = [this, batch] {
+        writer_->Post([this, batch] {
             WriteBatch(*batch);
             batch->Clear();
             std::lock_guard lock(spareMutex_);
             spare_.push_back(batch);
-        };
-        if (writer_) writer_->Post(write);
-        else write();
+        });
     }
 
     void WriteBatch(Batch& batch) {
