@@ -294,32 +294,38 @@ Text AnsiCodec::DecodeUtf8(std::string_view bytes) {
 }
 
 void AnsiCodec::EncodeUtf8Append(TextView text, std::string& out, long long* replaced) {
-    std::size_t written = out.size();
-    out.resize(written + text.size());  // room for ASCII; grown where other text comes
-    char* target = out.data() + written;
+    std::size_t used = out.size();
+    EncodeUtf8Into(text, out, used, replaced);
+    out.resize(used);
+}
+
+void AnsiCodec::EncodeUtf8Into(TextView text, std::string& buffer, std::size_t& used, long long* replaced) {
+    std::size_t at = used;
+    auto makeRoom = [&](std::size_t bytes) {
+        if (buffer.size() < at + bytes) buffer.resize(at + bytes);
+    };
+    makeRoom(text.size());  // room for ASCII; grown where other text comes
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t ascii = scan::NarrowAscii(text.substr(i), target);
+        std::size_t ascii = scan::NarrowAscii(text.substr(i), buffer.data() + at);
         i += ascii;
-        target += ascii;
+        at += ascii;
         if (i == text.size()) break;
         std::size_t end = i;
         while (end < text.size() && text[end] >= 0x80 && end - i < kSlice) ++end;
         if (end < text.size() && U16_IS_LEAD(text[end - 1]) && end - i == kSlice) --end;
         // Three bytes at most for each code unit of this run; ASCII after it needs one.
-        std::size_t used = static_cast<std::size_t>(target - out.data());
-        out.resize(used + (end - i) * 3 + (text.size() - end));
-        target = out.data() + used;
+        makeRoom((end - i) * 3 + (text.size() - end));
         int32_t length = 0, substitutions = 0;
         UErrorCode status = U_ZERO_ERROR;
         auto room = static_cast<int32_t>((end - i) * 3);
-        u_strToUTF8WithSub(target, room, &length, reinterpret_cast<const UChar*>(text.data() + i),
+        u_strToUTF8WithSub(buffer.data() + at, room, &length, reinterpret_cast<const UChar*>(text.data() + i),
                            static_cast<int32_t>(end - i), '?', &substitutions, &status);
         if (replaced) *replaced += substitutions;
-        target += std::max(length, 0);
+        at += static_cast<std::size_t>(std::max(length, 0));
         i = end;
     }
-    out.resize(static_cast<std::size_t>(target - out.data()));
+    used = at;
 }
 
 std::string AnsiCodec::EncodeUtf8(TextView text) {
@@ -368,6 +374,13 @@ AnsiCodec::Encoder AnsiCodec::NewEncoder() const {
 void AnsiCodec::Encoder::EncodeAppend(TextView text, std::string& out, long long* inexact) {
     if (!converter_) return EncodeUtf8Append(text, out, inexact);
     EncodeWith(converter_.get(), shared_->encodable, text, out, inexact);
+}
+
+void AnsiCodec::Encoder::EncodeInto(TextView text, std::string& buffer, std::size_t& used, long long* inexact) {
+    if (!converter_) return EncodeUtf8Into(text, buffer, used, inexact);
+    buffer.resize(used);
+    EncodeWith(converter_.get(), shared_->encodable, text, buffer, inexact);
+    used = buffer.size();
 }
 
 std::string AnsiCodec::Encode(TextView text) const {

@@ -55,6 +55,8 @@ public:
     class Encoder {
     public:
         void EncodeAppend(TextView text, std::string& out, long long* inexact = nullptr);
+        // The same, written at `buffer[used]` on, as DecodeInto() writes.
+        void EncodeInto(TextView text, std::string& buffer, std::size_t& used, long long* inexact = nullptr);
 
     private:
         friend class AnsiCodec;
@@ -87,6 +89,7 @@ public:
     static std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* target, long long* replaced = nullptr);
     static std::string EncodeUtf8(TextView text);
     static void EncodeUtf8Append(TextView text, std::string& out, long long* replaced = nullptr);
+    static void EncodeUtf8Into(TextView text, std::string& buffer, std::size_t& used, long long* replaced = nullptr);
 
 private:
     explicit AnsiCodec(std::shared_ptr<Shared> shared);

@@ -29,14 +29,27 @@ inline bool Any(Units v) {
 }
 
 // Index of the first unit equal to a or b at or after `from`, or npos.
+// Sixteen units are tested at once where the text is long, then eight; the
+// last few are tested with the eight that end the text, so that a text
+// without either is never walked one unit at a time.
 inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t from = 0) {
+    const std::size_t size = text.size();
+    const Units va = Splat(a), vb = Splat(b);
+    auto holds = [&](std::size_t at) {
+        Units v = Load(text.data() + at);
+        return Any((v == va) | (v == vb));
+    };
     std::size_t i = from;
-    const Units va = {a, a, a, a, a, a, a, a}, vb = {b, b, b, b, b, b, b, b};
-    for (; i + 8 <= text.size(); i += 8) {
-        Units v = Load(text.data() + i);
-        if (Any((v == va) | (v == vb))) break;
+    if (i + 8 <= size) {
+        for (; i + 16 <= size; i += 16) {
+            Units v = Load(text.data() + i), w = Load(text.data() + i + 8);
+            if (Any((v == va) | (v == vb) | (w == va) | (w == vb))) break;
+        }
+        for (; i + 8 <= size; i += 8)
+            if (holds(i)) break;
+        if (i + 8 > size && !holds(size - 8)) return TextView::npos;
     }
-    for (; i < text.size(); ++i)
+    for (; i < size; ++i)
         if (text[i] == a || text[i] == b) return i;
     return TextView::npos;
 }
@@ -76,13 +89,22 @@ inline std::size_t WidenAscii(std::string_view bytes, char16_t* to) {
 // Narrows the ASCII code units at the start of `text` into `to`; returns how many.
 inline std::size_t NarrowAscii(TextView text, char* to) {
     using Bytes = std::uint8_t __attribute__((vector_size(8)));
-    const Units high = {0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80, 0xFF80};
+    const Units high = Splat(0xFF80);
+    auto narrow = [to](std::size_t i, Units v) {
+        Bytes b = __builtin_convertvector(v, Bytes);
+        std::memcpy(to + i, &b, sizeof b);
+    };
     std::size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        Units v = Load(text.data() + i), w = Load(text.data() + i + 8);
+        if (Any((v | w) & high)) break;
+        narrow(i, v);
+        narrow(i + 8, w);
+    }
     for (; i + 8 <= text.size(); i += 8) {
         Units v = Load(text.data() + i);
         if (Any(v & high)) break;
-        Bytes b = __builtin_convertvector(v, Bytes);
-        std::memcpy(to + i, &b, sizeof b);
+        narrow(i, v);
     }
     for (; i < text.size() && text[i] < 0x80; ++i) to[i] = static_cast<char>(text[i]);
     return i;

@@ -65,19 +65,20 @@ constexpr std::array<Variant, 20> kVariants{{
 // between words and a plain apostrophe. ASCII is folded on the way; other
 // text through ICU's case folding.
 void NormaliseInto(TextView name, Text& out) {
-    out.clear();
-    auto put = [&out](char16_t c) {
-        if (c == u'.') return;
+    Text folded;
+    bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    if (!ascii) name = folded = FoldCase(name);
+    out.resize(name.size());  // never longer than the name
+    std::size_t used = 0;
+    for (char16_t c : name) {
+        if (c == u'.') continue;
         if (c == u'\u2019') c = u'\'';
-        if (c == u' ' && (out.empty() || out.back() == u' ')) return;
-        out.push_back(c);
-    };
-    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; })) {
-        for (char16_t c : name) put(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
-    } else {
-        for (char16_t c : FoldCase(name)) put(c);
+        if (ascii && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c == u' ' && (used == 0 || out[used - 1] == u' ')) continue;
+        out[used++] = c;
     }
-    while (!out.empty() && out.back() == u' ') out.pop_back();
+    while (used > 0 && out[used - 1] == u' ') --used;
+    out.resize(used);
 }
 
 Text Normalised(TextView name) {
@@ -159,52 +160,56 @@ LastPart LastPartBefore(TextView text, std::size_t end) {
 }
 
 // Writes the address's own text in WOS form, without its country: no ";",
-// no period that ends a word, single spaces and none before a comma; in
-// pieces, so that an address of any length is never held whole.
+// no period that ends a word, single spaces and none before a comma. The
+// text goes on in runs between the characters that may change, so that an
+// address of any length is never held whole.
 class PlainWriter {
 public:
     explicit PlainWriter(OutputLines& out) : out_(out) {}
-    ~PlainWriter() { Flush(); }
 
     void Write(TextView text) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char16_t c = text[i];
-            if (c == u';' && !AuthorList::EndsCharacterReference(text, i)) c = u',';
-            if (c == u'.' && i > 0 && IsLetter(text[i - 1]) &&
-                (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u',' || text[i + 1] == u';'))
-                continue;
-            if (c == u' ') {
-                space_ = written_;  // a space only between words, one, and none before a comma
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t end = i;
+            while (end < text.size() && !MayChange(text[end])) ++end;
+            if (end > i) {
+                Put(text.substr(i, end - i));
+                i = end;
                 continue;
             }
-            if (space_ && c != u',') Put(u' ');
-            space_ = false;
-            Put(c);
+            char16_t c = text[i];
+            if (c == u' ') space_ = written_;  // a space only between words, one, and none before a comma
+            else if (c == u';') Put(AuthorList::EndsCharacterReference(text, i) ? TextView(u";") : TextView(u","));
+            else if (!EndsWord(text, i)) Put(u".");
+            ++i;
         }
     }
     // Text that goes as it is, after a pending space.
     void WriteAsIs(TextView text) {
-        if (space_) Put(u' ');
+        if (space_) out_.Append(u" ");
         space_ = false;
-        Flush();
         out_.Append(text);
         written_ = true;
     }
     bool Written() const { return written_; }
-    void Flush() {
-        if (!chunk_.empty()) out_.Append(chunk_);
-        chunk_.clear();
-    }
 
 private:
-    void Put(char16_t c) {
-        chunk_.push_back(c);
+    static bool MayChange(char16_t c) { return c == u' ' || c == u';' || c == u'.'; }
+
+    // Whether the period at `i` ends a word: after a letter, before a space, a comma, a ";" or the end.
+    static bool EndsWord(TextView text, std::size_t i) {
+        return i > 0 && IsLetter(text[i - 1]) &&
+               (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u',' || text[i + 1] == u';');
+    }
+
+    // A run that holds no space, after the pending one unless it begins with a comma.
+    void Put(TextView run) {
+        if (space_ && run[0] != u',') out_.Append(u" ");
+        space_ = false;
+        out_.Append(run);
         written_ = true;
-        if (chunk_.size() >= 4096) Flush();
     }
 
     OutputLines& out_;
-    Text chunk_;
     bool space_ = false, written_ = false;
 };
 
@@ -249,7 +254,6 @@ void AppendWos(TextView address, OutputLines& out) {
         if (spelling) writer.WriteAsIs(*spelling);
         else writer.Write(text.substr(country));
     }
-    writer.Flush();
     if (writer.Written()) out.Append(u".");
 }
 

@@ -26,6 +26,27 @@ bool MarkerAtStart(TextView entry, long long& number, std::size_t& textAt) {
 
 using Carried = AuthorList::Carried;
 
+// Whether the C1 group stays within kLongestLinkedText, before any of it is
+// written. Each affiliation takes at most its text, 8 units and the names
+// of all who carry a number: where that bound is short, nothing is counted.
+template <typename Carriers>
+bool FitsTheLongestGroup(TextView affiliations, const std::vector<Carried>& byNumber, Carriers carriers) {
+    std::size_t names = 0;
+    for (const Carried& c : byNumber) names += c.nameSize + 2;
+    constexpr std::size_t kFar = std::size_t{1} << 20;
+    if (affiliations.size() < kFar && names < kFar && affiliations.size() * (names + 9) <= kLongestLinkedText)
+        return true;
+    std::size_t total = 0;
+    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
+        total += a.text.size() + 8;
+        auto [first, last] = carriers(a.number);
+        for (auto it = first; it != last && total <= kLongestLinkedText; ++it)
+            total += it->nameSize + 2;
+        return total <= kLongestLinkedText;
+    });
+    return total <= kLongestLinkedText;
+}
+
 }  // namespace
 
 void ForEachAffiliation(TextView affiliations, const std::function<bool(const Affiliation&)>& visit) {
@@ -78,8 +99,12 @@ std::optional<TextView> TextOf(TextView affiliations, long long number) {
 
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
     if (affiliations.empty()) return true;
+    return AppendC1Lines(authors, AuthorList::CarriedNumbers(authors), affiliations, out);
+}
+
+bool AppendC1Lines(TextView authors, std::vector<Carried> byNumber, TextView affiliations, OutputLines& out) {
+    if (affiliations.empty()) return true;
     // The authors of each number, in the authors' order, each once.
-    std::vector<Carried> byNumber = AuthorList::CarriedNumbers(authors);
     std::stable_sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) { return a.number < b.number; });
     byNumber.erase(std::unique(byNumber.begin(), byNumber.end(),
                                [](const Carried& a, const Carried& b) { return a.number == b.number && a.nameAt == b.nameAt; }),
@@ -92,16 +117,7 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
         return std::pair{first, last};
     };
 
-    // How long the group would be, before any of it is written.
-    std::size_t total = 0;
-    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
-        total += a.text.size() + 8;
-        auto [first, last] = carriers(a.number);
-        for (auto it = first; it != last && total <= kLongestLinkedText; ++it)
-            total += it->nameSize + 2;
-        return total <= kLongestLinkedText;
-    });
-    if (total > kLongestLinkedText) return false;
+    if (!FitsTheLongestGroup(affiliations, byNumber, carriers)) return false;
 
     bool firstLine = true;
     ForEachAffiliation(affiliations, [&](const Affiliation& a) {

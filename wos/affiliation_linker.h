@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/primitives.h"
+#include "wos/author_list.h"
 #include "wos/output_lines.h"
 
 #include <functional>
@@ -36,5 +37,7 @@ std::optional<TextView> TextOf(TextView affiliations, long long number);
 // author does; the address in WOS form. False, and nothing stored, where the
 // group would be longer than kLongestLinkedText.
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
+// The same, with the numbers the authors carry as the list was read (taken over).
+bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried> carried, TextView affiliations, OutputLines& out);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/primitives.h"
+#include "wos/author_list.h"
 #include "wos/output_lines.h"
 
 namespace ruvuvov1::AuthorLines {
@@ -12,6 +13,8 @@ void AppendNames(TextView tag, TextView list, OutputLines& out);
 
 // Stores the AU group, the BE group of the editors, then the AF group: AU
 // and AF list the same names, so the AF lines are the AU lines again.
+// `read` is the author list `authors` read once.
+void Append(const AuthorList::Read& read, TextView authors, TextView editors, OutputLines& out);
 void Append(TextView authors, TextView editors, OutputLines& out);
 
 }  // namespace ruvuvov1::AuthorLines

@@ -81,28 +81,27 @@ TextView NameOf(TextView entry, std::vector<long long>* numbers) {
     return TrimSpaces(rest);
 }
 
-std::vector<TextView> Names(TextView list, std::size_t most) {
-    std::vector<TextView> names;
-    ForEachEntry(list, [&](TextView entry) {
-        if (names.size() >= most) return;
-        if (TextView name = NameOf(entry); !name.empty()) names.push_back(name);
-    });
-    return names;
-}
+std::vector<TextView> Names(TextView list, std::size_t most) { return ReadList(list, most).names; }
 
-std::vector<Carried> CarriedNumbers(TextView list) {
-    std::vector<Carried> carried;
-    if (list.size() > std::numeric_limits<std::uint32_t>::max()) return carried;
+std::vector<Carried> CarriedNumbers(TextView list) { return ReadList(list, 0).carried; }
+
+Read ReadList(TextView list, std::size_t mostNames, bool carried) {
+    Read read;
+    // Where a name stands must fit a Carried.
+    bool placed = carried && list.size() <= std::numeric_limits<std::uint32_t>::max();
     std::vector<long long> numbers;
     ForEachEntry(list, [&](TextView entry) {
         numbers.clear();
         TextView name = NameOf(entry, &numbers);
         if (name.empty()) return;
+        if (read.names.size() < mostNames) read.names.push_back(name);
+        else read.allNames = false;
+        if (!placed) return;
         auto at = static_cast<std::uint32_t>(name.data() - list.data());
         for (long long number : numbers)
-            carried.push_back({static_cast<std::uint32_t>(number), at, static_cast<std::uint32_t>(name.size())});
+            read.carried.push_back({static_cast<std::uint32_t>(number), at, static_cast<std::uint32_t>(name.size())});
     });
-    return carried;
+    return read;
 }
 
 long long FirstNumberOf(TextView list, TextView name) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "text/primitives.h"
+#include "text/scan.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +23,7 @@ template <typename Visit>
 void ForEachEntry(TextView list, Visit visit, TextView separator = u"; ") {
     if (list.empty()) return;
     std::size_t from = 0;
-    for (std::size_t at = list.find(separator); at != TextView::npos; at = list.find(separator, at + 1)) {
+    for (std::size_t at = scan::FindText(list, separator); at != TextView::npos; at = scan::FindText(list, separator, at + 1)) {
         if (separator[0] == u';' && EndsCharacterReference(list, at)) continue;
         visit(list.substr(from, at - from));
         from = at + separator.size();
@@ -48,6 +49,20 @@ struct Carried {
     TextView NameIn(TextView list) const { return list.substr(nameAt, nameSize); }
 };
 std::vector<Carried> CarriedNumbers(TextView list);
+
+// The most names a list read once holds; past them, lines take the names
+// from the list itself, so that a list of any length is never held whole.
+inline constexpr std::size_t kMostNamesHeld = 10000;
+
+// The list read once for every line that uses it: the names in order, at
+// most `mostNames` (all of them where `allNames`), and, where asked for
+// (they take a few bytes for each author), the numbers carried.
+struct Read {
+    std::vector<TextView> names;
+    bool allNames = true;
+    std::vector<Carried> carried;
+};
+Read ReadList(TextView list, std::size_t mostNames = kMostNamesHeld, bool carried = true);
 
 // The first affiliation number the author named `name` carries, or 0.
 long long FirstNumberOf(TextView list, TextView name);

@@ -13,7 +13,6 @@ namespace {
 
 // Past this, a value is no export's: it is written as it stands.
 constexpr std::size_t kLongestValue = 1 << 16;
-constexpr std::size_t kMostAuthorsMatched = 10000;
 
 bool IsSeparator(char16_t c) { return c == u' ' || c == u';' || c == u','; }
 
@@ -119,6 +118,11 @@ Parts Split(TextView value, const std::vector<TextView>& authors) {
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors, TextView affiliations,
             OutputLines& out) {
+    Append(correspondingAuthor, affiliation, authors, AuthorList::ReadList(authors, AuthorList::kMostNamesHeld, false).names, affiliations, out);
+}
+
+void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
+            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out) {
     TextView place = TrimSpaces(affiliation);
     auto appendName = [&](bool first, TextView name) {
         out.Append(first ? TextView() : TextView(u"; "));
@@ -151,8 +155,7 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
         if (!first) out.End();
         return;
     }
-    std::vector<TextView> names = AuthorList::Names(authors, kMostAuthorsMatched);
-    Parts parts = Split(correspondingAuthor, names);
+    Parts parts = Split(correspondingAuthor, authorNames);
     if (!parts.names.empty()) {
         out.Begin(u"RP ");
         for (std::size_t i = 0; i < parts.names.size(); ++i) appendName(i == 0, parts.names[i]);

@@ -28,5 +28,8 @@ Parts Split(TextView correspondingAuthor, const std::vector<TextView>& authors);
 // is written: its names not matched, its addresses not made distinct.
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors, TextView affiliations,
             OutputLines& out);
+// The same, with the authors' names as the list was read.
+void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
+            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out);
 
 }  // namespace ruvuvov1::CorrespondingAuthor

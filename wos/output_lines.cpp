@@ -1,38 +1,21 @@
 #include "wos/output_lines.h"
 
-#include "text/scan.h"
-
 #include <unicode/utf16.h>
 
 namespace ruvuvov1 {
 
-namespace {
-
-constexpr std::size_t kFlushUnits = 1 << 16;
-
-// Hands the text on once it is long, keeping back a lead surrogate at its
-// end, so that no pair is ever encoded in two halves.
-void FlushWhenLong(OutputLines& out) {
-    if (!out.flush || out.text.size() < kFlushUnits) return;
-    ++out.handedOn;
-    if (!U16_IS_LEAD(out.text.back())) return out.flush(out.text);
-    char16_t lead = out.text.back();
-    out.text.pop_back();
-    out.flush(out.text);
-    out.text.push_back(lead);
+// Keeps back a lead surrogate at the text's end, so that no pair is ever
+// encoded in two halves.
+void OutputLines::HandOn() {
+    ++handedOn;
+    if (!U16_IS_LEAD(text.back())) return flush(text);
+    char16_t lead = text.back();
+    text.pop_back();
+    flush(text);
+    text.push_back(lead);
 }
 
-}  // namespace
-
-void OutputLines::Add(TextView tag, TextView value) {
-    Begin(tag);
-    Append(value);
-    End();
-}
-
-void OutputLines::Begin(TextView tag) { text.append(tag); }
-
-void OutputLines::Append(TextView piece) {
+void OutputLines::AppendInSlices(TextView piece) {
     while (!piece.empty()) {
         // A long piece goes in slices, never cutting a pair of surrogates.
         std::size_t take = flush ? std::min(piece.size(), kFlushUnits) : piece.size();
@@ -42,13 +25,8 @@ void OutputLines::Append(TextView piece) {
              at = scan::FindEither(text, u'\r', u'\n', at + 1))
             text[at] = u' ';
         piece.remove_prefix(take);
-        FlushWhenLong(*this);
+        FlushWhenLong();
     }
-}
-
-void OutputLines::End() {
-    text.append(u"\r\n");
-    FlushWhenLong(*this);
 }
 
 void OutputLines::AppendAgain(std::size_t from, std::size_t to, TextView tag) {
@@ -57,7 +35,7 @@ void OutputLines::AppendAgain(std::size_t from, std::size_t to, TextView tag) {
     text.reserve(at + (to - from));  // so that the copy's source stays where it is
     text.append(text, from, to - from);
     text.replace(at, tag.size(), tag);
-    FlushWhenLong(*this);
+    FlushWhenLong();
 }
 
 std::vector<Text> LinesOf(TextView text) {

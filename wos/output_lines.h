@@ -4,6 +4,7 @@
 #pragma once
 
 #include "text/primitives.h"
+#include "text/scan.h"
 
 #include <functional>
 #include <vector>
@@ -11,20 +12,48 @@
 namespace ruvuvov1 {
 
 struct OutputLines {
+    // Lines are handed on once `text` holds this many code units.
+    static constexpr std::size_t kFlushUnits = 1 << 16;
+
     Text text;  // lines not yet handed on
     // Takes `text` (and leaves it empty) whenever it has grown long; none: `text` keeps everything.
     std::function<void(Text&)> flush;
     long long handedOn = 0;  // how often `text` was handed on
 
-
     // tag + value as one line; a CR or LF inside the value becomes a space.
-    void Add(TextView tag, TextView value = {});
+    void Add(TextView tag, TextView value = {}) {
+        Begin(tag);
+        Append(value);
+        End();
+    }
     // The same in pieces: the tag, then the value's pieces, then the line's end.
-    void Begin(TextView tag);
-    void Append(TextView piece);
-    void End();
+    void Begin(TextView tag) { text.append(tag); }
+    void Append(TextView piece) {
+        // Most pieces are short and hold no line break: they go in whole.
+        if (piece.empty()) return;
+        if (piece.size() > kFlushUnits || HasLineBreak(piece)) return AppendInSlices(piece);
+        text.append(piece);
+        FlushWhenLong();
+    }
+    void End() {
+        text.append(u"\r\n", 2);
+        FlushWhenLong();
+    }
     // The whole lines text[from, to) once more, their first tag as `tag` (of the same length).
     void AppendAgain(std::size_t from, std::size_t to, TextView tag);
+
+private:
+    static bool HasLineBreak(TextView piece) {
+        if (piece.size() >= 8) return scan::FindEither(piece, u'\r', u'\n') != TextView::npos;
+        for (char16_t c : piece)
+            if (c == u'\r' || c == u'\n') return true;
+        return false;
+    }
+    void FlushWhenLong() {
+        if (text.size() >= kFlushUnits && flush) HandOn();
+    }
+    void HandOn();
+    void AppendInSlices(TextView piece);
 };
 
 // The lines of `text` (CR LF separated, a final CR LF optional), for tests and tools.

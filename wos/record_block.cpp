@@ -4,6 +4,7 @@
 #include "text/scan.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_lines.h"
+#include "wos/author_list.h"
 #include "wos/corresponding_author.h"
 
 #include <unicode/utf16.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace ruvuvov1::WosExport {
@@ -76,7 +78,11 @@ void AppendWithoutMarkup(TextView value, bool abstract, OutputLines& out) {
             spaces += piece.size();
             return;
         }
-        for (; spaces > 0; --spaces) out.Append(u" ");
+        for (constexpr TextView kSpaces = u"        "; spaces > 0;) {
+            std::size_t take = std::min(spaces, kSpaces.size());
+            out.Append(kSpaces.substr(0, take));
+            spaces -= take;
+        }
         out.Append(piece.substr(0, kept + 1));
         spaces = piece.size() - kept - 1;
     });
@@ -277,8 +283,10 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
     TextView isbn = TrimSpaces(r[kIsbn13]).empty() ? TrimSpaces(r[kIsbn10]) : TrimSpaces(r[kIsbn13]);
     PageRange pages = PagesOf(r[kPages]);
 
+    // Only the C1 lines need the numbers the authors carry.
+    AuthorList::Read authors = AuthorList::ReadList(r[kAuthors], AuthorList::kMostNamesHeld, !r[kAuthorAffiliation].empty());
     out.Add(u"PT J");
-    AuthorLines::Append(r[kAuthors], r[kEditors], out);
+    AuthorLines::Append(authors, r[kAuthors], r[kEditors], out);
     if (!r[kTitle].empty()) {
         out.Begin(u"TI ");
         AppendWithoutMarkup(r[kTitle], false, out);
@@ -307,12 +315,12 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
         AppendWithoutMarkup(r[kAbstract], true, out);
         out.End();
     }
-    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], r[kAuthorAffiliation], out)) {
+    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], std::move(authors.carried), r[kAuthorAffiliation], out)) {
         if (!out.flush) out.text.resize(start);
         return false;
     }
-    CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], r[kAuthorAffiliation],
-                                out);
+    CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
+                                r[kAuthorAffiliation], out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
     AddWhenFilled(out, u"SN ", r[kIssn],                   IssnLine(r[kIssn]));

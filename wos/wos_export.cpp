@@ -56,7 +56,8 @@ struct Batch {
     std::vector<Record::Value> values; // viewing `text`
     std::vector<Stored> records;
     AnsiCodec::Encoder encoder;
-    std::string bytes;                 // the blocks of the first `done` records
+    std::string bytes;                 // [0, used): the blocks of the first `done` records; room beyond
+    std::size_t used = 0;
     std::size_t done = 0;
     long long inexact = 0;
 
@@ -82,7 +83,7 @@ struct Batch {
         text.clear();
         values.clear();
         records.clear();
-        bytes.clear();
+        used = 0;
         done = 0;
         inexact = 0;
     }
@@ -107,19 +108,19 @@ void BuildBlocks(Batch& batch) {
     bool full = false;
     OutputLines out;
     out.flush = [&](Text& text) {
-        full = full || batch.bytes.size() >= kBatchBytes;
-        if (!full) batch.encoder.EncodeAppend(text, batch.bytes, &batch.inexact);
+        full = full || batch.used >= kBatchBytes;
+        if (!full) batch.encoder.EncodeInto(text, batch.bytes, batch.used, &batch.inexact);
         text.clear();
     };
     Record record;
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
         batch.Load(i, record);
-        std::size_t bytes = batch.bytes.size();
+        std::size_t used = batch.used;
         long long inexact = batch.inexact;
         bool written = AppendBlock(record, out);
         out.flush(out.text);
         if (!written || full) {
-            batch.bytes.resize(bytes);
+            batch.used = used;
             batch.inexact = inexact;
             return;
         }
@@ -216,7 +217,7 @@ private:
 
     void WriteBatch(Batch& batch) {
         WriteLines(out_.text);  // the lines before the batch's
-        Write(batch.bytes);
+        Write(std::string_view(batch.bytes).substr(0, batch.used));
         inexact_ += batch.inexact;
         Record record;
         for (std::size_t i = batch.done; i < batch.records.size(); ++i) {
@@ -232,9 +233,9 @@ private:
     }
 
     void WriteLines(Text& text) {
-        bytes_.clear();
-        if (!error_) encoder_.EncodeAppend(text, bytes_, &inexact_);
-        Write(bytes_);
+        std::size_t used = 0;  // the buffer is used again as it is, never filled first
+        if (!error_) encoder_.EncodeInto(text, bytes_, used, &inexact_);
+        Write(std::string_view(bytes_).substr(0, used));
         text.clear();
     }
 
