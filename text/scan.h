@@ -1,13 +1,18 @@
 // Fast scans over text and bytes for the reader's and writer's hot loops:
 // sixteen bytes or eight code units at a time, with the compiler's portable
-// vector types.
+// vector types, and SSE2 where a portable form compiles poorly.
 #pragma once
 
 #include "text/primitives.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ruvuvov1::scan {
 
@@ -22,36 +27,67 @@ inline Units Load(const char16_t* at) {
 // All eight units `u`. Comparing a vector with a bare char16_t crashes clang 14.
 inline Units Splat(std::uint16_t u) { return Units{} + u; }
 
-inline bool Any(Units v) {
+// Whether any unit of `v` has a bit set.
+inline bool AnyBit(Units v) {
     std::uint64_t halves[2];
     std::memcpy(halves, &v, sizeof halves);
     return (halves[0] | halves[1]) != 0;
 }
 
+// For the result of a comparison, each unit all ones or all zeros: whether
+// any unit is set, and the index of the first that is (8 for none), units
+// numbered from the low bytes up as x86 stores them. SSE2, which every
+// x86-64 processor has, tells either with one instruction.
+inline bool Any(Units mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)) != 0;
+#else
+    return AnyBit(mask);
+#endif
+}
+inline std::size_t FirstSet(Units mask) {
+#if defined(__SSE2__)
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+    return bits ? static_cast<std::size_t>(__builtin_ctz(bits)) / 2 : 8;
+#else
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    if (halves[0]) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 16;
+    if (halves[1]) return 4 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 16;
+    return 8;
+#endif
+}
+
 // Index of the first unit equal to a or b at or after `from`, or npos.
 // Sixteen units are tested at once where the text is long, then eight; the
-// last few are tested with the eight that end the text, so that a text
-// without either is never walked one unit at a time.
-inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t from = 0) {
+// last few are tested with the eight that end the text, so that only a text
+// shorter than eight is ever walked one unit at a time.
+[[gnu::always_inline]] inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t from = 0) {
     const std::size_t size = text.size();
     const Units va = Splat(a), vb = Splat(b);
-    auto holds = [&](std::size_t at) {
+    auto matches = [&](std::size_t at) {
         Units v = Load(text.data() + at);
-        return Any((v == va) | (v == vb));
+        return static_cast<Units>((v == va) | (v == vb));
     };
     std::size_t i = from;
-    if (i + 8 <= size) {
-        for (; i + 16 <= size; i += 16) {
-            Units v = Load(text.data() + i), w = Load(text.data() + i + 8);
-            if (Any((v == va) | (v == vb) | (w == va) | (w == vb))) break;
-        }
-        for (; i + 8 <= size; i += 8)
-            if (holds(i)) break;
-        if (i + 8 > size && !holds(size - 8)) return TextView::npos;
+    if (i + 8 > size) {
+        for (; i < size; ++i)
+            if (text[i] == a || text[i] == b) return i;
+        return TextView::npos;
     }
-    for (; i < size; ++i)
-        if (text[i] == a || text[i] == b) return i;
-    return TextView::npos;
+    for (; i + 16 <= size; i += 16) {
+        Units first = matches(i), second = matches(i + 8);
+        if (Any(first | second)) return Any(first) ? i + FirstSet(first) : i + 8 + FirstSet(second);
+    }
+    if (i + 8 <= size) {
+        if (Units m = matches(i); Any(m)) return i + FirstSet(m);
+        i += 8;
+    }
+    if (i == size) return TextView::npos;
+    // The units before `i` in these eight were found to hold neither.
+    Units last = matches(size - 8);
+    return Any(last) ? size - 8 + FirstSet(last) : TextView::npos;
 }
 
 inline std::size_t FindUnit(TextView text, char16_t c, std::size_t from = 0) { return FindEither(text, c, c, from); }
@@ -70,9 +106,18 @@ inline std::size_t FindText(TextView text, TextView pattern, std::size_t from = 
 
 // Widens the ASCII bytes at the start of `bytes` into `to`; returns how many.
 inline std::size_t WidenAscii(std::string_view bytes, char16_t* to) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes.size(); i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        if (_mm_movemask_epi8(v) != 0) break;  // a byte of 0x80 or more
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#else
     using Bytes = std::uint8_t __attribute__((vector_size(16)));
     using Wide = std::uint16_t __attribute__((vector_size(32)));
-    std::size_t i = 0;
     for (; i + 16 <= bytes.size(); i += 16) {
         Bytes v;
         std::memcpy(&v, bytes.data() + i, sizeof v);
@@ -82,29 +127,30 @@ inline std::size_t WidenAscii(std::string_view bytes, char16_t* to) {
         Wide w = __builtin_convertvector(v, Wide);
         std::memcpy(to + i, &w, sizeof w);
     }
+#endif
     for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) to[i] = static_cast<char16_t>(bytes[i]);
     return i;
 }
 
 // Narrows the ASCII code units at the start of `text` into `to`; returns how many.
 inline std::size_t NarrowAscii(TextView text, char* to) {
-    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using HalfBytes = std::uint8_t __attribute__((vector_size(8)));
     const Units high = Splat(0xFF80);
-    auto narrow = [to](std::size_t i, Units v) {
-        Bytes b = __builtin_convertvector(v, Bytes);
-        std::memcpy(to + i, &b, sizeof b);
-    };
     std::size_t i = 0;
     for (; i + 16 <= text.size(); i += 16) {
         Units v = Load(text.data() + i), w = Load(text.data() + i + 8);
-        if (Any((v | w) & high)) break;
-        narrow(i, v);
-        narrow(i + 8, w);
+        if (AnyBit((v | w) & high)) break;
+        // The low byte of each unit, sixteen units into one vector.
+        Bytes low = __builtin_shufflevector(reinterpret_cast<Bytes>(v), reinterpret_cast<Bytes>(w), 0, 2, 4, 6, 8, 10,
+                                            12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        std::memcpy(to + i, &low, sizeof low);
     }
     for (; i + 8 <= text.size(); i += 8) {
         Units v = Load(text.data() + i);
-        if (Any(v & high)) break;
-        narrow(i, v);
+        if (AnyBit(v & high)) break;
+        HalfBytes b = __builtin_convertvector(v, HalfBytes);
+        std::memcpy(to + i, &b, sizeof b);
     }
     for (; i < text.size() && text[i] < 0x80; ++i) to[i] = static_cast<char>(text[i]);
     return i;

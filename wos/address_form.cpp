@@ -152,35 +152,27 @@ struct LastPart {
     std::size_t at = 0, comma = TextView::npos;
 };
 LastPart LastPartBefore(TextView text, std::size_t end) {
-    std::size_t comma = end == 0 ? TextView::npos : text.find_last_of(u",;", end - 1);
-    if (comma == TextView::npos) return {};
+    std::size_t comma = end;
+    while (comma > 0 && text[comma - 1] != u',' && text[comma - 1] != u';') --comma;
+    if (comma-- == 0) return {};
     std::size_t at = comma + 1;
     while (at < end && text[at] == u' ') ++at;
     return {at, comma};
 }
 
 // Writes the address's own text in WOS form, without its country: no ";",
-// no period that ends a word, single spaces and none before a comma. The
-// text goes on in runs between the characters that may change, so that an
-// address of any length is never held whole.
+// no period that ends a word, single spaces and none before a comma; in
+// slices, so that an address of any length is never held whole.
 class PlainWriter {
 public:
     explicit PlainWriter(OutputLines& out) : out_(out) {}
 
     void Write(TextView text) {
-        for (std::size_t i = 0; i < text.size();) {
-            std::size_t end = i;
-            while (end < text.size() && !MayChange(text[end])) ++end;
-            if (end > i) {
-                Put(text.substr(i, end - i));
-                i = end;
-                continue;
-            }
-            char16_t c = text[i];
-            if (c == u' ') space_ = written_;  // a space only between words, one, and none before a comma
-            else if (c == u';') Put(AuthorList::EndsCharacterReference(text, i) ? TextView(u";") : TextView(u","));
-            else if (!EndsWord(text, i)) Put(u".");
-            ++i;
+        constexpr std::size_t kSlice = 4096;
+        for (std::size_t from = 0; from < text.size(); from += kSlice) {
+            std::size_t to = std::min(text.size(), from + kSlice);
+            // Each unit gives one unit at most, and a space held back from before one more.
+            out_.AppendWritten(to - from + 1, [&](char16_t* room) { return WriteInto(text, from, to, room); });
         }
     }
     // Text that goes as it is, after a pending space.
@@ -193,20 +185,30 @@ public:
     bool Written() const { return written_; }
 
 private:
-    static bool MayChange(char16_t c) { return c == u' ' || c == u';' || c == u'.'; }
+    // Writes text[from, to) at `room`, the whole text at hand for what is
+    // around each unit; returns how many units it wrote.
+    std::size_t WriteInto(TextView text, std::size_t from, std::size_t to, char16_t* room) {
+        std::size_t n = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            char16_t c = text[i];
+            if (c == u' ') {
+                space_ = written_;  // a space only between words, one, and none before a comma
+                continue;
+            }
+            if (c == u';' && !AuthorList::EndsCharacterReference(text, i)) c = u',';
+            else if (c == u'.' && EndsWord(text, i)) continue;
+            if (space_ && c != u',') room[n++] = u' ';
+            space_ = false;
+            room[n++] = c;
+            written_ = true;
+        }
+        return n;
+    }
 
     // Whether the period at `i` ends a word: after a letter, before a space, a comma, a ";" or the end.
     static bool EndsWord(TextView text, std::size_t i) {
         return i > 0 && IsLetter(text[i - 1]) &&
                (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u',' || text[i + 1] == u';');
-    }
-
-    // A run that holds no space, after the pending one unless it begins with a comma.
-    void Put(TextView run) {
-        if (space_ && run[0] != u',') out_.Append(u" ");
-        space_ = false;
-        out_.Append(run);
-        written_ = true;
     }
 
     OutputLines& out_;

@@ -87,6 +87,8 @@ std::vector<Carried> CarriedNumbers(TextView list) { return ReadList(list, 0).ca
 
 Read ReadList(TextView list, std::size_t mostNames, bool carried) {
     Read read;
+    constexpr std::size_t kMostAuthorsOfARecord = 32;  // most records have fewer: they are not grown
+    read.names.reserve(std::min(mostNames, kMostAuthorsOfARecord));
     // Where a name stands must fit a Carried.
     bool placed = carried && list.size() <= std::numeric_limits<std::uint32_t>::max();
     std::vector<long long> numbers;
@@ -97,6 +99,7 @@ Read ReadList(TextView list, std::size_t mostNames, bool carried) {
         if (read.names.size() < mostNames) read.names.push_back(name);
         else read.allNames = false;
         if (!placed) return;
+        if (!numbers.empty() && read.carried.capacity() == 0) read.carried.reserve(kMostAuthorsOfARecord);
         auto at = static_cast<std::uint32_t>(name.data() - list.data());
         for (long long number : numbers)
             read.carried.push_back({static_cast<std::uint32_t>(number), at, static_cast<std::uint32_t>(name.size())});

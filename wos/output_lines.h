@@ -39,6 +39,19 @@ struct OutputLines {
         text.append(u"\r\n", 2);
         FlushWhenLong();
     }
+    // What `fill` writes into room for `most` units at the end of the text,
+    // for a writer that makes its piece a unit at a time: fill(room) returns
+    // how many it wrote. A CR or LF in them becomes a space.
+    template <typename Fill>
+    void AppendWritten(std::size_t most, Fill fill) {
+        std::size_t from = text.size();
+        text.resize(from + most);
+        text.resize(from + fill(text.data() + from));
+        for (std::size_t at = scan::FindEither(text, u'\r', u'\n', from); at != TextView::npos;
+             at = scan::FindEither(text, u'\r', u'\n', at + 1))
+            text[at] = u' ';
+        FlushWhenLong();
+    }
     // The whole lines text[from, to) once more, their first tag as `tag` (of the same length).
     void AppendAgain(std::size_t from, std::size_t to, TextView tag);
 
