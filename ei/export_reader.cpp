@@ -121,7 +121,8 @@ public:
 
     // A field line's value: taken once per record, without its trailing
     // spaces and with its character references decoded.
-    void Put(int field, TextView raw) {
+    // `mayHoldReferences`: false where the value is known to hold no "&".
+    void Put(int field, TextView raw, bool mayHoldReferences = true) {
         // A file's lines before its first record start are a record of their
         // own (a download of a single record), and so is a second accession
         // number (records joined without their start lines).
@@ -129,7 +130,7 @@ public:
         if (Has(field)) return;
         TextView value = WithoutTrailingSpaces(raw);
         if (value.empty()) return;
-        record_.values.push_back({field, Keep(value)});
+        record_.values.push_back({field, Keep(value, mayHoldReferences && MayHoldEntities(value))});
         if (field < kKnownFieldEnd) record_.slot[static_cast<std::size_t>(field)] = static_cast<int>(record_.values.size() - 1);
     }
 
@@ -162,10 +163,10 @@ private:
                            [field](const Record::Value& v) { return v.field == field; });
     }
 
-    TextView Keep(TextView value) {
-        if (TextView adopted = Adopt(value); !adopted.empty()) return adopted;
+    TextView Keep(TextView value, bool holdsAmpersand) {
+        if (TextView adopted = Adopt(value, holdsAmpersand); !adopted.empty()) return adopted;
         // A value in the line buffer stays there until the buffer changes.
-        if (!MayHoldEntities(value)) return InLineBuffer(value) ? value : arena_.Keep(value);
+        if (!holdsAmpersand) return InLineBuffer(value) ? value : arena_.Keep(value);
         char16_t* room = arena_.Allocate(value.size());
         if (std::optional<std::size_t> size = DecodeEntitiesInto(value, room)) {
             arena_.Shrink(room, *size);
@@ -177,14 +178,14 @@ private:
 
     // A value of millions of units in the line buffer is kept in it: the
     // buffer goes to the arena as it is, decoded in place.
-    TextView Adopt(TextView value) {
+    TextView Adopt(TextView value, bool holdsAmpersand) {
         constexpr std::size_t kAdoptUnits = 1 << 22;
         if (value.size() < kAdoptUnits || !lineBuffer_ || lineBuffer_->empty()) return {};
         char16_t* begin = lineBuffer_->data();
         if (value.data() < begin || value.data() + value.size() > begin + lineBuffer_->size()) return {};
         auto* at = const_cast<char16_t*>(value.data());
         std::size_t size = value.size();
-        if (MayHoldEntities(value)) {
+        if (holdsAmpersand) {
             std::optional<std::size_t> decoded = DecodeEntitiesInPlace(at, size);
             if (!decoded) return {};
             size = *decoded;
@@ -301,7 +302,8 @@ std::size_t GluedLabelAt(TextView line) {
     return TextView::npos;
 }
 
-void ReadLine(TextView line, Reading& r) {
+// `mayHoldReferences`: false where the line is known to hold no "&".
+void ReadLine(TextView line, Reading& r, bool mayHoldReferences = true) {
     // Two exports joined into one file bring the second one's byte-order mark along.
     if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
     if (line.starts_with(u"<RECORD")) {
@@ -310,11 +312,11 @@ void ReadLine(TextView line, Reading& r) {
     }
     if (line.empty()) return;
     if (const FieldLabel* known = KnownLabelAt(line)) {
-        r.builder.Put(known->field, line.substr(known->label.size()));
+        r.builder.Put(known->field, line.substr(known->label.size()), mayHoldReferences);
     } else if (std::size_t label = LabelFormAt(line)) {
-        r.builder.Put(r.labels.FieldOf(line.substr(0, label)), line.substr(label));
+        r.builder.Put(r.labels.FieldOf(line.substr(0, label)), line.substr(label), mayHoldReferences);
     } else if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos) {
-        ReadLine(line.substr(glued), r);
+        ReadLine(line.substr(glued), r, mayHoldReferences);
     }
 }
 
@@ -349,30 +351,37 @@ constexpr std::size_t kLoneLfLookahead = 32;
 // unfinished rest begins; with `final` the rest is the last line. The search
 // for line ends starts at `resume`: what comes before it is known to hold
 // none, so that a line longer than a block is not searched again and again.
+// The same search notes the lines that hold an "&", so that no other line
+// is searched again for references.
 std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::size_t resume = 0) {
     std::size_t from = 0;
+    std::size_t ampersand = resume > 0 ? 0 : TextView::npos;  // before `resume`: not known, so maybe
+    auto hand = [&](std::size_t end, std::size_t next) {
+        ReadLine(text.substr(from, end - from), r, ampersand != TextView::npos && ampersand < end);
+        from = next;
+        if (ampersand < from) ampersand = TextView::npos;
+    };
     const char16_t separator = ends == LineEnds::kCr ? u'\r' : u'\n';
-    for (std::size_t at = scan::FindUnit(text, separator, resume); at != TextView::npos;
-         at = scan::FindUnit(text, separator, at + 1)) {
+    for (std::size_t at = scan::FindEither(text, separator, u'&', resume); at != TextView::npos;
+         at = scan::FindEither(text, separator, u'&', at + 1)) {
+        if (text[at] == u'&') {
+            ampersand = std::min(ampersand, at);
+            continue;
+        }
         if (ends != LineEnds::kCrLf) {
-            ReadLine(text.substr(from, at - from), r);
-            from = at + 1;
+            hand(at, at + 1);
             continue;
         }
         if (at > from && text[at - 1] == u'\r') {
-            ReadLine(text.substr(from, at - 1 - from), r);
-            from = at + 1;
+            hand(at - 1, at + 1);
             continue;
         }
         LoneLf lone = ClassifyLoneLf(text.substr(at + 1), final);
         if (lone == LoneLf::kUndecided) return from;
-        if (lone == LoneLf::kEndsLine) {
-            ReadLine(text.substr(from, at - from), r);
-            from = at + 1;
-        }
+        if (lone == LoneLf::kEndsLine) hand(at, at + 1);
     }
     if (!final) return from;
-    ReadLine(text.substr(from), r);
+    hand(text.size(), text.size());
     return text.size();
 }
 

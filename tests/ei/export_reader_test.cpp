@@ -301,6 +301,8 @@ TEST(EiExportReader, AnyBlockSizeReadsAsTheWholeText) {
          *AnsiCodec::Named("GBK", error)},
         {"UTF-8 mark", "\xEF\xBB\xBF<RECORD 1>\r\nTitle:\xC3\xA9\r\n", "<RECORD 1>\r\nTitle:é\r\n",
          *AnsiCodec::Named("GBK", error)},
+        {"references, one after a lone LF", "<RECORD 1>\r\nTitle:Caf&eacute; &amp; b&#233;\r\nAbstract:x&lt;y\nthen &gt; z\r\n",
+         "<RECORD 1>\r\nTitle:Café & bé\r\nAbstract:x<y\nthen > z\r\n", testing::Utf8Codec()},
     };
     for (const Case& c : cases) {
         Records whole = ReadLines(c.text.empty() ? c.bytes : c.text);
