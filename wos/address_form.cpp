@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ruvuvov1::AddressForm {
 
@@ -115,6 +116,21 @@ public:
             }
         }
         for (const Variant& variant : kVariants) regions_.emplace(Text(variant.name), variant.region);
+        // What follows the last comma of a name that has one («republic of»).
+        for (const auto& [name, region] : regions_) {
+            std::size_t comma = name.find_last_of(u",;");
+            if (comma == Text::npos) continue;
+            std::size_t tail = name.find_first_not_of(u' ', comma + 1);
+            Text end = tail == Text::npos ? Text() : name.substr(tail);
+            if (std::find(tails_.begin(), tails_.end(), end) == tails_.end()) tails_.push_back(end);
+        }
+    }
+
+    // Whether a name with a comma in it may end in `part`, the text after an
+    // address's last comma; `scratch` holds the part as it is compared.
+    bool MayEnd(TextView part, Text& scratch) const {
+        NormaliseInto(part, scratch);
+        return std::find(tails_.begin(), tails_.end(), scratch) != tails_.end();
     }
 
     // `scratch` holds the name as it is compared.
@@ -131,6 +147,7 @@ private:
         std::size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
     };
     std::unordered_map<Text, std::string, Hash, std::equal_to<>> regions_;
+    std::vector<Text> tails_;
 };
 
 const CountryNames& Countries() {
@@ -217,10 +234,12 @@ private:
 
 // The region a part of an address names, if any. Country names are short
 // and hold no digit: a longer part, a postcode or a street names none.
+bool MayNameACountry(TextView part) {
+    return part.size() <= 64 && std::none_of(part.begin(), part.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 const std::string* CountryOf(TextView part, Text& scratch) {
-    if (part.size() > 64 || std::any_of(part.begin(), part.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-        return nullptr;
-    return Countries().RegionOf(part, scratch);
+    return MayNameACountry(part) ? Countries().RegionOf(part, scratch) : nullptr;
 }
 
 }  // namespace
@@ -243,9 +262,13 @@ void AppendWos(TextView address, OutputLines& out) {
     std::size_t country = text.size();
     const std::string* region = nullptr;
     if (last.comma != TextView::npos) {
-        LastPart secondLast = LastPartBefore(text, last.comma);
-        if ((region = CountryOf(text.substr(secondLast.at), scratch))) country = secondLast.at;
-        else if ((region = CountryOf(text.substr(last.at), scratch))) country = last.at;
+        // The last two parts are looked up together only where a name with a comma can end in the last.
+        TextView lastPart = text.substr(last.at);
+        if (MayNameACountry(lastPart) && Countries().MayEnd(lastPart, scratch)) {
+            LastPart secondLast = LastPartBefore(text, last.comma);
+            if ((region = CountryOf(text.substr(secondLast.at), scratch))) country = secondLast.at;
+        }
+        if (!region && (region = CountryOf(lastPart, scratch))) country = last.at;
     } else if ((region = CountryOf(text, scratch))) {
         country = 0;
     }

@@ -29,6 +29,9 @@ TextView TrimSeparators(TextView text) {
 std::vector<TextView> AsAuthorNames(TextView text, const std::vector<TextView>& authors) {
     constexpr std::size_t kLongestSearch = 4096;
     if (text.empty() || text.size() > kLongestSearch || authors.empty()) return {};
+    // Mostly the text is one author's name: the run of one name the search would find first.
+    for (TextView name : authors)
+        if (name == text) return {name};
     // reach[i]: the name that ends a run of names at i (its index + 1), 0 when none does.
     std::vector<std::size_t> reach(text.size() + 1, 0), from(text.size() + 1, 0);
     std::vector<bool> reached(text.size() + 1, false);
@@ -61,7 +64,8 @@ std::vector<TextView> AsAuthorNames(TextView text, const std::vector<TextView>& 
 
 // Walks the value: its names parts, and the e-mail addresses of its brackets
 // (two mashed into one cut at the "email" between them).
-void Walk(TextView value, const std::function<void(TextView)>& namesPart, const std::function<void(TextView)>& email) {
+template <typename NamesPart, typename Email>
+void Walk(TextView value, NamesPart namesPart, Email email) {
     auto emails = [&](TextView inside) {
         std::size_t from = 0;
         for (std::size_t at = inside.find(u"email"); at != TextView::npos; at = inside.find(u"email", at + 1)) {

@@ -38,6 +38,9 @@ TEST(CorrespondingAuthor, AsTheExportServiceWritesThem) {
         {"Deng, ZhenXu, Wei", "", "Deng, Zhen (1); Xu, Wei (2)", "(1) Lab A, Harbin, China; (2) Lab B, Xi'an, China",
          {"RP Deng, Zhen (corresponding author), Lab A, Harbin, Peoples R China.; Xu, Wei (corresponding author), "
           "Lab B, Xi'an, Peoples R China."}},
+        // a name that is also a run of shorter names is the one name
+        {"Li Wei", "", "Li (1); Wei (2); Li Wei (3)", "(1) Lab A, China; (2) Lab B, China; (3) Lab C, China",
+         {"RP Li Wei (corresponding author), Lab C, Peoples R China."}},
         // text that matches no author is one name
         {"Deng, ZhenXu, Wei", "Lab X", "", "", {"RP Deng, ZhenXu, Wei (corresponding author), Lab X."}},
         {"Zhang, Wei", "   ", "Zhang, Wei", "", {"RP Zhang, Wei (corresponding author)"}},
