@@ -121,8 +121,9 @@ public:
 
     // A field line's value: taken once per record, without its trailing
     // spaces and with its character references decoded.
-    // `mayHoldReferences`: false where the value is known to hold no "&".
-    void Put(int field, TextView raw, bool mayHoldReferences = true) {
+    // `mayHoldReferences`, `mayHoldBreaks`: false where the value is known
+    // to hold no "&", no CR or LF.
+    void Put(int field, TextView raw, bool mayHoldReferences = true, bool mayHoldBreaks = true) {
         // A file's lines before its first record start are a record of their
         // own (a download of a single record), and so is a second accession
         // number (records joined without their start lines).
@@ -130,7 +131,12 @@ public:
         if (Has(field)) return;
         TextView value = WithoutTrailingSpaces(raw);
         if (value.empty()) return;
-        record_.values.push_back({field, Keep(value, mayHoldReferences && MayHoldEntities(value))});
+        bool references = mayHoldReferences && MayHoldEntities(value);
+        TextView kept = Keep(value, references);
+        // A reference may stand for a line break, too.
+        if (mayHoldBreaks || (references && scan::FindEither(kept, u'\r', u'\n') != TextView::npos))
+            record_.mayHoldLineBreaks = true;
+        record_.values.push_back({field, kept});
         if (field < kKnownFieldEnd) record_.slot[static_cast<std::size_t>(field)] = static_cast<int>(record_.values.size() - 1);
     }
 
@@ -199,6 +205,7 @@ private:
     void Reset() {
         record_.values.clear();
         record_.slot.fill(-1);
+        record_.mayHoldLineBreaks = false;
         arena_.Clear();
         started_ = false;
     }
@@ -302,8 +309,9 @@ std::size_t GluedLabelAt(TextView line) {
     return TextView::npos;
 }
 
-// `mayHoldReferences`: false where the line is known to hold no "&".
-void ReadLine(TextView line, Reading& r, bool mayHoldReferences = true) {
+// `mayHoldReferences`, `mayHoldBreaks`: false where the line is known to
+// hold no "&", no CR or LF.
+void ReadLine(TextView line, Reading& r, bool mayHoldReferences = true, bool mayHoldBreaks = true) {
     // Two exports joined into one file bring the second one's byte-order mark along.
     if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
     if (line.starts_with(u"<RECORD")) {
@@ -312,11 +320,11 @@ void ReadLine(TextView line, Reading& r, bool mayHoldReferences = true) {
     }
     if (line.empty()) return;
     if (const FieldLabel* known = KnownLabelAt(line)) {
-        r.builder.Put(known->field, line.substr(known->label.size()), mayHoldReferences);
+        r.builder.Put(known->field, line.substr(known->label.size()), mayHoldReferences, mayHoldBreaks);
     } else if (std::size_t label = LabelFormAt(line)) {
-        r.builder.Put(r.labels.FieldOf(line.substr(0, label)), line.substr(label), mayHoldReferences);
+        r.builder.Put(r.labels.FieldOf(line.substr(0, label)), line.substr(label), mayHoldReferences, mayHoldBreaks);
     } else if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos) {
-        ReadLine(line.substr(glued), r, mayHoldReferences);
+        ReadLine(line.substr(glued), r, mayHoldReferences, mayHoldBreaks);
     }
 }
 
@@ -351,21 +359,30 @@ constexpr std::size_t kLoneLfLookahead = 32;
 // unfinished rest begins; with `final` the rest is the last line. The search
 // for line ends starts at `resume`: what comes before it is known to hold
 // none, so that a line longer than a block is not searched again and again.
-// The same search notes the lines that hold an "&", so that no other line
-// is searched again for references.
+// The same search notes the lines that hold an "&" or a line break that ends
+// no line, so that no other line is searched again for either.
 std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::size_t resume = 0) {
+    constexpr std::size_t kNone = TextView::npos;
     std::size_t from = 0;
-    std::size_t ampersand = resume > 0 ? 0 : TextView::npos;  // before `resume`: not known, so maybe
+    // The first "&" and line break in the current line; before `resume` not known, so maybe.
+    std::size_t ampersand = resume > 0 ? 0 : kNone, lineBreak = ampersand;
     auto hand = [&](std::size_t end, std::size_t next) {
-        ReadLine(text.substr(from, end - from), r, ampersand != TextView::npos && ampersand < end);
+        ReadLine(text.substr(from, end - from), r, ampersand < end, lineBreak < end);
         from = next;
-        if (ampersand < from) ampersand = TextView::npos;
+        if (ampersand < from) ampersand = kNone;
+        if (lineBreak < from) lineBreak = kNone;
     };
     const char16_t separator = ends == LineEnds::kCr ? u'\r' : u'\n';
-    for (std::size_t at = scan::FindEither(text, separator, u'&', resume); at != TextView::npos;
-         at = scan::FindEither(text, separator, u'&', at + 1)) {
+    const char16_t other = ends == LineEnds::kCr ? u'\n' : u'\r';  // a line break in a value, or the CR of a CR LF
+    for (std::size_t at = scan::FindAny(text, separator, u'&', other, resume); at != kNone;
+         at = scan::FindAny(text, separator, u'&', other, at + 1)) {
         if (text[at] == u'&') {
             ampersand = std::min(ampersand, at);
+            continue;
+        }
+        if (text[at] == other) {
+            bool endsCrLf = ends == LineEnds::kCrLf && at + 1 < text.size() && text[at + 1] == u'\n';
+            if (!endsCrLf) lineBreak = std::min(lineBreak, at);
             continue;
         }
         if (ends != LineEnds::kCrLf) {
@@ -379,6 +396,7 @@ std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::
         LoneLf lone = ClassifyLoneLf(text.substr(at + 1), final);
         if (lone == LoneLf::kUndecided) return from;
         if (lone == LoneLf::kEndsLine) hand(at, at + 1);
+        else lineBreak = std::min(lineBreak, at);
     }
     if (!final) return from;
     hand(text.size(), text.size());

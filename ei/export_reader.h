@@ -37,6 +37,8 @@ struct Record {
     std::vector<Value> values;  // in the order of their lines; never empty
     // Where each known field is in `values`, or -1.
     std::array<int, kKnownFieldEnd> slot{};
+    // False where the reader found no CR or LF in any of the values.
+    bool mayHoldLineBreaks = true;
 
     TextView operator[](int field) const {
         if (field <= 0 || field >= kKnownFieldEnd || slot[static_cast<std::size_t>(field)] < 0) return {};

@@ -59,21 +59,26 @@ inline std::size_t FirstSet(Units mask) {
 #endif
 }
 
-// Index of the first unit equal to a or b at or after `from`, or npos.
-// Sixteen units are tested at once where the text is long, then eight; the
-// last few are tested with the eight that end the text, so that only a text
-// shorter than eight is ever walked one unit at a time.
-[[gnu::always_inline]] inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t from = 0) {
+// Index of the first unit equal to one of `units` at or after `from`, or
+// npos. Sixteen units are tested at once where the text is long, then
+// eight; the last few are tested with the eight that end the text, so that
+// only a text shorter than eight is ever walked one unit at a time.
+template <std::size_t N>
+[[gnu::always_inline]] inline std::size_t FindFirstOf(TextView text, const char16_t (&units)[N], std::size_t from) {
     const std::size_t size = text.size();
-    const Units va = Splat(a), vb = Splat(b);
+    Units splats[N];
+    for (std::size_t k = 0; k < N; ++k) splats[k] = Splat(units[k]);
     auto matches = [&](std::size_t at) {
         Units v = Load(text.data() + at);
-        return static_cast<Units>((v == va) | (v == vb));
+        Units m = static_cast<Units>(v == splats[0]);
+        for (std::size_t k = 1; k < N; ++k) m |= static_cast<Units>(v == splats[k]);
+        return m;
     };
     std::size_t i = from;
     if (i + 8 > size) {
         for (; i < size; ++i)
-            if (text[i] == a || text[i] == b) return i;
+            for (char16_t unit : units)
+                if (text[i] == unit) return i;
         return TextView::npos;
     }
     for (; i + 16 <= size; i += 16) {
@@ -85,12 +90,23 @@ inline std::size_t FirstSet(Units mask) {
         i += 8;
     }
     if (i == size) return TextView::npos;
-    // The units before `i` in these eight were found to hold neither.
+    // The units before `i` in these eight were found to hold none of them.
     Units last = matches(size - 8);
     return Any(last) ? size - 8 + FirstSet(last) : TextView::npos;
 }
 
-inline std::size_t FindUnit(TextView text, char16_t c, std::size_t from = 0) { return FindEither(text, c, c, from); }
+[[gnu::always_inline]] inline std::size_t FindAny(TextView text, char16_t a, char16_t b, char16_t c, std::size_t from = 0) {
+    const char16_t units[] = {a, b, c};
+    return FindFirstOf(text, units, from);
+}
+[[gnu::always_inline]] inline std::size_t FindEither(TextView text, char16_t a, char16_t b, std::size_t from = 0) {
+    const char16_t units[] = {a, b};
+    return FindFirstOf(text, units, from);
+}
+inline std::size_t FindUnit(TextView text, char16_t c, std::size_t from = 0) {
+    const char16_t units[] = {c};
+    return FindFirstOf(text, units, from);
+}
 
 // Index of the first occurrence of `pattern` at or after `from`, or npos; the
 // first unit is found by the vector scan, the rest compared there.

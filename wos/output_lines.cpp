@@ -21,12 +21,16 @@ void OutputLines::AppendInSlices(TextView piece) {
         std::size_t take = flush ? std::min(piece.size(), kFlushUnits) : piece.size();
         std::size_t from = text.size();
         text.append(piece.substr(0, take));
-        for (std::size_t at = scan::FindEither(text, u'\r', u'\n', from); at != TextView::npos;
-             at = scan::FindEither(text, u'\r', u'\n', at + 1))
-            text[at] = u' ';
+        if (piecesMayHoldLineBreaks) ReplaceLineBreaks(from);
         piece.remove_prefix(take);
         FlushWhenLong();
     }
+}
+
+void OutputLines::ReplaceLineBreaks(std::size_t from) {
+    for (std::size_t at = scan::FindEither(text, u'\r', u'\n', from); at != TextView::npos;
+         at = scan::FindEither(text, u'\r', u'\n', at + 1))
+        text[at] = u' ';
 }
 
 void OutputLines::AppendAgain(std::size_t from, std::size_t to, TextView tag) {

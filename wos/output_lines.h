@@ -19,6 +19,9 @@ struct OutputLines {
     // Takes `text` (and leaves it empty) whenever it has grown long; none: `text` keeps everything.
     std::function<void(Text&)> flush;
     long long handedOn = 0;  // how often `text` was handed on
+    // False while every piece comes from values known to hold no CR or LF:
+    // then no piece is searched for them.
+    bool piecesMayHoldLineBreaks = true;
 
     // tag + value as one line; a CR or LF inside the value becomes a space.
     void Add(TextView tag, TextView value = {}) {
@@ -31,7 +34,7 @@ struct OutputLines {
     void Append(TextView piece) {
         // Most pieces are short and hold no line break: they go in whole.
         if (piece.empty()) return;
-        if (piece.size() > kFlushUnits || HasLineBreak(piece)) return AppendInSlices(piece);
+        if (piece.size() > kFlushUnits || (piecesMayHoldLineBreaks && HasLineBreak(piece))) return AppendInSlices(piece);
         text.append(piece);
         FlushWhenLong();
     }
@@ -47,9 +50,7 @@ struct OutputLines {
         std::size_t from = text.size();
         text.resize(from + most);
         text.resize(from + fill(text.data() + from));
-        for (std::size_t at = scan::FindEither(text, u'\r', u'\n', from); at != TextView::npos;
-             at = scan::FindEither(text, u'\r', u'\n', at + 1))
-            text[at] = u' ';
+        if (piecesMayHoldLineBreaks) ReplaceLineBreaks(from);
         FlushWhenLong();
     }
     // The whole lines text[from, to) once more, their first tag as `tag` (of the same length).
@@ -67,6 +68,8 @@ private:
     }
     void HandOn();
     void AppendInSlices(TextView piece);
+    // Each CR or LF in text[from, end) becomes a space.
+    void ReplaceLineBreaks(std::size_t from);
 };
 
 // The lines of `text` (CR LF separated, a final CR LF optional), for tests and tools.

@@ -279,6 +279,12 @@ Text KeywordText(const Record& r) {
 }
 
 bool AppendRecordBlock(const Record& r, OutputLines& out) {
+    // Nothing of the block holds a line break that the record's values do not.
+    struct Breaks {
+        OutputLines& out;
+        ~Breaks() { out.piecesMayHoldLineBreaks = true; }
+    } breaks{out};
+    out.piecesMayHoldLineBreaks = r.mayHoldLineBreaks;
     std::size_t start = out.text.size();
     TextView isbn = TrimSpaces(r[kIsbn13]).empty() ? TrimSpaces(r[kIsbn10]) : TrimSpaces(r[kIsbn13]);
     PageRange pages = PagesOf(r[kPages]);

@@ -51,6 +51,7 @@ struct Batch {
         long long number;
         std::size_t firstValue, valueCount;
         std::array<int, kKnownFieldEnd> slot;
+        bool mayHoldLineBreaks;
     };
     Text text;                         // the values' text; reserved whole, so the views stay put
     std::vector<Record::Value> values; // viewing `text`
@@ -62,7 +63,7 @@ struct Batch {
     long long inexact = 0;
 
     void Add(const Record& record) {
-        records.push_back({record.number, values.size(), record.values.size(), record.slot});
+        records.push_back({record.number, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
         for (const Record::Value& value : record.values) {
             std::size_t at = text.size();
             text.append(value.text);
@@ -75,6 +76,7 @@ struct Batch {
         const Stored& stored = records[index];
         record.number = stored.number;
         record.slot = stored.slot;
+        record.mayHoldLineBreaks = stored.mayHoldLineBreaks;
         auto first = values.begin() + static_cast<std::ptrdiff_t>(stored.firstValue);
         record.values.assign(first, first + static_cast<std::ptrdiff_t>(stored.valueCount));
     }

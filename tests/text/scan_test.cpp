@@ -20,6 +20,7 @@ TEST(Scans, AgreeWithAPlainWalkAtEveryLengthStartAndPlace) {
                 std::size_t expected = place < length && place >= from ? place : TextView::npos;
                 EXPECT_EQ(scan::FindEither(text, u'\r', u'\n', from), expected) << length << " " << place << " " << from;
                 EXPECT_EQ(scan::FindUnit(text, u'\n', from), expected) << length << " " << place << " " << from;
+                EXPECT_EQ(scan::FindAny(text, u'&', u'\r', u'\n', from), expected) << length << " " << place << " " << from;
             }
             TextView pattern = u"\nx";
             EXPECT_EQ(scan::FindText(text, pattern), TextView(text).find(pattern)) << length << " " << place;

@@ -430,11 +430,19 @@ TEST(WosExport, EachAccessionNumberOnce) {
 TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
     ExportRun run;
     run.folder.Write("lf.txt", "<RECORD 1>\nTitle:a\rb\nAbstract:c\r");
-    run.folder.Write("crlf.txt", "<RECORD 2>\r\nTitle:x\ny\rz\r\n");
+    // Records without a line break around ones with: in a title, an abstract,
+    // an address, and one a reference stands for (a numeric one to a
+    // control character stays as written).
+    run.folder.Write("crlf.txt", "<RECORD 2>\r\nTitle:x\ny\rz\r\n"
+                                 "<RECORD 3>\r\nTitle:plain\r\n"
+                                 "<RECORD 4>\r\nTitle:p&#10;q&NewLine;r\r\nAbstract:s\nt u\r\n"
+                                 "Author affiliation:(1) Lab A,\rBeijing, China\r\n"
+                                 "<RECORD 5>\r\nTitle:plain again\r\n");
     ASSERT_FALSE(run.Run().error);
     Lines lines = SplitCrLf(run.folder.Read("EI.txt"));
-    EXPECT_EQ(Tagged(lines, "TI"), (Lines{"TI x y z", "TI a b"}));
-    EXPECT_EQ(Tagged(lines, "AB"), (Lines{"AB c "}));
+    EXPECT_EQ(Tagged(lines, "TI"), (Lines{"TI x y z", "TI plain", "TI p&#10;q r", "TI plain again", "TI a b"}));
+    EXPECT_EQ(Tagged(lines, "AB"), (Lines{"AB s t u", "AB c "}));
+    EXPECT_EQ(Tagged(lines, "C1"), (Lines{"C1 Lab A, Beijing, Peoples R China."}));
 }
 
 TEST(WosExport, WritesInTheCodecsCodePage) {
