@@ -292,6 +292,10 @@ struct Reading {
     std::optional<SerialWork> readAhead;
     std::string nextBytes;
     Error nextError;
+    // Whether the line search notes the records whose values hold no line
+    // break: where one thread does all, it spares the block builder a search
+    // of each piece; beside other threads the reading thread is the slowest.
+    bool notesLineBreaks = true;
 
     bool KeepGoing() {
         progress.records = builder.Delivered();
@@ -361,21 +365,25 @@ constexpr std::size_t kLoneLfLookahead = 32;
 // none, so that a line longer than a block is not searched again and again.
 // The same search notes the lines that hold an "&" or a line break that ends
 // no line, so that no other line is searched again for either.
-std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::size_t resume = 0) {
+template <bool kNotesLineBreaks>
+std::size_t CutLinesNoting(TextView text, LineEnds ends, bool final, Reading& r, std::size_t resume) {
     constexpr std::size_t kNone = TextView::npos;
     std::size_t from = 0;
     // The first "&" and line break in the current line; before `resume` not known, so maybe.
     std::size_t ampersand = resume > 0 ? 0 : kNone, lineBreak = ampersand;
     auto hand = [&](std::size_t end, std::size_t next) {
-        ReadLine(text.substr(from, end - from), r, ampersand < end, lineBreak < end);
+        ReadLine(text.substr(from, end - from), r, ampersand < end, !kNotesLineBreaks || lineBreak < end);
         from = next;
         if (ampersand < from) ampersand = kNone;
         if (lineBreak < from) lineBreak = kNone;
     };
     const char16_t separator = ends == LineEnds::kCr ? u'\r' : u'\n';
     const char16_t other = ends == LineEnds::kCr ? u'\n' : u'\r';  // a line break in a value, or the CR of a CR LF
-    for (std::size_t at = scan::FindAny(text, separator, u'&', other, resume); at != kNone;
-         at = scan::FindAny(text, separator, u'&', other, at + 1)) {
+    auto find = [&](std::size_t at) {
+        if constexpr (kNotesLineBreaks) return scan::FindAny(text, separator, u'&', other, at);
+        else return scan::FindEither(text, separator, u'&', at);
+    };
+    for (std::size_t at = find(resume); at != kNone; at = find(at + 1)) {
         if (text[at] == u'&') {
             ampersand = std::min(ampersand, at);
             continue;
@@ -401,6 +409,11 @@ std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::
     if (!final) return from;
     hand(text.size(), text.size());
     return text.size();
+}
+
+std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::size_t resume = 0) {
+    return r.notesLineBreaks ? CutLinesNoting<true>(text, ends, final, r, resume)
+                             : CutLinesNoting<false>(text, ends, final, r, resume);
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -724,7 +737,10 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
     if (outcome.failure) return outcome;
     std::erase_if(files, [&folder](const FolderEntry& file) { return IsOwnOutput(folder, file); });
     Reading reading(codec, sink, options, outcome);
-    if ((options.threads ? options.threads : MachineThreads()) > 1) reading.readAhead.emplace(1);
+    if ((options.threads ? options.threads : MachineThreads()) > 1) {
+        reading.readAhead.emplace(1);
+        reading.notesLineBreaks = false;
+    }
     reading.progress.files = files.size();
     for (const FolderEntry& file : files) reading.progress.bytes += file.size;
     for (std::size_t i = 0; i < files.size(); ++i) {
