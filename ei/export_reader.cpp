@@ -389,8 +389,12 @@ std::size_t CutLinesNoting(TextView text, LineEnds ends, bool final, Reading& r,
             continue;
         }
         if (text[at] == other) {
-            bool endsCrLf = ends == LineEnds::kCrLf && at + 1 < text.size() && text[at + 1] == u'\n';
-            if (!endsCrLf) lineBreak = std::min(lineBreak, at);
+            if (ends == LineEnds::kCrLf && at + 1 < text.size() && text[at + 1] == u'\n') {
+                hand(at, at + 2);  // the line's CR LF, found at its CR
+                ++at;
+            } else {
+                lineBreak = std::min(lineBreak, at);
+            }
             continue;
         }
         if (ends != LineEnds::kCrLf) {
