@@ -186,9 +186,7 @@ private:
     // buffer goes to the arena as it is, decoded in place.
     TextView Adopt(TextView value, bool holdsAmpersand) {
         constexpr std::size_t kAdoptUnits = 1 << 22;
-        if (value.size() < kAdoptUnits || !lineBuffer_ || lineBuffer_->empty()) return {};
-        char16_t* begin = lineBuffer_->data();
-        if (value.data() < begin || value.data() + value.size() > begin + lineBuffer_->size()) return {};
+        if (value.size() < kAdoptUnits || !InLineBuffer(value)) return {};
         auto* at = const_cast<char16_t*>(value.data());
         std::size_t size = value.size();
         if (holdsAmpersand) {
@@ -421,7 +419,6 @@ std::size_t CutLines(TextView text, LineEnds ends, bool final, Reading& r, std::
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 
 // The code page a byte-order mark names, and the mark's length; none for a file without one.
 struct Marked {

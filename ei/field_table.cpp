@@ -29,32 +29,31 @@ constexpr std::size_t BucketOf(char16_t first, char16_t second) {
     return static_cast<std::size_t>(first - u'A') * kSecondKinds + SecondKind(second);
 }
 
-struct LabelsByLetter {
+struct LabelsByStart {
     static constexpr std::size_t kBuckets = 26 * kSecondKinds;
     std::array<std::uint8_t, kKnownFieldCount> order{};
     std::array<std::uint8_t, kBuckets + 1> from{};  // order[from[b]..from[b + 1]) begin as bucket b
 
     // A counting sort, in table order within a bucket: few enough steps for any compiler's constant evaluation.
-    constexpr LabelsByLetter() {
-        std::array<std::uint8_t, kBuckets + 1> next{};
+    constexpr LabelsByStart() {
         for (const FieldLabel& entry : EiFieldTable) ++from[BucketOf(entry.label[0], entry.label[1]) + 1];
         for (std::size_t bucket = 0; bucket < kBuckets; ++bucket)
             from[bucket + 1] = static_cast<std::uint8_t>(from[bucket + 1] + from[bucket]);
-        next = from;
+        std::array<std::uint8_t, kBuckets + 1> next = from;
         for (std::size_t i = 0; i < EiFieldTable.size(); ++i)
             order[next[BucketOf(EiFieldTable[i].label[0], EiFieldTable[i].label[1])]++] = static_cast<std::uint8_t>(i);
     }
 };
 
-constexpr LabelsByLetter kLabelsByLetter;
+constexpr LabelsByStart kLabelsByStart;
 
 }  // namespace
 
 const FieldLabel* KnownLabelAt(TextView line) {
     if (line.size() < 2 || line[0] < u'A' || line[0] > u'Z') return nullptr;
     std::size_t bucket = BucketOf(line[0], line[1]);
-    for (std::size_t k = kLabelsByLetter.from[bucket]; k < kLabelsByLetter.from[bucket + 1]; ++k) {
-        const FieldLabel& entry = EiFieldTable[kLabelsByLetter.order[k]];
+    for (std::size_t k = kLabelsByStart.from[bucket]; k < kLabelsByStart.from[bucket + 1]; ++k) {
+        const FieldLabel& entry = EiFieldTable[kLabelsByStart.order[k]];
         if (StartsWith(line, entry.label)) return &entry;  // no label begins another
     }
     return nullptr;

@@ -81,7 +81,7 @@ TextView NameOf(TextView entry, std::vector<long long>* numbers) {
     return TrimSpaces(rest);
 }
 
-std::vector<TextView> Names(TextView list, std::size_t most) { return ReadList(list, most).names; }
+std::vector<TextView> Names(TextView list, std::size_t most) { return ReadList(list, most, false).names; }
 
 std::vector<Carried> CarriedNumbers(TextView list) { return ReadList(list, 0).carried; }
 

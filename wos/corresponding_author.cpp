@@ -5,7 +5,6 @@
 #include "wos/author_list.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace ruvuvov1::CorrespondingAuthor {
 
@@ -122,7 +121,8 @@ Parts Split(TextView value, const std::vector<TextView>& authors) {
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors, TextView affiliations,
             OutputLines& out) {
-    Append(correspondingAuthor, affiliation, authors, AuthorList::ReadList(authors, AuthorList::kMostNamesHeld, false).names, affiliations, out);
+    std::vector<TextView> names = AuthorList::ReadList(authors, AuthorList::kMostNamesHeld, false).names;
+    Append(correspondingAuthor, affiliation, authors, names, affiliations, out);
 }
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,

@@ -57,12 +57,7 @@ struct OutputLines {
     void AppendAgain(std::size_t from, std::size_t to, TextView tag);
 
 private:
-    static bool HasLineBreak(TextView piece) {
-        if (piece.size() >= 8) return scan::FindEither(piece, u'\r', u'\n') != TextView::npos;
-        for (char16_t c : piece)
-            if (c == u'\r' || c == u'\n') return true;
-        return false;
-    }
+    static bool HasLineBreak(TextView piece) { return scan::FindEither(piece, u'\r', u'\n') != TextView::npos; }
     void FlushWhenLong() {
         if (text.size() >= kFlushUnits && flush) HandOn();
     }
