@@ -18,31 +18,42 @@ using namespace ruvuvov1;
 namespace {
 
 constexpr Bilingual kUsage{
-    "Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--] [FOLDER]\n"
+    "Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--] [FOLDER]\n"
     "\n"
     "Converts every EI export (*.txt) in FOLDER (default: the current folder):\n"
-    "  wos   writes EI.txt, Web of Science field-tagged text\n"
+    "  wos   writes EI.txt, Web of Science field-tagged text, in UTF-8 with a\n"
+    "        byte-order mark, as Web of Science writes its own files\n"
     "  xlsx  writes EI.xlsx, one row per record under a header row\n"
     "\n"
-    "  --encoding NAME  the code page of the exports and of EI.txt, such as GBK,\n"
-    "                   UTF-8 or windows-1252 (default: the locale's; UTF-8 where\n"
-    "                   the locale is plain ASCII). A file that begins with a\n"
-    "                   UTF-8 or UTF-16 byte-order mark is read in that form.\n"
+    "  --encoding NAME  the code page of the exports, such as GBK, Big5, UTF-8,\n"
+    "                   UTF-16LE or windows-1252, for every file without a\n"
+    "                   byte-order mark. Without it, a UTF-8 or UTF-16 mark\n"
+    "                   decides, else each file's bytes decide between UTF-8 and\n"
+    "                   the locale's code page.\n"
+    "  --output-encoding NAME  wos only: EI.txt in this code page instead, for a\n"
+    "                   tool that reads nothing else; one that keeps ASCII as it\n"
+    "                   is (GBK, windows-1252, …). A letter it lacks is written\n"
+    "                   without its accents, anything else as \"?\", and counted.\n"
     "  --               ends the options, so that FOLDER may begin with \"-\".\n"
     "  --help           shows this text.\n"
     "\n"
     "On success the end message goes to standard output and the exit status is 0.\n"
     "On failure the error goes to standard error, no file is written or changed,\n"
     "and the exit status is 1. A wrong call shows this text and exits with 2.\n",
-    "用法：ruvuvov1-convert wos|xlsx [--encoding 编码] [--] [文件夹]\n"
+    "用法：ruvuvov1-convert wos|xlsx [--encoding 编码] [--output-encoding 编码] [--] [文件夹]\n"
     "\n"
     "转换文件夹（默认为当前文件夹）中的全部EI导出文件（*.txt）：\n"
-    "  wos   写出 EI.txt，WOS格式的文本文件\n"
+    "  wos   写出 EI.txt，WOS格式的文本文件，与Web of Science自己的文件一样\n"
+    "        采用带字节顺序标记（BOM）的UTF-8编码\n"
     "  xlsx  写出 EI.xlsx，每条记录一行，第一行为字段名\n"
     "\n"
-    "  --encoding 编码  导出文件和 EI.txt 的编码，例如 GBK、UTF-8 或 windows-1252\n"
-    "                   （默认为当前区域设置的编码；区域设置为纯ASCII时为UTF-8）。\n"
-    "                   以UTF-8或UTF-16字节顺序标记开头的文件按该编码读取。\n"
+    "  --encoding 编码  导出文件的编码，例如 GBK、Big5、UTF-8、UTF-16LE 或\n"
+    "                   windows-1252，用于所有不带字节顺序标记的文件。不指定时，\n"
+    "                   带UTF-8或UTF-16字节顺序标记的文件按该标记读取，其他文件\n"
+    "                   根据其内容在UTF-8和区域设置的编码之间判断。\n"
+    "  --output-encoding 编码  仅用于 wos：改用该编码写出 EI.txt，供只认这种编码的\n"
+    "                   工具使用；须与ASCII兼容（GBK、windows-1252等）。该编码没有的\n"
+    "                   带重音字母写成不带重音的字母，其他字符写成“?”，并在完成提示中计数。\n"
     "  --               选项到此为止，之后的文件夹名可以以“-”开头。\n"
     "  --help           显示本说明。\n"
     "\n"
@@ -53,13 +64,15 @@ constexpr Bilingual kUsage{
 constexpr Bilingual kNoCommand{"no command given: wos or xlsx", "没有指定命令：wos 或 xlsx"};
 constexpr Bilingual kUnknownCommand{"unknown command \"%1\": use wos or xlsx", "未知的命令“%1”：请用 wos 或 xlsx"};
 constexpr Bilingual kUnknownOption{"unknown option \"%1\"", "未知的选项“%1”"};
-constexpr Bilingual kNoEncodingName{"--encoding needs the name of a code page", "--encoding 后面需要编码名称"};
-constexpr Bilingual kEncodingTwice{"--encoding is given twice", "--encoding 指定了两次"};
+constexpr Bilingual kNoEncodingName{"%1 needs the name of a code page", "%1 后面需要编码名称"};
+constexpr Bilingual kEncodingTwice{"%1 is given twice", "%1 指定了两次"};
+constexpr Bilingual kOutputEncodingForText{"--output-encoding names the code page of EI.txt, so it is for wos only",
+                                           "--output-encoding 指定的是 EI.txt 的编码，只能用于 wos"};
 constexpr Bilingual kTooMany{"one folder only: \"%1\" is one too many", "只能指定一个文件夹：“%1”是多余的"};
 
 struct Call {
     std::string command;
-    std::optional<std::string> encoding;
+    std::optional<std::string> encoding, outputEncoding;
     std::string folder = ".";  // UTF-8
     std::string wrong;  // what was wrong, for a wrong call
 };
@@ -70,18 +83,31 @@ Call Parse(const std::vector<std::string>& args, Language language) {
     auto wrong = [&](const Bilingual& what, const std::string& about = {}) {
         if (call.wrong.empty()) call.wrong = Fill(what.In(language), about, {});
     };
+    // "--name VALUE" or "--name=VALUE" into `value`, once; true when `arg` was that option.
+    auto valueOption = [&](const std::string& name, std::size_t& i, std::optional<std::string>& value) {
+        const std::string& arg = args[i];
+        std::optional<std::string> given;
+        if (arg == name) {
+            if (i + 1 >= args.size()) wrong(kNoEncodingName, name);
+            else given = args[++i];
+        } else if (arg.rfind(name + "=", 0) == 0) {
+            given = arg.substr(name.size() + 1);
+        } else {
+            return false;
+        }
+        if (given && value) wrong(kEncodingTwice, name);
+        if (given) value = given;
+        return true;
+    };
     for (std::size_t i = 0; i < args.size() && call.wrong.empty(); ++i) {
         const std::string& arg = args[i];
-        std::optional<std::string> encoding;
         if (options && arg == "--") {
             options = false;
             continue;
         }
-        if (options && arg == "--encoding") {
-            if (i + 1 >= args.size()) wrong(kNoEncodingName);
-            else encoding = args[++i];
-        } else if (options && arg.rfind("--encoding=", 0) == 0) {
-            encoding = arg.substr(std::string_view("--encoding=").size());
+        if (options && (valueOption("--encoding", i, call.encoding) ||
+                        valueOption("--output-encoding", i, call.outputEncoding))) {
+            continue;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             wrong(kUnknownOption, arg);
         } else if (call.command.empty()) {
@@ -93,12 +119,9 @@ Call Parse(const std::vector<std::string>& args, Language language) {
         } else {
             wrong(kTooMany, arg);
         }
-        if (encoding) {
-            if (call.encoding) wrong(kEncodingTwice);
-            call.encoding = encoding;
-        }
     }
     if (call.command.empty()) wrong(kNoCommand);
+    if (call.command == "xlsx" && call.outputEncoding) wrong(kOutputEncodingForText);
     return call;
 }
 
@@ -124,16 +147,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::optional<AnsiCodec> codec;
-    if (call.encoding) {
-        Error error;
-        codec = AnsiCodec::Named(*call.encoding, error);
-        if (!codec) {
-            Console::Print(Console::Stream::kError, "ruvuvov1-convert: " + Message(error, language) + "\n");
-            return 2;
-        }
-    } else {
-        codec = AnsiCodec::ForSystem();
+    auto refuse = [language](const Error& error) {
+        Console::Print(Console::Stream::kError, "ruvuvov1-convert: " + Message(error, language) + "\n");
+        return 2;
+    };
+    Error error;
+    std::optional<AnsiCodec> codec = call.encoding ? AnsiCodec::Named(*call.encoding, error) : AnsiCodec::ForSystem();
+    if (!codec) return refuse(error);
+    std::optional<AnsiCodec> outputCodePage;
+    if (call.outputEncoding) {
+        if (!(outputCodePage = AnsiCodec::Named(*call.outputEncoding, error))) return refuse(error);
+        if ((error = WosExport::CheckOutputCodePage(*outputCodePage))) return refuse(error);
     }
 
     CommandMessages messages;
@@ -141,7 +165,7 @@ int main(int argc, char** argv) {
     messages.finished = [](const std::string& text) { Console::Print(Console::Stream::kOutput, text + "\n"); };
     messages.failed = [](const std::string& text) { Console::Print(Console::Stream::kError, text + "\n"); };
     std::filesystem::path folder = PathFromText(call.folder);
-    bool written = call.command == "wos" ? WosExport::Run(folder, *codec, messages)
+    bool written = call.command == "wos" ? WosExport::Run(folder, *codec, messages, outputCodePage)
                                          : ExcelExport::Run(folder, *codec, messages);
     return written ? 0 : 1;
 }

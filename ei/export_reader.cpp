@@ -1,6 +1,7 @@
 #include "ei/export_reader.h"
 
 #include "ei/entities.h"
+#include "text/code_page_judge.h"
 #include "text/files.h"
 #include "text/ordered_work.h"
 #include "text/path_text.h"
@@ -23,9 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first block holds at least this much, for the byte-order mark and the
-// first line of the program's own output.
-constexpr std::size_t kFirstBlockBytes = 64;
+// The first block holds at least this much, for the byte-order mark, the
+// first line of the program's own output in any Unicode form, and the
+// NUL bytes of UTF-16 saved without a mark.
+constexpr std::size_t kFirstBlockBytes = kTextOutputCheckBytes;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -438,48 +440,20 @@ AnsiCodec NamedCodec(const char* name) {
     return *AnsiCodec::Named(name, ignored);
 }
 
-// Checks bytes for UTF-8 a block at a time: a character cut by a block's end
-// is checked whole with the next block.
-class Utf8Check {
-public:
-    // False once the bytes so far cannot be UTF-8.
-    bool Take(std::string_view bytes) {
-        for (unsigned char c : bytes) {
-            if (!valid_) return false;
-            if (left_ > 0) {
-                if ((c & 0xC0) != 0x80 || c < low_ || c > high_) valid_ = false;
-                low_ = 0x80;
-                high_ = 0xBF;
-                --left_;
-                continue;
-            }
-            if (c < 0x80) continue;
-            // The lead byte says how many follow, and what the first of them
-            // may be: no overlong forms, no surrogates, nothing past U+10FFFF.
-            if (c >= 0xC2 && c <= 0xDF) Expect(1, 0x80, 0xBF);
-            else if (c == 0xE0) Expect(2, 0xA0, 0xBF);
-            else if (c == 0xED) Expect(2, 0x80, 0x9F);
-            else if (c >= 0xE1 && c <= 0xEF) Expect(2, 0x80, 0xBF);
-            else if (c == 0xF0) Expect(3, 0x90, 0xBF);
-            else if (c >= 0xF1 && c <= 0xF3) Expect(3, 0x80, 0xBF);
-            else if (c == 0xF4) Expect(3, 0x80, 0x8F);
-            else valid_ = false;
-        }
-        return valid_;
+// UTF-16 saved without a byte-order mark: an export's ASCII text then has
+// a NUL byte beside every other byte, on the same side throughout.
+Marked Utf16WithoutMark(std::string_view bytes) {
+    std::size_t pairs = std::min(bytes.size(), kFirstBlockBytes) / 2, low = 0, high = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        bool first = bytes[2 * i] == 0, second = bytes[2 * i + 1] == 0;
+        low += second && !first;
+        high += first && !second;
     }
-    bool Whole() const { return valid_ && left_ == 0; }
-
-private:
-    void Expect(int left, unsigned char low, unsigned char high) {
-        left_ = left;
-        low_ = low;
-        high_ = high;
-    }
-
-    bool valid_ = true;
-    int left_ = 0;
-    unsigned char low_ = 0x80, high_ = 0xBF;
-};
+    if (pairs < 4) return {};
+    if (low * 4 >= pairs * 3 && high == 0) return {"UTF-16LE", 0};
+    if (high * 4 >= pairs * 3 && low == 0) return {"UTF-16BE", 0};
+    return {};
+}
 
 // Reads one file, block by block, into lines.
 class FileReader {
@@ -496,9 +470,12 @@ public:
         if (Error error = OpenAndReadFirstBlock(firstBlock)) return error;
         partial = true;
         bool last = r_.bytes.size() < firstBlock;
+        // A byte-order mark decides; else a code page the user named; else
+        // the bytes, between UTF-8 and the locale's code page (see Decode()).
         Marked mark = ByteOrderMark(r_.bytes);
+        if (!mark.codePage && !r_.codec.WasNamed()) mark = Utf16WithoutMark(r_.bytes);
         if (mark.codePage) UseDecoder(NamedCodec(mark.codePage));
-        else if (r_.codec.Name() == "UTF-8") UseDecoder(r_.codec);
+        else if (r_.codec.Name() == "UTF-8" || !r_.codec.KeepsAscii()) UseDecoder(r_.codec);
         LineEnds ends = LineEnds::kLf;
         if (Error error = FindLineEnds(mark, last, ends)) return error;
 
@@ -589,11 +566,15 @@ private:
 
     // Exports end lines in CR LF. A file without any was saved by an editor
     // that ends them in LF, or, without LF as well, in CR alone. The bytes
-    // tell, in any code page that keeps ASCII as it is; UTF-16 is decoded.
+    // tell, in any code page that keeps ASCII as it is; UTF-16 and the
+    // other forms are decoded.
     Error FindLineEnds(const Marked& mark, bool last, LineEnds& ends) {
-        bool wide = mark.codePage && std::string_view(mark.codePage).starts_with("UTF-16");
         std::optional<AnsiCodec::Decoder> decoder;
-        if (wide) decoder.emplace(NamedCodec(mark.codePage).NewDecoder());
+        if (mark.codePage && std::string_view(mark.codePage).starts_with("UTF-16"))
+            decoder.emplace(NamedCodec(mark.codePage).NewDecoder());
+        else if (!mark.codePage && !r_.codec.KeepsAscii())
+            decoder.emplace(r_.codec.NewDecoder());
+        const bool wide = decoder.has_value();
         bool lf = false, cr = false, endsInCr = false;
         std::string bytes;
         Text text;
@@ -630,9 +611,10 @@ private:
     }
 
     // Appends the text of `bytes`, which start at `offset` in the file. A
-    // file without a byte-order mark is read in the code page until its
-    // first byte that is not ASCII: if the rest of the file from there is
-    // UTF-8, the file is UTF-8 (re-saved by an editor), else in the code page.
+    // file without a byte-order mark is read as ASCII until its first byte
+    // that is not: from there on it is in the code page the user named, or,
+    // in the locale's, judged by the rest of its bytes against UTF-8 (a file
+    // re-saved by an editor).
     Error Decode(std::string_view bytes, std::uint64_t offset, bool last) {
         const std::size_t start = r_.used;
         if (!decoder_) {
@@ -642,7 +624,10 @@ private:
             r_.used += ascii;
             if (ascii < bytes.size()) {
                 bool utf8 = false;
-                if (Error error = RestIsUtf8(bytes.substr(ascii), offset + bytes.size(), last, utf8)) return error;
+                // The character before the first that is not ASCII tells whether that one stands inside a word.
+                if (!r_.codec.WasNamed())
+                    if (Error error = RestIsUtf8(bytes.substr(ascii > 0 ? ascii - 1 : 0), offset + bytes.size(), last, utf8))
+                        return error;
                 readAsUtf8_ = utf8;
                 UseDecoder(utf8 ? NamedCodec("UTF-8") : r_.codec);
                 decoder_->DecodeInto(bytes.substr(ascii), last, r_.text, r_.used);
@@ -666,19 +651,20 @@ private:
         byteForByte_ = codec.Name() == "UTF-8";
     }
 
-    // Whether `bytes` and the file's bytes from `offset` on are UTF-8.
+    // Whether `bytes` and the file's bytes from `offset` on read better as
+    // UTF-8 than in the locale's code page.
     Error RestIsUtf8(std::string_view bytes, std::uint64_t offset, bool last, bool& utf8) {
-        Utf8Check check;
-        utf8 = check.Take(bytes);
+        CodePageJudge judge(r_.codec);
+        bool undecided = judge.Take(bytes, last);
         std::string more;
         const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
-        while (utf8 && !last) {
+        while (undecided && !last) {
             if (Error error = file_->ReadAt(offset, blockBytes, more)) return error;
             offset += more.size();
             last = more.size() < blockBytes;
-            utf8 = check.Take(more);
+            undecided = judge.Take(more, last);
         }
-        utf8 = utf8 && check.Whole();
+        utf8 = judge.IsUtf8();
         return {};
     }
 
@@ -725,11 +711,44 @@ std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error) {
     return sorted;
 }
 
+namespace {
+
+// The forms the program's own output has been written in: UTF-8 or a code
+// page that keeps ASCII, and, through --encoding in earlier versions, UTF-16
+// and UTF-32; each with its byte-order mark or without.
+struct UnicodeForm {
+    std::size_t unitBytes;
+    bool bigEndian;
+};
+constexpr UnicodeForm kOutputForms[] = {{1, false}, {2, false}, {2, true}, {4, false}, {4, true}};
+
+// `ascii` in the form.
+std::string Encoded(std::string_view ascii, const UnicodeForm& form) {
+    std::string bytes;
+    for (char c : ascii) {
+        std::string unit(form.unitBytes, '\0');
+        unit[form.bigEndian ? form.unitBytes - 1 : 0] = c;
+        bytes += unit;
+    }
+    return bytes;
+}
+
+bool StartsTextOutput(std::string_view bytes, const UnicodeForm& form) {
+    std::string mark = form.unitBytes == 1 ? std::string(kUtf8Mark)
+                       : form.bigEndian     ? std::string(form.unitBytes - 2, '\0') + "\xFE\xFF"
+                                            : "\xFF\xFE" + std::string(form.unitBytes - 2, '\0');
+    if (bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
+    std::string line = Encoded(kTextOutputFirstLine, form);
+    if (!bytes.starts_with(line)) return false;
+    bytes.remove_prefix(line.size());
+    return bytes.empty() || bytes.starts_with(Encoded("\r", form)) || bytes.starts_with(Encoded("\n", form));
+}
+
+}  // namespace
+
 bool IsTextOutput(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
-    if (!bytes.starts_with(kTextOutputFirstLine)) return false;
-    bytes.remove_prefix(kTextOutputFirstLine.size());
-    return bytes.empty() || bytes[0] == '\r' || bytes[0] == '\n';
+    return std::any_of(std::begin(kOutputForms), std::end(kOutputForms),
+                       [bytes](const UnicodeForm& form) { return StartsTextOutput(bytes, form); });
 }
 
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {

@@ -104,9 +104,11 @@ struct Outcome {
 // ".txt" in any case, in name order ignoring case, then exact.
 std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
 
-// True when the bytes begin the text export's own file (after a UTF-8
-// byte-order mark, if any).
+// True when the bytes begin the text export's own file, in any form it has
+// been written in: UTF-8 or a code page, UTF-16 or UTF-32, each with its
+// byte-order mark or without. The first kTextOutputCheckBytes tell.
 bool IsTextOutput(std::string_view firstBytes);
+inline constexpr std::size_t kTextOutputCheckBytes = 256;
 
 // Reads every export of the folder and hands each complete record to the sink.
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options = {});

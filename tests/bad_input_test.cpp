@@ -54,7 +54,7 @@ TEST(BadInput, BinaryFileNamedTxt) {
     folder.Write("x.txt", RandomBytes(1 << 20, 1));
     folder.Write("y.txt", "<RECORD 1>\r\n" + RandomBytes(1 << 16, 2) + "\r\nTitle:kept\r\n");
     std::string text = ExportBoth(folder);
-    EXPECT_EQ(text.substr(0, 43), "FN Thomson Reuters Web of Knowledge\r\nVR 1.0");
+    EXPECT_EQ(text.substr(0, 46), "\xEF\xBB\xBF" "FN Thomson Reuters Web of Knowledge\r\nVR 1.0");
     EXPECT_EQ(text.substr(text.size() - 2), "EF");
     EXPECT_EQ(Tagged(text, "TI"), Lines{"TI kept"});
 }
@@ -77,12 +77,9 @@ TEST(BadInput, InvalidByteSequencesBecomeReplacementCharacters) {
 
     Error error;
     AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
-    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\x81\x20x\xFF"}));  // 中, a broken pair, a lone byte
-    std::string text = ExportBoth(folder, gbk);
-    Lines ti = Tagged(text, "TI");
-    ASSERT_EQ(ti.size(), 1u);
-    EXPECT_EQ(ti[0].substr(0, 5), "TI \xD6\xD0");
-    EXPECT_NE(ti[0].find('?'), std::string::npos);  // GBK has no U+FFFD
+    // 中, a broken pair, and 0xFF, which Windows' GBK maps to a private-use character
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\x81\x20x\xFF"}));
+    EXPECT_EQ(Tagged(ExportBoth(folder, gbk), "TI"), Lines{"TI 中\uFFFD x\uF8F5"});
 }
 
 TEST(BadInput, TenThousandAuthorsAndFiveThousandAffiliations) {

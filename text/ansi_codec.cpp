@@ -80,6 +80,31 @@ void WriteNearestCharacter(const void* context, UConverterFromUnicodeArgs* args,
 
 bool SameName(const char* a, const char* b) { return ucnv_compareNames(a, b) == 0; }
 
+// Whether each printable ASCII character, tab, LF and CR, and the shifts
+// and escape that stateful code pages begin with, decoded alone, is its
+// byte, and is encoded as it. (IBM's Shift_JIS swaps some other controls.)
+bool HoldsAsciiAsItIs(const std::string& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status)) return false;
+    bool keeps = true;
+    for (int c = 0; c < 0x7F && keeps; ++c) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0x0E && c != 0x0F && c != 0x1B) continue;
+        const char byte = static_cast<char>(c);
+        const UChar unit = static_cast<UChar>(c);
+        UChar decoded[4];
+        char encoded[8];
+        status = U_ZERO_ERROR;
+        int32_t units = ucnv_toUChars(converter, decoded, 4, &byte, 1, &status);
+        keeps = U_SUCCESS(status) && units == 1 && decoded[0] == unit;
+        status = U_ZERO_ERROR;
+        int32_t bytes = ucnv_fromUChars(converter, encoded, 8, &unit, 1, &status);
+        keeps = keeps && U_SUCCESS(status) && bytes == 1 && encoded[0] == byte;
+    }
+    ucnv_close(converter);
+    return keeps;
+}
+
 UConverter* OpenConverter(const std::string& name, Error& error) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(name.c_str(), &status);
@@ -138,6 +163,8 @@ struct AnsiCodec::Shared {
     UConverter* converter = nullptr;  // shared by the copies of one codec; used for encoding
     USet* encodable = nullptr;        // what the code page holds, for the encoder's nearest letter
     bool utf8 = false;
+    bool named = true;
+    bool keepsAscii = false;
 
     ~Shared() {
         if (encodable) uset_close(encodable);
@@ -171,6 +198,7 @@ std::optional<AnsiCodec> AnsiCodec::Named(const std::string& name, Error& error)
         error = {ErrorCode::kUnknownEncoding, name};
         return std::nullopt;
     }
+    shared->keepsAscii = shared->utf8 || HoldsAsciiAsItIs(name);
     return AnsiCodec(std::move(shared));
 }
 
@@ -178,9 +206,11 @@ AnsiCodec AnsiCodec::ForCodeset(const std::string& codeset) {
     Error error;
     bool plainAscii = codeset.empty() || SameName(codeset.c_str(), "ANSI_X3.4-1968") ||
                       SameName(codeset.c_str(), "US-ASCII") || SameName(codeset.c_str(), "ASCII");
-    if (!plainAscii)
-        if (auto codec = Named(codeset, error)) return *codec;
-    return *Named("UTF-8", error);
+    std::optional<AnsiCodec> codec;
+    if (!plainAscii) codec = Named(codeset, error);
+    if (!codec) codec = Named("UTF-8", error);
+    codec->shared_->named = false;
+    return *codec;
 }
 
 #ifdef _WIN32
@@ -196,6 +226,10 @@ AnsiCodec AnsiCodec::ForSystem() { return ForCodeset(nl_langinfo(CODESET)); }
 #endif
 
 std::string AnsiCodec::Name() const { return shared_->name; }
+
+bool AnsiCodec::WasNamed() const { return shared_->named; }
+
+bool AnsiCodec::KeepsAscii() const { return shared_->keepsAscii; }
 
 AnsiCodec::Decoder AnsiCodec::NewDecoder() const {
     Decoder decoder;

@@ -80,6 +80,17 @@ public:
     // The code page's name, as it was asked for.
     std::string Name() const;
 
+    // True for a code page the user named (Named()), which is taken as it is
+    // for every file without a byte-order mark; false for the locale's
+    // (ForSystem(), ForCodeset()), which a file's own bytes may overrule.
+    bool WasNamed() const;
+    // True where the bytes of printable ASCII, tab, LF and CR stand for those
+    // characters, alone and in both directions (UTF-8, GBK, Big5, Shift_JIS,
+    // windows-1252, …), so that a search for ASCII bytes finds characters;
+    // false for UTF-16, UTF-32, EBCDIC and the code pages that shift their
+    // meaning (ISO-2022, UTF-7, HZ).
+    bool KeepsAscii() const;
+
     // UTF-8, whatever the code page; invalid sequences become U+FFFD, lone
     // surrogates "?". `replaced` counts either.
     static Text DecodeUtf8(std::string_view bytes);

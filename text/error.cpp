@@ -14,7 +14,7 @@ struct Entry {
     Bilingual text;
 };
 
-constexpr std::array<Entry, 20> kMessages{{
+constexpr std::array<Entry, 21> kMessages{{
     {ErrorCode::kNone, {"No error", "没有错误"}},
     {ErrorCode::kNoFolder,
      {"No folder was given: name the folder that holds the EI exports.",
@@ -48,6 +48,11 @@ constexpr std::array<Entry, 20> kMessages{{
     {ErrorCode::kUnknownEncoding,
      {"Unknown code page \"%1\". Names that work include GBK, GB18030, UTF-8, Big5, Shift_JIS and windows-1252.",
       "不认识编码“%1”。可以使用的编码名称有 GBK、GB18030、UTF-8、Big5、Shift_JIS、windows-1252 等。"}},
+    {ErrorCode::kOutputEncodingNotAscii,
+     {"EI.txt cannot be written in %1: WOS readers take only code pages that keep ASCII as it is, such as UTF-8 (the "
+      "default), GBK, GB18030, Big5 or windows-1252.",
+      "EI.txt 不能用 %1 编码写出：WOS格式的读取程序只认与ASCII兼容的编码，例如 UTF-8（默认）、GBK、GB18030、Big5 或 "
+      "windows-1252。"}},
     {ErrorCode::kStopped, {"The conversion in %1 stopped: %2", "%1 中的转换中途停止了：%2"}},
     {ErrorCode::kOutOfMemory,
      {"The conversion in %1 stopped: there is not enough memory", "%1 中的转换因内存不足而停止。请关闭其他程序后重试，或把导出文件分成几批转换。"}},

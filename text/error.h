@@ -26,6 +26,7 @@ enum class ErrorCode {
     kIncompleteWorkbook,
     kWorkbookRowLimit,
     kUnknownEncoding,
+    kOutputEncodingNotAscii,
     kStopped,
     kOutOfMemory,
     kCancelled,

@@ -30,7 +30,7 @@ Error CheckOutputIsOurs(const Folder& folder) {
         if (error.code == ErrorCode::kNotAFile || error.systemError == ENOENT) return {};
         return error;
     }
-    if (Error error = file.ReadAt(0, 64, start)) return error;
+    if (Error error = file.ReadAt(0, EiExportReader::kTextOutputCheckBytes, start)) return error;
     if (EiExportReader::IsTextOutput(start)) return {};
     return {ErrorCode::kOutputInTheWay, PathText(folder.PathOf(kOutputName)), ""};
 }
@@ -143,7 +143,8 @@ public:
         if (threads > 1) writer_.emplace();
         // Lines written here go to the file as they grow.
         out_.flush = [this](Text& text) { WriteLines(text); };
-        out_.Add(u"FN Thomson Reuters Web of Knowledge");
+        // UTF-8 begins with its byte-order mark, as Web of Science's own files do.
+        out_.Add(codec.Name() == "UTF-8" ? u"\uFEFFFN Thomson Reuters Web of Knowledge" : u"FN Thomson Reuters Web of Knowledge");
         out_.Add(u"VR 1.0");
     }
 
@@ -278,16 +279,28 @@ private:
 
 unsigned DefaultThreads() { return std::min(MachineThreads(), 8u); }
 
+Error CheckOutputCodePage(const AnsiCodec& codePage) {
+    if (codePage.KeepsAscii()) return {};
+    return {ErrorCode::kOutputEncodingNotAscii, codePage.Name()};
+}
+
 ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExportReader::Options& options) {
-    Folder folder;
     Error error;
+    return ExportInCodePage(path, codec, *AnsiCodec::Named("UTF-8", error), options);
+}
+
+ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, const AnsiCodec& output,
+                              const EiExportReader::Options& options) {
+    Error error;
+    if ((error = CheckOutputCodePage(output))) return Failure(error);
+    Folder folder;
     if ((error = folder.Open(path))) return Failure(error);
     if ((error = CheckOutputIsOurs(folder))) return Failure(error);
 
     EiExportReader::Options reading = options;
     reading.threads = options.threads ? options.threads : DefaultThreads();
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
-    BlockWriter writer(codec, folder, reading.threads);
+    BlockWriter writer(output, folder, reading.threads);
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     if (read.failure) return Failure(read.failure);
@@ -298,12 +311,15 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     ExportResult result = ResultOf(read);
     result.written = folder.CurrentPath() / kOutputName;
     result.inexact = writer.Inexact();
-    result.outputCodePage = codec.Name();
+    result.outputCodePage = output.Name();
     return result;
 }
 
-bool Run(const fs::path& folder, const AnsiCodec& codec, const CommandMessages& messages) {
-    return RunCommand(messages, folder, [&] { return Export(folder, codec); });
+bool Run(const fs::path& folder, const AnsiCodec& codec, const CommandMessages& messages,
+         const std::optional<AnsiCodec>& outputCodePage) {
+    return RunCommand(messages, folder, [&] {
+        return outputCodePage ? ExportInCodePage(folder, codec, *outputCodePage) : Export(folder, codec);
+    });
 }
 
 }  // namespace ruvuvov1::WosExport

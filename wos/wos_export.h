@@ -10,6 +10,7 @@
 #include "wos/record_block.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace ruvuvov1::WosExport {
 
@@ -21,13 +22,28 @@ inline constexpr const char* kOutputName = EiExportReader::kTextOutputName;
 // folder: 0.42 s on 6 to 8 threads, 0.57 s on 15).
 unsigned DefaultThreads();
 
-// Reads the folder's exports and writes its "EI.txt", whole or not at all.
-// A run that finds no record writes nothing. `options` may watch and stop the reading.
+// Reads the folder's exports, decoded with `codec`, and writes its "EI.txt",
+// whole or not at all. A run that finds no record writes nothing. `options`
+// may watch and stop the reading.
+//
+// EI.txt is UTF-8 with a byte-order mark, as Web of Science writes its own
+// files, in every locale: every WOS reader takes it, and every character
+// comes through.
 ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec,
                     const EiExportReader::Options& options = {});
+// The same with EI.txt in `outputCodePage`, without a mark, for a tool that
+// reads nothing else; a character the code page lacks is written as its
+// nearest letter or "?", and counted.
+ExportResult ExportInCodePage(const std::filesystem::path& folder, const AnsiCodec& codec,
+                              const AnsiCodec& outputCodePage, const EiExportReader::Options& options = {});
+
+// An error unless EI.txt can be written in the code page: WOS readers look
+// for ASCII tags, so UTF-16, UTF-32 and the like are refused.
+Error CheckOutputCodePage(const AnsiCodec& codePage);
 
 // The command: start message, export, then the end message or the error.
 // True when the file was written.
-bool Run(const std::filesystem::path& folder, const AnsiCodec& codec, const CommandMessages& messages);
+bool Run(const std::filesystem::path& folder, const AnsiCodec& codec, const CommandMessages& messages,
+         const std::optional<AnsiCodec>& outputCodePage = std::nullopt);
 
 }  // namespace ruvuvov1::WosExport

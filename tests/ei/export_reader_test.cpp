@@ -239,23 +239,86 @@ TEST(EiExportReader, ByteOrderMarkMeansUtf8AndIsDropped) {
     EXPECT_EQ(ReadFolder(folder, *AnsiCodec::Named("GBK", error)), (Records{{{kTitle, "Café"}}}));
 }
 
-// An editor that saves an export as UTF-8 writes no byte-order mark: such a
-// file is UTF-8 whatever the code page; a file in the code page stays in it.
-TEST(EiExportReader, AFileThatIsUtf8IsReadAsUtf8) {
-    Error error;
-    AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
+// Without a byte-order mark, each file's bytes decide between UTF-8 (an
+// editor that saves UTF-8 writes no mark) and the locale's code page, judged
+// as a whole: GBK whose bytes happen to be valid UTF-8 stays GBK, and UTF-8
+// with one stray byte stays UTF-8.
+TEST(EiExportReader, EachFileIsJudgedBetweenUtf8AndTheLocalesCodePage) {
+    AnsiCodec gbk = AnsiCodec::ForCodeset("GBK");
     TestFolder folder;
-    folder.Write("saved-as-utf8.txt", CrLfLines({"<RECORD 1>", "Title:基于深度学习"}));
-    folder.Write("gbk.txt", gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:基于深度学习"}))));
     folder.Write("ascii.txt", CrLfLines({"<RECORD 1>", "Title:plain"}));
+    folder.Write("gbk.txt", gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:基于深度学习"}))));
+    folder.Write("gbk-valid-as-utf8.txt", gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:谢谢 郑 袁 叶"}))));
+    folder.Write("saved-as-utf8.txt", CrLfLines({"<RECORD 1>", "Title:基于深度学习"}));
+    folder.Write("utf8-stray-byte.txt", CrLfLines({"<RECORD 1>", "Authors:M\xC3\xBCller; Universit\xC3\xA9 caf\xE9 x"}));
+    const fs::path top = fs::canonical(folder.Path());
     for (std::size_t block : {std::size_t{3}, std::size_t{1} << 20}) {
         EiExportReader::Options options;
         options.blockBytes = block;
         EiExportReader::Outcome outcome;
         EXPECT_EQ(ReadFolder(folder, gbk, &outcome, options),
-                  (Records{{{kTitle, "plain"}}, {{kTitle, "基于深度学习"}}, {{kTitle, "基于深度学习"}}}));
-        EXPECT_EQ(outcome.readAsUtf8, std::vector<fs::path>{fs::canonical(folder.Path()) / "saved-as-utf8.txt"});
-        EXPECT_TRUE(outcome.undecodable.empty());
+                  (Records{{{kTitle, "plain"}}, {{kTitle, "谢谢 郑 袁 叶"}}, {{kTitle, "基于深度学习"}},
+                           {{kTitle, "基于深度学习"}}, {{kAuthors, "Müller; Université caf\uFFFD x"}}}));
+        EXPECT_EQ(outcome.readAsUtf8, (std::vector<fs::path>{top / "saved-as-utf8.txt", top / "utf8-stray-byte.txt"}));
+        ASSERT_EQ(outcome.undecodable.size(), 1u);
+        EXPECT_EQ(outcome.undecodable[0].file, top / "utf8-stray-byte.txt");
+        EXPECT_EQ(outcome.undecodable[0].characters, 1);
+    }
+}
+
+// A code page the user names is taken for every file without a byte-order
+// mark, whatever its bytes look like; a mark still names its own form.
+TEST(EiExportReader, ANamedCodePageWinsOverEveryGuess) {
+    Error error;
+    auto named = [&](const char* name) { return *AnsiCodec::Named(name, error); };
+    auto wide = [](std::u16string_view text, bool bigEndian) {
+        std::string bytes;
+        for (char16_t c : text) {
+            auto high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const std::u16string text = u"<RECORD 1>\r\nTitle:Tanaka 中\r\nAuthors:Tanaka, Hiroshi (1)\r\nAccession number:7\r\n";
+    struct Case {
+        const char* what;
+        AnsiCodec codec;
+        std::string bytes;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"GBK that is valid UTF-8, named GBK", named("GBK"), named("GBK").Encode(T("<RECORD 1>\r\nTitle:谢谢\r\n")),
+         {{kTitle, "谢谢"}}},
+        {"UTF-8, named GBK", named("GBK"), "<RECORD 1>\r\nTitle:\xE8\xB0\xA2\r\n", {{kTitle, "璋\uFFFD"}}},
+        {"a UTF-8 mark, named GBK", named("GBK"), "\xEF\xBB\xBF<RECORD 1>\r\nTitle:\xE8\xB0\xA2\r\n", {{kTitle, "谢"}}},
+        {"Big5 that is valid UTF-8, named Big5", named("Big5"), "<RECORD 1>\r\nTitle:\xC2\xA7 \xAC\xE3\xA8\x73\r\n",
+         {{kTitle, "禮 研究"}}},
+        {"GB18030 four-byte sequences", named("GB18030"), named("GB18030").Encode(T("<RECORD 1>\r\nAuthors:Łukasz, Dvořák\r\n")),
+         {{kAuthors, "Łukasz, Dvořák"}}},
+        {"UTF-16LE without a mark, named", named("UTF-16LE"), wide(text, false),
+         {{kTitle, "Tanaka 中"}, {kAuthors, "Tanaka, Hiroshi (1)"}, {kAccessionNumber, "7"}}},
+        {"UTF-16BE without a mark, named", named("UTF-16BE"), wide(text, true),
+         {{kTitle, "Tanaka 中"}, {kAuthors, "Tanaka, Hiroshi (1)"}, {kAccessionNumber, "7"}}},
+        {"UTF-16LE with its mark, named UTF-16BE", named("UTF-16BE"), "\xFF\xFE" + wide(text, false),
+         {{kTitle, "Tanaka 中"}, {kAuthors, "Tanaka, Hiroshi (1)"}, {kAccessionNumber, "7"}}},
+        {"UTF-16BE with its mark, named GBK", named("GBK"), "\xFE\xFF" + wide(text, true),
+         {{kTitle, "Tanaka 中"}, {kAuthors, "Tanaka, Hiroshi (1)"}, {kAccessionNumber, "7"}}},
+        // Not named: the NUL bytes beside the ASCII tell UTF-16 saved without a mark.
+        {"UTF-16LE without a mark, in the locale's code page", AnsiCodec::ForCodeset("GBK"), wide(text, false),
+         {{kTitle, "Tanaka 中"}, {kAuthors, "Tanaka, Hiroshi (1)"}, {kAccessionNumber, "7"}}},
+        {"UTF-16BE without a mark, in the locale's code page", AnsiCodec::ForCodeset("UTF-8"), wide(text, true),
+         {{kTitle, "Tanaka 中"}, {kAuthors, "Tanaka, Hiroshi (1)"}, {kAccessionNumber, "7"}}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {std::size_t{5}, std::size_t{1} << 20}) {
+            TestFolder folder;
+            folder.Write("a.txt", c.bytes);
+            EiExportReader::Options options;
+            options.blockBytes = block;
+            EiExportReader::Outcome outcome;
+            EXPECT_EQ(ReadFolder(folder, c.codec, &outcome, options), Records{c.fields}) << c.what << ", blocks of " << block;
+            EXPECT_TRUE(outcome.readAsUtf8.empty()) << c.what;
+        }
     }
 }
 
@@ -356,6 +419,40 @@ TEST(EiExportReader, LeavesOutItsOwnTextOutputOnly) {
     EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Mine"}}, {{kTitle, "Old"}}}));
 }
 
+// Every form the program's EI.txt has had is its own: UTF-8 with its mark
+// (now), without it or in a code page (before), UTF-16 and UTF-32 (written
+// through --encoding in earlier versions), each with its mark or without.
+TEST(EiExportReader, KnowsItsOwnOutputInEveryFormItWasWritten) {
+    auto in = [](const char* codePage, std::u16string_view text) {
+        Error error;
+        return AnsiCodec::Named(codePage, error)->Encode(Text(text));
+    };
+    const std::u16string first = u"FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\n";
+    const std::pair<std::string, bool> cases[] = {
+        {"\xEF\xBB\xBF" + in("UTF-8", first), true},
+        {in("UTF-8", first), true},
+        {in("GBK", first), true},
+        {"FN Thomson Reuters Web of Knowledge", true},
+        {"FN Thomson Reuters Web of Knowledge\nVR 1.0", true},
+        {in("UTF-16LE", first), true},
+        {"\xFF\xFE" + in("UTF-16LE", first), true},
+        {in("UTF-16BE", first), true},
+        {"\xFE\xFF" + in("UTF-16BE", first), true},
+        {in("UTF-32LE", first), true},
+        {std::string("\xFF\xFE\0\0", 4) + in("UTF-32LE", first), true},
+        {std::string("\0\0\xFE\xFF", 4) + in("UTF-32BE", first), true},
+        {"FN Thomson Reuters Web of Knowledgeable\r\n", false},
+        {"<RECORD 1>\r\nTitle:FN Thomson Reuters Web of Knowledge\r\n", false},
+        {in("UTF-16LE", u"<RECORD 1>\r\n"), false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + in("UTF-8", first), false},
+        {"", false},
+    };
+    for (const auto& [bytes, own] : cases) {
+        ASSERT_LE(bytes.size(), EiExportReader::kTextOutputCheckBytes);
+        EXPECT_EQ(EiExportReader::IsTextOutput(bytes), own) << testing::S(AnsiCodec::DecodeUtf8(bytes));
+    }
+}
+
 TEST(EiExportReader, CountsWhatCouldNotBeDecoded) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:a\xFF" "b\xC3"}));
@@ -420,7 +517,7 @@ TEST(EiExportReader, ProgressCanStopTheReading) {
 // A file that grows while it is read is told: its last record may be cut.
 TEST(EiExportReader, AFileThatChangesWhileItIsReadIsTold) {
     TestFolder folder;
-    fs::path file = folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "Abstract:" + std::string(200, 'a'),
+    fs::path file = folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "Abstract:" + std::string(2000, 'a'),
                                                      "<RECORD 2>", "Title:B"}));
     EiExportReader::Options options;
     options.blockBytes = 8;

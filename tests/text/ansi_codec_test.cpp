@@ -103,6 +103,25 @@ TEST(AnsiCodec, UnknownNameIsAnError) {
               "不认识编码“no-such-code-page”。可以使用的编码名称有 GBK、GB18030、UTF-8、Big5、Shift_JIS、windows-1252 等。");
 }
 
+// Only code pages that keep ASCII bytes as ASCII may be searched for them,
+// and only they can hold a WOS file's tags.
+TEST(AnsiCodec, KnowsWhetherItKeepsAscii) {
+    const std::pair<const char*, bool> cases[] = {
+        {"UTF-8", true},     {"GBK", true},       {"GB18030", true},     {"Big5", true},
+        {"Shift_JIS", true}, {"EUC-KR", true},    {"windows-1252", true}, {"UTF-16LE", false},
+        {"UTF-16BE", false}, {"UTF-16", false},   {"UTF-32LE", false},   {"ISO-2022-JP", false},
+        {"UTF-7", false},    {"ibm-037", false},  {"HZ", false},
+    };
+    for (const auto& [name, keeps] : cases) EXPECT_EQ(Codec(name).KeepsAscii(), keeps) << name;
+}
+
+TEST(AnsiCodec, KnowsWhetherTheUserNamedIt) {
+    EXPECT_TRUE(Codec("GBK").WasNamed());
+    EXPECT_FALSE(AnsiCodec::ForCodeset("GBK").WasNamed());
+    EXPECT_FALSE(AnsiCodec::ForCodeset("ANSI_X3.4-1968").WasNamed());
+    EXPECT_FALSE(AnsiCodec::ForSystem().WasNamed());
+}
+
 TEST(AnsiCodec, SystemCodePageIsNeverPlainAscii) {
     EXPECT_NE(AnsiCodec::ForSystem().Name(), "US-ASCII");
 }

@@ -360,22 +360,62 @@ TEST(WosExport, EndMessageCountsRecordsAndCharactersThatDidNotComeThrough) {
                                                          "<RECORD 3>", "Title:Again", "Accession number:7",
                                                          "<RECORD 4>", "Accession number:7"}));
     run.folder.Write("b.txt", "\xEF\xBB\xBF" + CrLfLines({"<RECORD 1>", "Title:caf\xC3"}));
-    Error error;
-    ExportResult result = run.Run(*AnsiCodec::Named("GBK", error));
+    ExportResult result = run.Run(AnsiCodec::ForCodeset("GBK"));
     ASSERT_FALSE(result.error) << Message(result.error);
-    Error gbkError;
-    AnsiCodec gbk = *AnsiCodec::Named("GBK", gbkError);
     std::string text = run.folder.Read("EI.txt");
-    EXPECT_NE(text.find(gbk.Encode(T("TI Ozsu, Skoda, García, ?ukasz, 中\r\n"))), std::string::npos);
+    EXPECT_NE(text.find("\r\nTI Özsu, Škoda, García, Łukasz, 中\r\n"), std::string::npos);
     EXPECT_EQ(result.records, 3);
     EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + (run.folder.Path() / "EI.txt").string() +
                                       "\n\n3 records were converted."
                                       "\n\n1 duplicate record (same accession number) was left out: a.txt 1"
                                       "\n\n1 record had no field at all and was left out."
                                       "\n\n1 character of " + (run.folder.Path() / "b.txt").string() +
-                                      " could not be decoded and is shown as \uFFFD."
-                                      "\n\n4 characters could not be written exactly in GBK: letters without "
-                                      "their accents where it has the letter, \"?\" otherwise.");
+                                      " could not be decoded and is shown as \uFFFD.");
+}
+
+// EI.txt is UTF-8 with a byte-order mark, as Web of Science writes its own
+// files, whatever code page the exports are read in.
+TEST(WosExport, WritesUtf8WithAByteOrderMarkWhateverTheExportsCodePage) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\xCE\xC4 \xA6\xC1"}));  // GBK 中文 α
+    Error error;
+    const std::pair<const char*, const char*> cases[] = {{"GBK", "TI 中文 α"}, {"windows-1252", "TI ÖÐÎÄ ¦Á"}};
+    for (const auto& [codePage, title] : cases) {
+        ExportResult result = run.Run(*AnsiCodec::Named(codePage, error));
+        ASSERT_FALSE(result.error) << Message(result.error);
+        std::string text = run.folder.Read("EI.txt");
+        EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << codePage;
+        EXPECT_EQ(S(AnsiCodec::DecodeUtf8(text)), text) << codePage;  // valid UTF-8 throughout
+        EXPECT_EQ(Tagged(SplitCrLf(text), "TI"), Lines{title}) << codePage;
+        EXPECT_EQ(Notes(result), "1 record was converted.");
+    }
+}
+
+// For a tool that reads one code page only: EI.txt in it, with no mark, and
+// what it cannot hold written as near as it can and counted.
+TEST(WosExport, EiTxtInANamedCodePageCountsWhatItCannotHold) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:&Ouml;zsu, &Scaron;koda, Garc&iacute;a, &Lstrok;ukasz, &#20013;"}));
+    Error error;
+    AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
+    ExportResult result = WosExport::ExportInCodePage(run.folder.Path(), testing::Utf8Codec(), gbk);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    std::string text = run.folder.Read("EI.txt");
+    EXPECT_EQ(text.rfind("FN Thomson Reuters Web of Knowledge\r\n", 0), 0u);
+    EXPECT_NE(text.find(gbk.Encode(T("\r\nTI Ozsu, Skoda, García, ?ukasz, 中\r\n"))), std::string::npos);
+    EXPECT_EQ(Notes(result), "1 record was converted."
+                             "\n\n3 characters could not be written exactly in GBK: letters without their accents "
+                             "where it has the letter, \"?\" otherwise.");
+    // The next run, in UTF-8, knows the file as its own and replaces it.
+    ASSERT_FALSE(run.Run().error);
+    EXPECT_NE(run.folder.Read("EI.txt").find("\r\nTI Özsu, Škoda, García, Łukasz, 中\r\n"), std::string::npos);
+
+    for (const char* wide : {"UTF-16LE", "UTF-16", "UTF-32BE"}) {
+        ExportResult refused = WosExport::ExportInCodePage(run.folder.Path(), testing::Utf8Codec(), *AnsiCodec::Named(wide, error));
+        EXPECT_EQ(Message(refused.error), "EI.txt cannot be written in " + std::string(wide) +
+                                              ": WOS readers take only code pages that keep ASCII as it is, such as "
+                                              "UTF-8 (the default), GBK, GB18030, Big5 or windows-1252.");
+    }
 }
 
 TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
@@ -383,7 +423,7 @@ TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
     run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One", "<RECORD 2>", "Title:Two"}));
     ASSERT_FALSE(run.Run().error);
     std::string first = run.folder.Read("EI.txt");
-    EXPECT_EQ(first, "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\n"
+    EXPECT_EQ(first, "\xEF\xBB\xBF" "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\n"
                      "PT J\r\nTI One\r\nUT WOS:\r\nER\r\n\r\n"
                      "PT J\r\nTI Two\r\nUT WOS:\r\nER\r\n\r\nEF");
     ASSERT_FALSE(run.Run().error);  // reads its own EI.txt too, which adds nothing
@@ -398,7 +438,7 @@ TEST(WosExport, EachFileStartsItsOwnRecordsAndEmptyOnesAreLeftOut) {
     ExportResult result = run.Run();
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(SplitCrLf(run.folder.Read("EI.txt")),
-              (Lines{"FN Thomson Reuters Web of Knowledge", "VR 1.0",
+              (Lines{"\xEF\xBB\xBF" "FN Thomson Reuters Web of Knowledge", "VR 1.0",
                      "PT J", "TI One", "UT WOS:", "ER", "",
                      "PT J", "TI Three", "UT WOS:", "ER", "",
                      "PT J", "PU P", "UT WOS:", "ER", "",
@@ -445,16 +485,6 @@ TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
     EXPECT_EQ(Tagged(lines, "C1"), (Lines{"C1 Lab A, Beijing, Peoples R China."}));
 }
 
-TEST(WosExport, WritesInTheCodecsCodePage) {
-    ExportRun run;
-    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\xCE\xC4 \xA6\xC1"}));  // GBK 中文 α
-    Error error;
-    ASSERT_FALSE(run.Run(*AnsiCodec::Named("GBK", error)).error);
-    EXPECT_NE(run.folder.Read("EI.txt").find("TI \xD6\xD0\xCE\xC4 \xA6\xC1\r\n"), std::string::npos);
-    ASSERT_FALSE(run.Run(*AnsiCodec::Named("windows-1252", error)).error);
-    EXPECT_NE(run.folder.Read("EI.txt").find("TI \xD6\xD0\xCE\xC4 \xA6\xC1\r\n"), std::string::npos);
-}
-
 // A failed export leaves the earlier EI.txt as it was and no other file behind.
 void ExpectUntouched(const TestFolder& folder, const Lines& names, const std::string& earlier) {
     EXPECT_EQ(folder.Names(), names);
@@ -495,7 +525,7 @@ TEST(WosExport, TakesAnyNumberOfRecords) {
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(result.records, 530000);
     EXPECT_EQ(run.folder.Read("EI.txt").size(),
-              37 + 8 + 530000 * std::string("PT J\r\nTI x\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
+              3 + 37 + 8 + 530000 * std::string("PT J\r\nTI x\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
 }
 
 // What the text export writes on `threads` threads: the file, or the error's message.
@@ -610,7 +640,8 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
 
     ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--] [FOLDER]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--] [FOLDER]\n", 0),
+              0u);
 }
 
 TEST(ConvertTool, AWrongCallSaysWhatWasWrongBeforeTheUsage) {
@@ -747,7 +778,9 @@ TEST(WosExport, TheExamplesGiveEveryRecordOnceAndLinked) {
     EXPECT_LT(accessionNumbers.size(), records.size());  // the examples hold a duplicate
     EXPECT_EQ(static_cast<std::size_t>(result.records), accessionNumbers.size());
     EXPECT_EQ(blocks.size(), accessionNumbers.size());
-    const std::set<std::string> countries = {"Peoples R China", "Canada", "Germany", "Iran", "Poland", "USA", "Singapore"};
+    const std::set<std::string> countries = {"Peoples R China", "Canada", "Germany", "Iran",    "Poland",
+                                             "USA",             "Singapore", "Vietnam", "Turkey", "Norway",
+                                             "Iceland",         "Czech Republic"};
     for (const auto& record : records) {
         SCOPED_TRACE(record.accessionNumber);
         ASSERT_EQ(blocks.count("WOS:" + record.accessionNumber), 1u);
@@ -788,20 +821,70 @@ TEST(WosExport, TheExamplesGiveEveryRecordOnceAndLinked) {
     }
 }
 
-TEST(ConvertTool, UsesTheCodePageOfTheLocale) {
-    TestFolder locales, folder;
+// On a Chinese system (GBK): exports are read in GBK, EI.txt is written in
+// UTF-8 with a byte-order mark as everywhere, and messages come in GBK.
+TEST(ConvertTool, ReadsInTheLocalesCodePageAndWritesUtf8) {
+    TestFolder locales, folder, examples, plain;
     std::string made = "localedef -i zh_CN -f GBK '" + (locales.Path() / "zh_CN.GBK").string() + "' >/dev/null 2>&1";
     if (std::system(made.c_str()) != 0) GTEST_SKIP() << "cannot make a GBK locale here";
+    const std::string gbkLocale = "LOCPATH='" + locales.Path().string() + "' LC_ALL=zh_CN.GBK ";
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xD6\xD0\xCE\xC4"}));  // 中文 in GBK
-    ToolRun run = RunTool("LOCPATH='" + locales.Path().string() + "' LC_ALL=zh_CN.GBK " + RUVUVOV1_CONVERT + " wos '" +
-                          folder.Path().string() + "'", false);
+    ToolRun run = RunTool(gbkLocale + RUVUVOV1_CONVERT + " wos '" + folder.Path().string() + "'", false);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(folder.Read("EI.txt").find("\r\nTI \xD6\xD0\xCE\xC4\r\n"), std::string::npos);
-    // Its messages come in the terminal's code page too.
-    ToolRun missing = RunTool("LOCPATH='" + locales.Path().string() + "' LC_ALL=zh_CN.GBK " + RUVUVOV1_CONVERT +
-                              " wos /nonexistent/folder", false);
+    EXPECT_EQ(Tagged(SplitCrLf(folder.Read("EI.txt")), "TI"), Lines{"TI 中文"});
+
+    // The examples give the same bytes as in the C locale, which Python reads as UTF-8, every name whole.
+    CopyFolder(RUVUVOV1_EXAMPLES, examples);
+    CopyFolder(RUVUVOV1_EXAMPLES, plain);
+    ASSERT_EQ(RunTool(gbkLocale + RUVUVOV1_CONVERT + " wos '" + examples.Path().string() + "'", false).status, 0);
+    ASSERT_EQ(RunTool("LC_ALL=C " + std::string(RUVUVOV1_CONVERT) + " wos '" + plain.Path().string() + "'", false).status, 0);
+    std::string text = examples.Read("EI.txt");
+    EXPECT_TRUE(text == plain.Read("EI.txt"));
+    ToolRun python = RunTool(gbkLocale + "python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "
+                             "encoding=\"utf-8-sig\", newline=\"\").read().encode())' '" +
+                             (examples.Path() / "EI.txt").string() + "'", false);
+    ASSERT_EQ(python.status, 0) << python.err;
+    EXPECT_EQ("\xEF\xBB\xBF" + python.out, text);
+    for (std::string name : {"Nguyễn, Văn Thịnh", "Öztürk, Şebnem", "Bjørnstad, Åse", "Straßer, Jürgen",
+                             "Guðmundsdóttir, Sigrún", "Dvořák, Tomáš", "Yıldız, Ayşe"})
+        EXPECT_TRUE(python.out.find("\r\nAU " + name + "\r\n") != std::string::npos ||
+                    python.out.find("\r\n   " + name + "\r\n") != std::string::npos)
+            << name;
+
+    // Its messages come in the terminal's code page.
+    ToolRun missing = RunTool(gbkLocale + RUVUVOV1_CONVERT + " wos /nonexistent/folder", false);
     Error error;
     EXPECT_EQ(missing.err, AnsiCodec::Named("GBK", error)->Encode(T("无法打开文件夹 /nonexistent/folder：文件或文件夹不存在\n")));
+}
+
+// --encoding names the exports' code page, --output-encoding EI.txt's.
+TEST(ConvertTool, TheTwoEncodingOptions) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:\xC2\xA7 \xAC\xE3\xA8\x73 &Ouml;zsu"}));  // 禮 研究 in Big5
+    ToolRun big5 = RunTool("wos --encoding Big5 '" + folder.Path().string() + "'");
+    ASSERT_EQ(big5.status, 0) << big5.err;
+    EXPECT_EQ(Tagged(SplitCrLf(folder.Read("EI.txt")), "TI"), Lines{"TI 禮 研究 Özsu"});
+    ToolRun gbk = RunTool("wos --encoding=Big5 --output-encoding GBK '" + folder.Path().string() + "'");
+    ASSERT_EQ(gbk.status, 0) << gbk.err;
+    Error error;
+    EXPECT_EQ(Tagged(SplitCrLf(folder.Read("EI.txt")), "TI"), Lines{AnsiCodec::Named("GBK", error)->Encode(T("TI 禮 研究 Ozsu"))});
+    EXPECT_NE(gbk.out.find("1 character could not be written exactly in GBK"), std::string::npos) << gbk.out;
+
+    const std::pair<const char*, const char*> wrong[] = {
+        {"wos --output-encoding UTF-16LE .",
+         "EI.txt cannot be written in UTF-16LE: WOS readers take only code pages that keep ASCII as it is, such as "
+         "UTF-8 (the default), GBK, GB18030, Big5 or windows-1252."},
+        {"wos --output-encoding nope .",
+         "Unknown code page \"nope\". Names that work include GBK, GB18030, UTF-8, Big5, Shift_JIS and windows-1252."},
+        {"wos --output-encoding", "--output-encoding needs the name of a code page"},
+        {"wos --output-encoding GBK --output-encoding=GBK .", "--output-encoding is given twice"},
+        {"xlsx --output-encoding GBK .", "--output-encoding names the code page of EI.txt, so it is for wos only"},
+    };
+    for (const auto& [arguments, what] : wrong) {
+        ToolRun usage = RunTool(arguments);
+        EXPECT_EQ(usage.status, 2) << arguments;
+        EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), std::string("ruvuvov1-convert: ") + what) << arguments;
+    }
 }
 
 #endif
