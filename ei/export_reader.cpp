@@ -625,8 +625,9 @@ private:
             if (ascii < bytes.size()) {
                 bool utf8 = false;
                 // The character before the first that is not ASCII tells whether that one stands inside a word.
+                char before = ascii > 0 ? bytes[ascii - 1] : r_.used > 0 ? static_cast<char>(r_.text[r_.used - 1]) : ' ';
                 if (!r_.codec.WasNamed())
-                    if (Error error = RestIsUtf8(bytes.substr(ascii > 0 ? ascii - 1 : 0), offset + bytes.size(), last, utf8))
+                    if (Error error = RestIsUtf8(bytes.substr(ascii), before, offset + bytes.size(), last, utf8))
                         return error;
                 readAsUtf8_ = utf8;
                 UseDecoder(utf8 ? NamedCodec("UTF-8") : r_.codec);
@@ -653,8 +654,8 @@ private:
 
     // Whether `bytes` and the file's bytes from `offset` on read better as
     // UTF-8 than in the locale's code page.
-    Error RestIsUtf8(std::string_view bytes, std::uint64_t offset, bool last, bool& utf8) {
-        CodePageJudge judge(r_.codec);
+    Error RestIsUtf8(std::string_view bytes, char before, std::uint64_t offset, bool last, bool& utf8) {
+        CodePageJudge judge(r_.codec, before);
         bool undecided = judge.Take(bytes, last);
         std::string more;
         const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);

@@ -2,8 +2,9 @@
 # Runs the Windows programs under Wine: the core tests, once with the ANSI
 # code page 1252 and once with 936 (a Chinese locale gives Wine 936); the
 # command-line tool on the examples, whose EI.txt and workbook sheet must be
-# byte for byte the Linux build's; and the window, driven from inside Wine
-# on a virtual screen, whose EI.txt must be the same.
+# byte for byte the Linux build's, and EI.txt UTF-8 in both code pages; and
+# the window, driven from inside Wine on a virtual screen, whose EI.txt must
+# be the same.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 windows=${1:-$top/build-windows}
@@ -53,6 +54,24 @@ for codePage in 1252 936; do
   done
   if cmp "$work/windows/EI.txt" "$work/linux/EI.txt" && cmp <(sheet "$work/windows/EI.xlsx") <(sheet "$work/linux/EI.xlsx"); then
     echo "EI.txt and the workbook's sheet are the same on both"
+  else
+    status=1
+  fi
+  # As WOS readers open it: UTF-8 with a byte-order mark, every accented name whole.
+  if python3 - "$work/windows/EI.txt" <<'PYTHON'
+import sys
+raw = open(sys.argv[1], "rb").read()
+text = open(sys.argv[1], encoding="utf-8-sig", newline="").read()  # fails on any byte that is not UTF-8
+names = ["Nguyễn, Văn Thịnh", "Öztürk, Şebnem", "Bjørnstad, Åse", "Straßer, Jürgen", "Guðmundsdóttir, Sigrún",
+         "Dvořák, Tomáš", "Yıldız, Ayşe"]
+missing = [n for n in names if "\r\nAU " + n + "\r\n" not in text and "\r\n   " + n + "\r\n" not in text]
+if not raw.startswith(b"\xef\xbb\xbfFN "):
+    sys.exit("EI.txt does not begin with a UTF-8 byte-order mark")
+if missing:
+    sys.exit("EI.txt lacks " + ", ".join(missing))
+PYTHON
+  then
+    echo "EI.txt reads as UTF-8 with its byte-order mark and holds every accented name"
   else
     status=1
   fi

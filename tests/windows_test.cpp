@@ -68,6 +68,22 @@ TEST(Windows, TheDefaultCodePageIsTheSystems) {
     EXPECT_EQ(AnsiCodec::ForSystem().Name(), codePage == CP_UTF8 ? "UTF-8" : "windows-" + std::to_string(codePage));
 }
 
+// An export saved in the system's code page (936 on Chinese Windows) is read
+// in it, and EI.txt is UTF-8 with a byte-order mark, as on Linux.
+TEST(Windows, ReadsTheSystemsCodePageAndWritesUtf8) {
+    TestFolder folder;
+    AnsiCodec system = AnsiCodec::ForSystem();
+    const char* title = GetACP() == 936 ? "中文 谢谢 α" : "Müller Ångström";
+    folder.Write("a.txt", system.Encode(testing::T(CrLfLines({"<RECORD 1>", std::string("Title:") + title + " &Lstrok;&oslash;"}))));
+    ExportResult result = WosExport::Export(folder.Path(), system);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(Notes(result), "1 record was converted.");
+    std::string text = folder.Read("EI.txt");
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF" "FN Thomson Reuters Web of Knowledge\r\n", 0), 0u);
+    EXPECT_EQ(testing::S(AnsiCodec::DecodeUtf8(text)), text);
+    EXPECT_NE(text.find(std::string("\r\nTI ") + title + " Łø\r\n"), std::string::npos);
+}
+
 TEST(Windows, TheNextRunOfEitherExportRemovesWhatAKilledRunLeft) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));

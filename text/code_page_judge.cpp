@@ -197,22 +197,35 @@ struct CodePageJudge::Reading {
     ReadingCost cost;
 };
 
-CodePageJudge::CodePageJudge(const AnsiCodec& codePage) : common_(FirstLevelOf(codePage)) {
+CodePageJudge::CodePageJudge(const AnsiCodec& codePage, char before) : common_(FirstLevelOf(codePage)) {
     Error ignored;
     utf8_ = std::make_unique<Reading>(*AnsiCodec::Named("UTF-8", ignored), common_.get());
     codePage_ = std::make_unique<Reading>(codePage, common_.get());
+    const char16_t context = static_cast<unsigned char>(before) < 0x80 ? static_cast<char16_t>(before) : u' ';
+    for (Reading* reading : {utf8_.get(), codePage_.get()}) reading->cost.Take(TextView(&context, 1));
 }
 
 CodePageJudge::~CodePageJudge() = default;
 
 bool CodePageJudge::Take(std::string_view bytes, bool last) {
+    while (!decided_) {
+        std::string_view piece = bytes.substr(0, kCheckBytes - judged_ % kCheckBytes);
+        bytes.remove_prefix(piece.size());
+        judged_ += piece.size();
+        Judge(piece, last && bytes.empty());
+        decided_ = (last && bytes.empty()) || (judged_ % kCheckBytes == 0 && std::llabs(Difference()) >= kClearBits);
+        if (bytes.empty()) break;
+    }
+    return !decided_;
+}
+
+void CodePageJudge::Judge(std::string_view bytes, bool last) {
     for (Reading* reading : {utf8_.get(), codePage_.get()}) {
         text_.clear();
         reading->decoder.DecodeAppend(bytes, last, text_);
         reading->cost.Take(text_);
         if (last) reading->cost.Finish();
     }
-    return !last && std::llabs(Difference()) < kClearBits;
 }
 
 long long CodePageJudge::Difference() const { return utf8_->Bits() - codePage_->Bits(); }

@@ -40,22 +40,29 @@ private:
 // Reads the bytes both ways, block by block, and gives the verdict.
 class CodePageJudge {
 public:
-    // `codePage`: the locale's, which must keep ASCII as it is.
-    explicit CodePageJudge(const AnsiCodec& codePage);
+    // `codePage`: the locale's, which must keep ASCII as it is. `before`:
+    // the ASCII character before the first byte to be judged, or a space.
+    CodePageJudge(const AnsiCodec& codePage, char before);
     ~CodePageJudge();
 
     // The next bytes of the file; `last` ends them. False once the verdict
-    // is so clear that more bytes cannot change it.
+    // is so clear that more bytes cannot change it. That is looked at every
+    // kCheckBytes of the bytes judged, so the verdict does not depend on how
+    // the bytes come in blocks.
     bool Take(std::string_view bytes, bool last);
+    static constexpr std::size_t kCheckBytes = 1 << 16;
     // True where the UTF-8 reading is the more likely; a tie goes to the code page.
     bool IsUtf8() const;
 
 private:
     struct Reading;
 
+    void Judge(std::string_view bytes, bool last);
     long long Difference() const;
 
     std::unique_ptr<std::bitset<0x10000>> common_;
+    std::size_t judged_ = 0;  // bytes so far
+    bool decided_ = false;
     std::unique_ptr<Reading> utf8_, codePage_;
     Text text_;
 };

@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Error error;
         return *AnsiCodec::Named("UTF-8", error);
     }();
-    static const AnsiCodec gbk = [] {
+    // GBK as the locale's code page, which each file's bytes are judged against, and as a named one.
+    static const AnsiCodec localeGbk = AnsiCodec::ForCodeset("GBK");
+    static const AnsiCodec namedGbk = [] {
         Error error;
         return *AnsiCodec::Named("GBK", error);
     }();
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!mkdtemp(name.data())) std::abort();
         return std::filesystem::path(name);
     }();
-    const AnsiCodec& codec = (size > 0 && (data[size - 1] & 1)) ? gbk : utf8;
+    const int pick = size > 0 ? data[size - 1] % 3 : 0;
+    const AnsiCodec& codec = pick == 0 ? utf8 : pick == 1 ? localeGbk : namedGbk;
     std::ofstream(folder / "a.txt", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 

@@ -18,7 +18,7 @@ std::string In(const char* codePage, std::string_view utf8) {
 
 // The verdict on `bytes` fed in blocks of `block` bytes: "UTF-8" or the code page's name.
 std::string Verdict(const std::string& codePage, const std::string& bytes, std::size_t block) {
-    CodePageJudge judge(AnsiCodec::ForCodeset(codePage));
+    CodePageJudge judge(AnsiCodec::ForCodeset(codePage), ' ');
     for (std::size_t at = 0;; at += block) {
         bool last = at + block >= bytes.size();
         if (!judge.Take(std::string_view(bytes).substr(std::min(at, bytes.size()), block), last) || last) break;
