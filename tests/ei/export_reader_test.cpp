@@ -246,7 +246,7 @@ TEST(EiExportReader, ByteOrderMarkMeansUtf8AndIsDropped) {
 TEST(EiExportReader, EachFileIsJudgedBetweenUtf8AndTheLocalesCodePage) {
     AnsiCodec gbk = AnsiCodec::ForCodeset("GBK");
     TestFolder folder;
-    folder.Write("ascii.txt", CrLfLines({"<RECORD 1>", "Title:plain"}));
+    folder.Write("ascii.txt", CrLfLines({"<RECORD 1>", "Title:Caf&eacute; &#20013;"}));  // as EI writes its exports
     folder.Write("gbk.txt", gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:基于深度学习"}))));
     folder.Write("gbk-valid-as-utf8.txt", gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:谢谢 郑 袁 叶"}))));
     folder.Write("saved-as-utf8.txt", CrLfLines({"<RECORD 1>", "Title:基于深度学习"}));
@@ -257,7 +257,7 @@ TEST(EiExportReader, EachFileIsJudgedBetweenUtf8AndTheLocalesCodePage) {
         options.blockBytes = block;
         EiExportReader::Outcome outcome;
         EXPECT_EQ(ReadFolder(folder, gbk, &outcome, options),
-                  (Records{{{kTitle, "plain"}}, {{kTitle, "谢谢 郑 袁 叶"}}, {{kTitle, "基于深度学习"}},
+                  (Records{{{kTitle, "Café 中"}}, {{kTitle, "谢谢 郑 袁 叶"}}, {{kTitle, "基于深度学习"}},
                            {{kTitle, "基于深度学习"}}, {{kAuthors, "Müller; Université caf\uFFFD x"}}}));
         EXPECT_EQ(outcome.readAsUtf8, (std::vector<fs::path>{top / "saved-as-utf8.txt", top / "utf8-stray-byte.txt"}));
         ASSERT_EQ(outcome.undecodable.size(), 1u);
