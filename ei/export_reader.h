@@ -2,6 +2,7 @@
 // cuts them into lines, and hands every complete record to a sink.
 #pragma once
 
+#include "ei/export_files.h"
 #include "ei/field_table.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
@@ -50,13 +51,6 @@ using RecordSink = std::function<void(const Record&)>;
 
 namespace EiExportReader {
 
-// The text export's own file, which the reader leaves out: it holds no records.
-inline constexpr const char* kTextOutputName = "EI.txt";
-inline constexpr std::string_view kTextOutputFirstLine = "FN Thomson Reuters Web of Knowledge";
-inline constexpr const char* kWorkbookOutputName = "EI.xlsx";
-// Both outputs: either export tidies the temporary files that a killed run of either left.
-inline constexpr std::array<std::string_view, 2> kOutputNames{kTextOutputName, kWorkbookOutputName};
-
 enum class OnUnreadableFile { kStop, kSkip };
 
 // How far the reading has come, for a progress display. The counts cover
@@ -99,16 +93,6 @@ struct Outcome {
     // A field's label without its colon, as the workbook's header shows it.
     Text HeaderOf(int field) const;
 };
-
-// The regular files of `folder` (also through links) whose names end in
-// ".txt" in any case, in name order ignoring case, then exact.
-std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
-
-// True when the bytes begin the text export's own file, in any form it has
-// been written in: UTF-8 or a code page, UTF-16 or UTF-32, each with its
-// byte-order mark or without. The first kTextOutputCheckBytes tell.
-bool IsTextOutput(std::string_view firstBytes);
-inline constexpr std::size_t kTextOutputCheckBytes = 256;
 
 // Reads every export of the folder and hands each complete record to the sink.
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options = {});

@@ -1,0 +1,36 @@
+// The record reader's first step: which files of a folder are EI exports.
+// Every regular ".txt" file, in name order, but the text export's own
+// earlier output.
+#pragma once
+
+#include "text/error.h"
+#include "text/files.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace ruvuvov1::EiExportReader {
+
+// The text export's own file, which the reader leaves out: it holds no records.
+inline constexpr const char* kTextOutputName = "EI.txt";
+inline constexpr std::string_view kTextOutputFirstLine = "FN Thomson Reuters Web of Knowledge";
+inline constexpr const char* kWorkbookOutputName = "EI.xlsx";
+// Both outputs: either export tidies the temporary files that a killed run of either left.
+inline constexpr std::array<std::string_view, 2> kOutputNames{kTextOutputName, kWorkbookOutputName};
+
+// The regular files of `folder` (also through links) whose names end in
+// ".txt" in any case, in name order ignoring case, then exact.
+std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
+
+// True when the bytes begin the text export's own file, in any form it has
+// been written in: UTF-8 or a code page, UTF-16 or UTF-32, each with its
+// byte-order mark or without. The first kTextOutputCheckBytes tell.
+bool IsTextOutput(std::string_view firstBytes);
+inline constexpr std::size_t kTextOutputCheckBytes = 256;
+
+// Whether `file` is the text export's own earlier output, which holds no records.
+bool IsOwnOutput(const Folder& folder, const FolderEntry& file);
+
+}  // namespace ruvuvov1::EiExportReader

@@ -1,0 +1,61 @@
+// The record reader's first stage: one export file's bytes decoded block by
+// block, in the form they were found to be in: a byte-order mark's, the
+// code page the user named, or, judged by the bytes, UTF-8 or the locale's.
+#pragma once
+
+#include "ei/encoding_marks.h"
+#include "ei/line_cutter.h"
+#include "text/ansi_codec.h"
+#include "text/error.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ruvuvov1::EiExportReader {
+
+// Reads the file's next bytes from `offset` into `bytes`; `last` when they end it.
+using ReadMore = std::function<Error(std::uint64_t offset, std::string& bytes, bool& last)>;
+
+class FileDecoder {
+public:
+    // `codec`: the code page the user named, or the locale's. `firstBlock`:
+    // the file's first bytes, of which the first `lookAt` tell UTF-16
+    // saved without a mark.
+    FileDecoder(const AnsiCodec& codec, std::string_view firstBlock, std::size_t lookAt);
+
+    // The bytes of the first block that are its byte-order mark.
+    std::size_t MarkBytes() const { return mark_.markBytes; }
+
+    // Exports end lines in CR LF. A file without any was saved by an editor
+    // that ends them in LF, or, without LF as well, in CR alone. Read on
+    // from the first block while its bytes do not tell.
+    Error FindLineEnds(std::string_view firstBlock, bool last, const ReadMore& readMore, LineEnds& ends) const;
+
+    // Appends the text of `bytes`, which start at `offset` in the file, at
+    // `text[used]`, moving `used` past it. `readMore` reads the rest of the
+    // file where the judge between UTF-8 and the locale's code page needs it.
+    Error Decode(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used,
+                 const ReadMore& readMore);
+
+    // The characters shown as U+FFFD: byte sequences that are no character, and NUL.
+    long long Undecodable() const { return replaced_ + (decoder_ ? decoder_->Replaced() : 0); }
+    // Whether the bytes were judged to be UTF-8 against the locale's code page.
+    bool ReadAsUtf8() const { return readAsUtf8_; }
+
+private:
+    void UseDecoder(const AnsiCodec& codec);
+    Error RestIsUtf8(std::string_view bytes, char before, std::uint64_t offset, bool last, const ReadMore& readMore,
+                     bool& utf8) const;
+
+    const AnsiCodec& codec_;
+    Marked mark_;
+    std::optional<AnsiCodec::Decoder> decoder_;
+    long long replaced_ = 0;
+    bool readAsUtf8_ = false;
+    bool byteForByte_ = true;  // ASCII so far, or UTF-8: a character is NUL only where its byte is
+};
+
+}  // namespace ruvuvov1::EiExportReader

@@ -1,0 +1,82 @@
+// The record reader's last stage: the field values of one record gathered
+// and handed on, once complete, as a Record.
+#pragma once
+
+#include "ei/export_reader.h"
+#include "text/text_arena.h"
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace ruvuvov1::EiExportReader {
+
+// The labels of a run that the field table does not know, each a field of its own.
+class UnknownLabels {
+public:
+    explicit UnknownLabels(std::vector<Text>& labels) : labels_(labels) {}
+
+    int FieldOf(TextView label);
+
+private:
+    std::vector<Text>& labels_;
+    std::unordered_map<Text, int> ids_;
+};
+
+// Builds the records of a run one at a time and hands each on once it is
+// complete: at the next record's start, at the end of its file, or at the
+// end of the run.
+class RecordBuilder {
+public:
+    RecordBuilder(const RecordSink& sink, Outcome& outcome);
+
+    // A new file: its first field line starts a record even without a record start line.
+    void StartFile(const std::filesystem::path& path, std::string name);
+    void EndFile();
+    void StartRecord();
+
+    // A field line's value: taken once per record, without its trailing
+    // spaces and with its character references decoded.
+    // `mayHoldReferences`, `mayHoldBreaks`: false where the value is known
+    // to hold no "&", no CR or LF.
+    void Put(int field, TextView raw, bool mayHoldReferences = true, bool mayHoldBreaks = true);
+
+    long long Delivered() const { return outcome_.records; }
+
+    // The reader's line buffer: a value long enough is kept by taking the
+    // buffer over rather than copied out of it.
+    void WatchLineBuffer(Text* buffer) { lineBuffer_ = buffer; }
+    // Whether it was taken (once): the caller carries on with what is left in a new one.
+    bool TookLineBuffer() { return std::exchange(tookLineBuffer_, false); }
+    // The buffers taken over by records already handed on; the caller reads none of them now.
+    void ReleaseTaken() { arena_.ReleaseAdopted(); }
+    // The record being built keeps its values out of the line buffer, which is about to change.
+    void SettleLineBuffer();
+
+private:
+    bool InLineBuffer(TextView value) const;
+    bool Has(int field) const;
+    TextView Keep(TextView value, bool holdsAmpersand);
+    TextView Adopt(TextView value, bool holdsAmpersand);
+    void Reset();
+    void FillFromOtherLabels();
+    void Complete();
+
+    const RecordSink& sink_;
+    Outcome& outcome_;
+    Record record_;
+    TextArena arena_;
+    std::unordered_set<std::uint64_t> seen_;  // the accession numbers of the run
+    std::filesystem::path path_;
+    std::string name_;
+    long long duplicatesInFile_ = 0;
+    Text* lineBuffer_ = nullptr;
+    bool tookLineBuffer_ = false;
+    bool started_ = false;        // a record start line began the record being built
+    bool fileHasRecord_ = false;  // the file being read has begun a record
+};
+
+}  // namespace ruvuvov1::EiExportReader
