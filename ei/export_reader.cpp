@@ -10,6 +10,7 @@
 #include "text/files.h"
 #include "text/ordered_work.h"
 #include "text/path_text.h"
+#include "text/scan.h"
 
 #include <algorithm>
 #include <functional>
@@ -117,11 +118,17 @@ public:
         } await{r_.readAhead};
         StartReadingNextFile(firstBlock);
         Error error = decoder.Decode(r_.bytes, offset, last, r_.text, r_.used, readMore);
+        // Where the last line break other than CR and LF is in the text not yet cut, or npos.
+        std::size_t otherLineBreak = TextView::npos;
         for (std::size_t resume = 0; !error;) {
             std::uint64_t next = offset + r_.bytes.size();
             if (!last) StartReading(next, blockBytes);
+            if (decoder.LastOtherLineBreak() != TextView::npos) otherLineBreak = decoder.LastOtherLineBreak();
+            r_.builder.SetOtherLineBreaks(otherLineBreak != TextView::npos);
             TextView text(r_.text.data(), r_.used);
             std::size_t consumed = r_.Cut(text, ends, last, resume);
+            otherLineBreak = otherLineBreak == TextView::npos || otherLineBreak < consumed ? TextView::npos
+                                                                                           : otherLineBreak - consumed;
             r_.progress.bytesDone += r_.bytes.size();
             offset = next;
             r_.builder.SettleLineBuffer();
@@ -199,11 +206,12 @@ private:
 
 }  // namespace
 
-Text Outcome::HeaderOf(int field) const {
-    TextView label = field < kKnownFieldEnd ? LabelOf(field)
-                                            : TextView(unknownLabels[static_cast<std::size_t>(field - kFirstUnknownField)]);
-    return ReplaceAll(label, u":", u"");
+TextView Outcome::LabelOfField(int field) const {
+    return field < kKnownFieldEnd ? LabelOf(field)
+                                  : TextView(unknownLabels[static_cast<std::size_t>(field - kFirstUnknownField)]);
 }
+
+Text Outcome::HeaderOf(int field) const { return ReplaceAll(LabelOfField(field), u":", u""); }
 
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
     Outcome outcome;
@@ -265,6 +273,7 @@ Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {
     Options options;
     Reading reading(utf8, sink, options, outcome);
     reading.builder.StartFile(PathFromText(file), std::string(file));
+    reading.builder.SetOtherLineBreaks(scan::FindNulOrOtherLineBreak(text) != TextView::npos);
     if (!text.empty()) {
         LineEnds ends = text.find(u"\r\n") != TextView::npos ? LineEnds::kCrLf
                         : text.find(u'\n') == TextView::npos && text.find(u'\r') != TextView::npos ? LineEnds::kCr
@@ -283,6 +292,8 @@ ExportResult ResultOf(const Outcome& read) {
     result.readAsUtf8 = read.readAsUtf8;
     result.duplicates = read.duplicates;
     result.emptyRecords = read.emptyRecords;
+    result.repeatedFields = read.repeatedFields;
+    result.linesLeftOut = read.linesLeftOut;
     result.changedFiles = read.changedFiles;
     return result;
 }

@@ -85,6 +85,8 @@ struct Outcome {
     std::vector<std::filesystem::path> readAsUtf8;  // files without a byte-order mark found to be UTF-8
     std::vector<FileCount> duplicates;   // records whose accession number an earlier record had
     long long emptyRecords = 0;          // record starts with no field after them
+    long long repeatedFields = 0;        // records with a field given twice: both kept
+    std::vector<FileCount> linesLeftOut;  // lines of no record and no value, by file
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
     std::vector<Text> unknownLabels;     // of the fields past the known ones, colon included
     Error failure;                       // listing the folder failed, a file with kStop, or stopped
@@ -92,6 +94,8 @@ struct Outcome {
     long long Records() const { return records; }
     // A field's label without its colon, as the workbook's header shows it.
     Text HeaderOf(int field) const;
+    // The label of a field, colon included.
+    TextView LabelOfField(int field) const;
 };
 
 // Reads every export of the folder and hands each complete record to the sink.

@@ -3,17 +3,50 @@
 #include "ei/field_table.h"
 #include "text/scan.h"
 
+#include <array>
+
 namespace ruvuvov1::EiExportReader {
 
 namespace {
 
-// Where a label glued onto the end of an unlabelled line begins
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The copyright line that ends each record is EI's, not the record's: no field, no value.
+constexpr std::array<TextView, 2> kCopyrightStarts{u"Compilation and indexing terms, Copyright ", u"Copyright "};
+
+bool IsCopyrightLine(TextView line) {
+    for (TextView start : kCopyrightStarts)
+        if (line.starts_with(start) && line.size() > start.size() && IsDigit(line[start.size()])) return true;
+    return false;
+}
+
+// Where a label glued onto the end of a copyright line begins
 // ("…Elsevier Inc.Patent issue date:June 12, 2019"), or npos.
 std::size_t GluedLabelAt(TextView line) {
     for (std::size_t at = scan::FindUnit(line, u'.'); at != TextView::npos; at = scan::FindUnit(line, u'.', at + 1))
         if (at + 1 < line.size() && line[at + 1] >= u'A' && line[at + 1] <= u'Z' && LabelFormAt(line.substr(at + 1)) > 0)
             return at + 1;
     return TextView::npos;
+}
+
+// The older download form glues the next field onto a number
+// («Accession number:20225000228978Title:Study on X»): where a known label
+// begins right after the value's leading digits, or npos.
+std::size_t LabelAfterDigitsAt(TextView value) {
+    std::size_t digits = 0;
+    while (digits < value.size() && IsDigit(value[digits])) ++digits;
+    if (digits == 0 || digits == value.size() || !KnownLabelAt(value.substr(digits))) return TextView::npos;
+    return digits;
+}
+
+void PutField(int field, TextView value, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
+              bool mayHoldBreaks) {
+    if (std::size_t glued = LabelAfterDigitsAt(value); glued != TextView::npos) {
+        builder.Put(field, value.substr(0, glued), false, false);
+        ReadFieldLine(value.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);
+        return;
+    }
+    builder.Put(field, value, mayHoldReferences, mayHoldBreaks);
 }
 
 }  // namespace
@@ -24,15 +57,24 @@ void ReadFieldLine(TextView line, RecordBuilder& builder, UnknownLabels& labels,
     if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
     if (line.starts_with(u"<RECORD")) {
         builder.StartRecord();
+        // What follows the record start on its line («<RECORD 1> Abstract:…») is a line of its own.
+        if (std::size_t end = line.find(u'>'); end != TextView::npos)
+            ReadFieldLine(line.substr(end + 1), builder, labels, mayHoldReferences, mayHoldBreaks);
         return;
     }
-    if (line.empty()) return;
+    if (line.find_first_not_of(u' ') == TextView::npos) return;
     if (const FieldLabel* known = KnownLabelAt(line)) {
-        builder.Put(known->field, line.substr(known->label.size()), mayHoldReferences, mayHoldBreaks);
+        PutField(known->field, line.substr(known->label.size()), builder, labels, mayHoldReferences, mayHoldBreaks);
+    } else if (std::size_t at = 0; (known = KnownLabelInAnyCaseAt(line, at))) {
+        PutField(known->field, line.substr(at), builder, labels, mayHoldReferences, mayHoldBreaks);
     } else if (std::size_t label = LabelFormAt(line)) {
-        builder.Put(labels.FieldOf(line.substr(0, label)), line.substr(label), mayHoldReferences, mayHoldBreaks);
-    } else if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos) {
-        ReadFieldLine(line.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);
+        PutField(labels.FieldOf(line.substr(0, label)), line.substr(label), builder, labels, mayHoldReferences,
+                 mayHoldBreaks);
+    } else if (IsCopyrightLine(line)) {
+        if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos)
+            ReadFieldLine(line.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);
+    } else if (!builder.Continue(line, mayHoldReferences)) {
+        builder.LeaveOut();
     }
 }
 

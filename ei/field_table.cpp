@@ -14,6 +14,8 @@ bool StartsWith(TextView line, TextView prefix) {
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
 // The labels by their first two characters, so that a line is compared
 // with the one or two labels that can begin it: every label begins with a
 // capital, and goes on with a letter of either case or a "-".
@@ -55,6 +57,25 @@ const FieldLabel* KnownLabelAt(TextView line) {
     for (std::size_t k = kLabelsByStart.from[bucket]; k < kLabelsByStart.from[bucket + 1]; ++k) {
         const FieldLabel& entry = EiFieldTable[kLabelsByStart.order[k]];
         if (StartsWith(line, entry.label)) return &entry;  // no label begins another
+    }
+    return nullptr;
+}
+
+const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end) {
+    std::size_t from = line.find_first_not_of(u' ');
+    if (from == TextView::npos || line.size() - from < 2 || !IsLetter(line[from])) return nullptr;
+    TextView rest = line.substr(from);
+    char16_t first = rest[0] >= u'a' ? static_cast<char16_t>(rest[0] - u'a' + u'A') : rest[0];
+    std::size_t bucket = BucketOf(first, rest[1]);
+    for (std::size_t k = kLabelsByStart.from[bucket]; k < kLabelsByStart.from[bucket + 1]; ++k) {
+        const FieldLabel& entry = EiFieldTable[kLabelsByStart.order[k]];
+        if (rest.size() < entry.label.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < entry.label.size() && same; ++i) same = FoldAscii(rest[i]) == FoldAscii(entry.label[i]);
+        if (same) {
+            end = from + entry.label.size();
+            return &entry;
+        }
     }
     return nullptr;
 }

@@ -191,6 +191,9 @@ inline TextView LabelOf(int field) { return EiFieldTable[static_cast<std::size_t
 
 // The known label that `line` begins with, if any.
 const FieldLabel* KnownLabelAt(TextView line);
+// The same in any case of its letters and after spaces («author
+// affiliation:», « Abstract:»); `end` is set where the label ends.
+const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end);
 
 // The length of the label form that `line` begins with ("Funding details:",
 // colon included): words of letters, digits, spaces and "().,/-" after a

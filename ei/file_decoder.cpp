@@ -4,7 +4,6 @@
 #include "text/scan.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ruvuvov1::EiExportReader {
 
@@ -87,11 +86,19 @@ Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool las
     } else {
         decoder_->DecodeInto(bytes, last, text, used);
     }
-    // NUL is no character of any text: it is shown and counted as one
-    // that could not be decoded. In ASCII and UTF-8 only a NUL byte is one.
-    if (byteForByte_ && !std::memchr(bytes.data(), 0, bytes.size())) return {};
+    // NUL is no character of any text: it is shown and counted as one that
+    // could not be decoded. A line break other than CR and LF is noted, for
+    // EI.txt to write as a space. In ASCII and UTF-8 the bytes tell whether
+    // to look.
+    lastOtherLineBreak_ = TextView::npos;
+    if (byteForByte_ && !scan::MayHoldNulOrOtherLineBreak(bytes)) return {};
     TextView decoded(text.data(), used);
-    for (std::size_t at = scan::FindUnit(decoded, u'\0', start); at != Text::npos; at = scan::FindUnit(decoded, u'\0', at + 1)) {
+    for (std::size_t at = scan::FindNulOrOtherLineBreak(decoded, start); at != Text::npos;
+         at = scan::FindNulOrOtherLineBreak(decoded, at + 1)) {
+        if (text[at] != 0) {
+            lastOtherLineBreak_ = at;
+            continue;
+        }
         text[at] = u'\uFFFD';
         ++replaced_;
     }

@@ -44,6 +44,9 @@ public:
     long long Undecodable() const { return replaced_ + (decoder_ ? decoder_->Replaced() : 0); }
     // Whether the bytes were judged to be UTF-8 against the locale's code page.
     bool ReadAsUtf8() const { return readAsUtf8_; }
+    // Where in the text the last Decode() put the last line break other than
+    // CR or LF (VT, FF, NEL, LS, …), or npos.
+    std::size_t LastOtherLineBreak() const { return lastOtherLineBreak_; }
 
 private:
     void UseDecoder(const AnsiCodec& codec);
@@ -54,6 +57,7 @@ private:
     Marked mark_;
     std::optional<AnsiCodec::Decoder> decoder_;
     long long replaced_ = 0;
+    std::size_t lastOtherLineBreak_ = TextView::npos;
     bool readAsUtf8_ = false;
     bool byteForByte_ = true;  // ASCII so far, or UTF-8: a character is NUL only where its byte is
 };

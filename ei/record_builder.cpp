@@ -13,9 +13,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TextView WithoutTrailingSpaces(TextView value) {
-    std::size_t end = value.find_last_not_of(u' ');
-    return end == TextView::npos ? TextView() : value.substr(0, end + 1);
+TextView WithoutSpaces(TextView value) {
+    std::size_t first = value.find_first_not_of(u' ');
+    if (first == TextView::npos) return {};
+    return value.substr(first, value.find_last_not_of(u' ') - first + 1);
+}
+
+bool IsLayoutSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// A corresponding author's names with their e-mail addresses, written over
+// several lines and indented with tabs in the older download form: each run
+// of such spaces one space, so that the names read as the authors' names.
+Text SpacedOnOneLine(TextView value) {
+    Text out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size();) {
+        if (!IsLayoutSpace(value[i])) {
+            out += value[i++];
+            continue;
+        }
+        std::size_t end = i;
+        bool layout = false;
+        for (; end < value.size() && IsLayoutSpace(value[end]); ++end) layout = layout || value[end] != u' ';
+        if (layout) out += u' ';
+        else out.append(value.substr(i, end - i));
+        i = end;
+    }
+    return out;
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -34,17 +58,6 @@ TextView YearOf(TextView date) {
         i = end;
     }
     return {};
-}
-
-// An accession number as a key: its digits where it is all digits (EI's
-// are), else a hash of its text, marked by the top bit.
-std::uint64_t AccessionKey(TextView number) {
-    if (number.size() <= 18 && std::all_of(number.begin(), number.end(), IsDigit)) {
-        std::uint64_t key = 0;
-        for (char16_t c : number) key = key * 10 + static_cast<std::uint64_t>(c - u'0');
-        return key;
-    }
-    return std::hash<TextView>{}(number) | (std::uint64_t{1} << 63);
 }
 
 }  // namespace
@@ -73,6 +86,8 @@ void RecordBuilder::EndFile() {
     Complete();
     arena_.ReleaseAdopted();
     if (duplicatesInFile_ > 0) outcome_.duplicates.push_back({path_, duplicatesInFile_});
+    if (linesLeftOutInFile_ > 0) outcome_.linesLeftOut.push_back({path_, linesLeftOutInFile_});
+    linesLeftOutInFile_ = 0;
 }
 
 void RecordBuilder::StartRecord() {
@@ -81,25 +96,52 @@ void RecordBuilder::StartRecord() {
     fileHasRecord_ = true;
 }
 
-// A field line's value: taken once per record, without its trailing
-// spaces and with its character references decoded.
-// `mayHoldReferences`, `mayHoldBreaks`: false where the value is known
-// to hold no "&", no CR or LF.
 void RecordBuilder::Put(int field, TextView raw, bool mayHoldReferences, bool mayHoldBreaks) {
     // A file's lines before its first record start are a record of their
     // own (a download of a single record), and so is a second accession
     // number (records joined without their start lines).
     if (!fileHasRecord_ || (field == kAccessionNumber && Has(kAccessionNumber))) StartRecord();
-    if (Has(field)) return;
-    TextView value = WithoutTrailingSpaces(raw);
+    CloseOpenValue();
+    TextView value = WithoutSpaces(raw);
     if (value.empty()) return;
     bool references = mayHoldReferences && MayHoldEntities(value);
     TextView kept = Keep(value, references);
+    if (field == kCorrespondingAuthor && scan::FindAny(kept, u'\t', u'\r', u'\n') != TextView::npos)
+        kept = arena_.Keep(SpacedOnOneLine(kept));
     // A reference may stand for a line break, too.
-    if (mayHoldBreaks || (references && scan::FindEither(kept, u'\r', u'\n') != TextView::npos))
+    if (mayHoldBreaks || otherLineBreaks_ || (references && scan::FindLineBreak(kept) != TextView::npos))
         record_.mayHoldLineBreaks = true;
+    int& slot = SlotOf(field);
+    if (slot >= 0) repeated_ = true;
+    else slot = static_cast<int>(record_.values.size());
     record_.values.push_back({field, kept});
-    if (field < kKnownFieldEnd) record_.slot[static_cast<std::size_t>(field)] = static_cast<int>(record_.values.size() - 1);
+}
+
+bool RecordBuilder::Continue(TextView raw, bool mayHoldReferences) {
+    if (record_.values.empty()) return false;
+    TextView line = WithoutSpaces(raw);
+    if (line.empty()) return true;
+    if (openIndex_ != record_.values.size() - 1) {
+        CloseOpenValue();
+        openIndex_ = record_.values.size() - 1;
+        openValue_.assign(record_.values.back().text);
+    }
+    openValue_ += u'\n';  // as a cell holds a line break, and one space in EI.txt
+    if (mayHoldReferences && MayHoldEntities(line)) openValue_ += DecodeEntities(line);
+    else openValue_.append(line);
+    Record::Value& value = record_.values.back();
+    value.text = value.field == kCorrespondingAuthor ? arena_.Keep(SpacedOnOneLine(openValue_)) : TextView(openValue_);
+    record_.mayHoldLineBreaks = true;
+    return true;
+}
+
+// The value that lines went on is kept like any other, before another comes.
+void RecordBuilder::CloseOpenValue() {
+    if (openIndex_ == kNoValue) return;
+    Record::Value& value = record_.values[openIndex_];
+    if (value.field != kCorrespondingAuthor) value.text = arena_.Keep(openValue_);
+    openValue_.clear();
+    openIndex_ = kNoValue;
 }
 
 // The record being built keeps its values out of the line buffer, which is about to change.
@@ -117,8 +159,16 @@ bool RecordBuilder::InLineBuffer(TextView value) const {
 
 bool RecordBuilder::Has(int field) const {
     if (field < kKnownFieldEnd) return record_.slot[static_cast<std::size_t>(field)] >= 0;
-    return std::any_of(record_.values.begin(), record_.values.end(),
-                       [field](const Record::Value& v) { return v.field == field; });
+    auto unknown = static_cast<std::size_t>(field - kFirstUnknownField);
+    return unknown < unknownSlots_.size() && unknownSlots_[unknown] >= 0;
+}
+
+int& RecordBuilder::SlotOf(int field) {
+    if (field < kKnownFieldEnd) return record_.slot[static_cast<std::size_t>(field)];
+    auto unknown = static_cast<std::size_t>(field - kFirstUnknownField);
+    if (unknown >= unknownSlots_.size()) unknownSlots_.resize(unknown + 1, -1);
+    if (unknownSlots_[unknown] < 0) unknownSet_.push_back(static_cast<int>(unknown));
+    return unknownSlots_[unknown];
 }
 
 TextView RecordBuilder::Keep(TextView value, bool holdsAmpersand) {
@@ -155,6 +205,11 @@ TextView RecordBuilder::Adopt(TextView value, bool holdsAmpersand) {
 void RecordBuilder::Reset() {
     record_.values.clear();
     record_.slot.fill(-1);
+    for (int unknown : unknownSet_) unknownSlots_[static_cast<std::size_t>(unknown)] = -1;
+    unknownSet_.clear();
+    openValue_.clear();
+    openIndex_ = kNoValue;
+    repeated_ = false;
     record_.mayHoldLineBreaks = false;
     arena_.Clear();
     started_ = false;
@@ -168,9 +223,12 @@ void RecordBuilder::FillFromOtherLabels() {
         if (value.field >= kKnownFieldEnd) continue;
         std::optional<Field> standsFor = EiFieldTable[static_cast<std::size_t>(value.field - 1)].standsFor;
         if (!standsFor || Has(*standsFor)) continue;
-        record_.slot[static_cast<std::size_t>(value.field)] = -1;
-        value.field = *standsFor;
-        record_.slot[static_cast<std::size_t>(value.field)] = static_cast<int>(i);
+        // Each value of the field goes, the first one as the field's own.
+        const int from = value.field;
+        record_.slot[static_cast<std::size_t>(from)] = -1;
+        record_.slot[static_cast<std::size_t>(*standsFor)] = static_cast<int>(i);
+        for (std::size_t k = i; k < record_.values.size(); ++k)
+            if (record_.values[k].field == from) record_.values[k].field = *standsFor;
     }
     if (!Has(kPublicationYear))
         if (TextView year = YearOf(record_[kPublicationDate]); !year.empty()) {
@@ -185,15 +243,18 @@ void RecordBuilder::Complete() {
         Reset();
         return;
     }
+    CloseOpenValue();
     FillFromOtherLabels();
+    // The number as written: «0012345» is not «12345».
     TextView accession = TrimSpaces(record_[kAccessionNumber]);
-    if (!accession.empty() && !seen_.insert(AccessionKey(accession)).second) {
+    if (!accession.empty() && !seen_.emplace(accession).second) {
         ++duplicatesInFile_;
         Reset();
         return;
     }
     record_.number = ++outcome_.records;
     record_.file = name_;
+    if (repeated_) ++outcome_.repeatedFields;
     sink_(record_);
     Reset();
 }

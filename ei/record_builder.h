@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -38,11 +39,21 @@ public:
     void EndFile();
     void StartRecord();
 
-    // A field line's value: taken once per record, without its trailing
-    // spaces and with its character references decoded.
+    // A field line's value, without its spaces around it and with its
+    // character references decoded. A field given twice in a record keeps
+    // both values, the first as the record's own.
     // `mayHoldReferences`, `mayHoldBreaks`: false where the value is known
     // to hold no "&", no CR or LF.
     void Put(int field, TextView raw, bool mayHoldReferences = true, bool mayHoldBreaks = true);
+    // A line that is no field: the rest of the value before it, after an LF
+    // (a line break in a cell, a space in EI.txt). False where the record
+    // has no value yet for it to go on.
+    bool Continue(TextView raw, bool mayHoldReferences = true);
+    // A line that belongs to no record and no value, counted for the end message.
+    void LeaveOut() { ++linesLeftOutInFile_; }
+    // Whether the lines to come may hold line breaks other than CR and LF
+    // (VT, FF, NEL, …): the reader notes where they are, not in which line.
+    void SetOtherLineBreaks(bool may) { otherLineBreaks_ = may; }
 
     long long Delivered() const { return outcome_.records; }
 
@@ -59,6 +70,9 @@ public:
 private:
     bool InLineBuffer(TextView value) const;
     bool Has(int field) const;
+    // Where a field's first value is in the record's values, or -1.
+    int& SlotOf(int field);
+    void CloseOpenValue();
     TextView Keep(TextView value, bool holdsAmpersand);
     TextView Adopt(TextView value, bool holdsAmpersand);
     void Reset();
@@ -69,10 +83,22 @@ private:
     Outcome& outcome_;
     Record record_;
     TextArena arena_;
-    std::unordered_set<std::uint64_t> seen_;  // the accession numbers of the run
+    std::unordered_set<Text> seen_;  // the accession numbers of the run, as written
+    // Where the record's fields past the known ones are in its values, by
+    // field, and which of them are set: found at once, however many.
+    std::vector<int> unknownSlots_;
+    std::vector<int> unknownSet_;
+    // The value that lines which are no field go on: one buffer grown in
+    // place, so that a value of many lines is copied once.
+    Text openValue_;
+    std::size_t openIndex_ = kNoValue;
+    static constexpr std::size_t kNoValue = static_cast<std::size_t>(-1);
+    bool repeated_ = false;  // the record has a field given twice
+    bool otherLineBreaks_ = false;
     std::filesystem::path path_;
     std::string name_;
     long long duplicatesInFile_ = 0;
+    long long linesLeftOutInFile_ = 0;
     Text* lineBuffer_ = nullptr;
     bool tookLineBuffer_ = false;
     bool started_ = false;        // a record start line began the record being built

@@ -188,6 +188,26 @@ Error Assemble(const Folder& folder, const ReplacementFile& package, const Repla
     return CheckSavedWorkbook(saved, target, zip);
 }
 
+// A field given twice in a record is one cell: its values in their order,
+// "; " between them. `cells` are in column order; `joined` holds the texts.
+void JoinRepeatedFields(std::vector<SheetXml::Cell>& cells, std::vector<Text>& joined) {
+    joined.clear();
+    joined.reserve(cells.size());  // the cells view them: they must not move
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells.size();) {
+        std::size_t end = i + 1;
+        while (end < cells.size() && cells[end].column == cells[i].column) ++end;
+        if (end - i > 1) {
+            Text& text = joined.emplace_back(cells[i].text);
+            for (std::size_t k = i + 1; k < end; ++k) text.append(u"; ").append(cells[k].text);
+            cells[i].text = text;
+        }
+        cells[kept++] = cells[i];
+        i = end;
+    }
+    cells.resize(kept);
+}
+
 }  // namespace
 
 ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExportReader::Options& options) {
@@ -205,6 +225,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());
     Columns columns;
     std::vector<SheetXml::Cell> cells;
+    std::vector<Text> joined;
     Error rowError;
     auto putRecord = [&](const Record& record) {
         if (rowError) return;
@@ -215,7 +236,8 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
         }
         cells.clear();
         for (const Record::Value& value : record.values) cells.push_back({columns.Of(value.field), value.text});
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
+        JoinRepeatedFields(cells, joined);
         rowError = sheet.Add(row, cells);
     };
     EiExportReader::Options reading = options;

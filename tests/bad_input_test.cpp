@@ -64,10 +64,10 @@ TEST(BadInput, FiftyMegabytesInOneLine) {
     folder.Write("a.txt", "<RECORD 1> Abstract:" + std::string(50 << 20, 'a'));
     folder.Write("b.txt", "<RECORD 2>\r\nAbstract:" + std::string(100000, 'b') + "\r\n");
     std::string text = ExportBoth(folder);
-    EXPECT_EQ(Tagged(text, "PT").size(), 1u);  // the long line starts a record that holds no field: none
-    EXPECT_EQ(Tagged(text, "AB"), Lines{"AB " + std::string(100000, 'b')});
+    // The long line starts a record, and its abstract follows the record start on that line.
+    EXPECT_EQ(Tagged(text, "AB"), (Lines{"AB " + std::string(50 << 20, 'a'), "AB " + std::string(100000, 'b')}));
     ExportResult xlsx = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
-    EXPECT_EQ(xlsx.cutCells, 1);
+    EXPECT_EQ(xlsx.cutCells, 2);
 }
 
 TEST(BadInput, InvalidByteSequencesBecomeReplacementCharacters) {

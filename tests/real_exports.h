@@ -104,6 +104,40 @@ inline const std::string kArticleInPress =
     "Database:Compendex\r\n"
     "Compilation and indexing terms, Copyright 2023 Elsevier Inc.\r\n";
 
+// The same paper as downloaded in the service's older form (its template
+// before 2014): the title glued onto the accession number, the corresponding
+// authors over several lines (lone LFs), indented with tabs.
+inline const std::string kOlderFormArticle =
+    "Accession number:20191506758341Title:Deep learning for &Lstrok;ukasiewicz logic<inf>2</inf>\r\n"
+    "Authors:Li, Ming (1); Micha&lstrok; (3); Hu, Lei (2)\r\n"
+    "Author affiliation:(1) College of Computer Science, Zhejiang University, Hangzhou 310027, China; "
+    "(2) Dept. of Physics, Tsinghua Univ., Beijing 100084, China; (3) Institute of Informatics, Warsaw 00-927, Poland\r\n"
+    "Corresponding author:Li, Ming\n   \t  (li61@zju.edu.cn)\n\t   Hu, Lei\n\t   (hu12@tsinghua.edu.cn)\r\n"
+    "Source title:Neurocomputing\r\n"
+    "Volume:338\r\n"
+    "Publication year:2019\r\n"
+    "Pages:1-12\r\n"
+    "Language:English\r\n"
+    "ISSN:09252312\r\n"
+    "Document type:Journal article (JA)\r\n"
+    "Abstract:We study logic.\r\n"
+    "Database:Compendex\r\n"
+    "Compilation and indexing terms, Copyright 2019 Elsevier Inc.\r\n";
+
+// An Inspec record in the current form whose IPC code runs on into the
+// copyright text without a line end.
+inline const std::string kInspecWithIpcCode =
+    "Accession number:18230571\r\n"
+    "Title:Segmenting cells with U-Net\r\n"
+    "Authors:Ito, Ken (1)\r\n"
+    "Author affiliation:(1) Graduate School of Informatics, Kyoto University, Kyoto; 606-8501, Japan\r\n"
+    "Source:Pattern Recognition\r\n"
+    "Publication date:March 2018\r\n"
+    "Language:English\r\n"
+    "Document type:Journal article (JA)\r\n"
+    "Database:Inspec\r\n"
+    "IPC Code:G06N3/08; G06T7/11Copyright 2018, The Institution of Engineering and Technology\r\n";
+
 // A basket download of the records: each behind «<RECORD n>» and an empty line, each ended by CR LF CR LF.
 inline std::string Basket(std::initializer_list<const std::string*> records, int first = 1) {
     std::string file;

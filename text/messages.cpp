@@ -37,6 +37,12 @@ constexpr Note kDuplicates{"%1 duplicate record (same accession number) was left
                           "有 %1 条重复记录（登录号相同）已去掉：%2"};
 constexpr Note kEmpty{"%1 record had no field at all and was left out.", "%1 records had no field at all and were left out.",
                       "有 %1 条记录没有任何内容，已略去。"};
+constexpr Note kRepeated{"%1 record had a field given twice: the workbook holds each value, EI.txt the first.",
+                         "%1 records had a field given twice: the workbook holds each value, EI.txt the first.",
+                         "有 %1 条记录的某个字段出现了不止一次：Excel文件中保留了每一次的内容，EI.txt中采用第一次的内容。"};
+constexpr Note kLinesLeftOut{"%1 line of %2 belongs to no record and was left out.",
+                             "%1 lines of %2 belong to no record and were left out.",
+                             "%2 中有 %1 行不属于任何记录，已略去。"};
 constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
                                 "以下文件以UTF-8编码保存，已按UTF-8读取："};
 constexpr Bilingual kChanged{"These files changed while they were read; convert again to take them in whole:",
@@ -63,6 +69,9 @@ std::string Notes(const ExportResult& result, Language language) {
         notes += "\n\n" + kDuplicates.In(language, total, files);
     }
     if (result.emptyRecords > 0) notes += "\n\n" + kEmpty.In(language, result.emptyRecords);
+    if (result.repeatedFields > 0) notes += "\n\n" + kRepeated.In(language, result.repeatedFields);
+    for (const FileCount& file : result.linesLeftOut)
+        notes += "\n\n" + kLinesLeftOut.In(language, file.count, PathText(file.file));
     for (const CharacterCount& file : result.undecodable)
         notes += "\n\n" + kUndecodable.In(language, file.characters, PathText(file.file));
     for (const auto& [list, heading] : {std::pair{&result.readAsUtf8, &kReadAsUtf8}, std::pair{&result.changedFiles, &kChanged}}) {

@@ -43,6 +43,8 @@ struct ExportResult {
     std::vector<std::filesystem::path> readAsUtf8;  // files found to be UTF-8, whatever the code page
     std::vector<FileCount> duplicates;          // records left out: their accession number came before
     long long emptyRecords = 0;                 // record starts with no field after them, left out
+    long long repeatedFields = 0;               // records with a field given twice
+    std::vector<FileCount> linesLeftOut;        // lines of no record and no value
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
     long long inexact = 0;          // characters the output's code page could not hold as they are
     std::string outputCodePage;     // the code page of a text output

@@ -59,40 +59,87 @@ inline std::size_t FirstSet(Units mask) {
 #endif
 }
 
-// Index of the first unit equal to one of `units` at or after `from`, or
-// npos. Sixteen units are tested at once where the text is long, then
-// eight; the last few are tested with the eight that end the text, so that
-// only a text shorter than eight is ever walked one unit at a time.
-template <std::size_t N>
-[[gnu::always_inline]] inline std::size_t FindFirstOf(TextView text, const char16_t (&units)[N], std::size_t from) {
+// Index of the first unit at or after `from` for which `matches` (eight
+// units at a time, a mask) and `matchesUnit` (one) hold, or npos. Sixteen
+// units are tested at once where the text is long, then eight; the last few
+// are tested with the eight that end the text, so that only a text shorter
+// than eight is ever walked one unit at a time.
+template <typename Matches, typename MatchesUnit>
+[[gnu::always_inline]] inline std::size_t FindFirstMatch(TextView text, std::size_t from, Matches matches,
+                                                         MatchesUnit matchesUnit) {
     const std::size_t size = text.size();
-    Units splats[N];
-    for (std::size_t k = 0; k < N; ++k) splats[k] = Splat(units[k]);
-    auto matches = [&](std::size_t at) {
-        Units v = Load(text.data() + at);
-        Units m = static_cast<Units>(v == splats[0]);
-        for (std::size_t k = 1; k < N; ++k) m |= static_cast<Units>(v == splats[k]);
-        return m;
-    };
+    auto at = [&](std::size_t i) { return matches(Load(text.data() + i)); };
     std::size_t i = from;
     if (i + 8 > size) {
         for (; i < size; ++i)
-            for (char16_t unit : units)
-                if (text[i] == unit) return i;
+            if (matchesUnit(text[i])) return i;
         return TextView::npos;
     }
     for (; i + 16 <= size; i += 16) {
-        Units first = matches(i), second = matches(i + 8);
+        Units first = at(i), second = at(i + 8);
         if (Any(first | second)) return Any(first) ? i + FirstSet(first) : i + 8 + FirstSet(second);
     }
     if (i + 8 <= size) {
-        if (Units m = matches(i); Any(m)) return i + FirstSet(m);
+        if (Units m = at(i); Any(m)) return i + FirstSet(m);
         i += 8;
     }
     if (i == size) return TextView::npos;
     // The units before `i` in these eight were found to hold none of them.
-    Units last = matches(size - 8);
+    Units last = at(size - 8);
     return Any(last) ? size - 8 + FirstSet(last) : TextView::npos;
+}
+
+// Index of the first unit equal to one of `units` at or after `from`, or npos.
+template <std::size_t N>
+[[gnu::always_inline]] inline std::size_t FindFirstOf(TextView text, const char16_t (&units)[N], std::size_t from) {
+    Units splats[N];
+    for (std::size_t k = 0; k < N; ++k) splats[k] = Splat(units[k]);
+    return FindFirstMatch(
+        text, from,
+        [&](Units v) {
+            Units m = static_cast<Units>(v == splats[0]);
+            for (std::size_t k = 1; k < N; ++k) m |= static_cast<Units>(v == splats[k]);
+            return m;
+        },
+        [&](char16_t c) {
+            for (char16_t unit : units)
+                if (c == unit) return true;
+            return false;
+        });
+}
+
+// The characters that break a line for one reader or another (Python's
+// str.splitlines among them): LF, VT, FF, CR, the file, group and record
+// separators, NEL, and the line and paragraph separators.
+constexpr bool IsLineBreak(char16_t c) {
+    return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+// The same but CR and LF, which exports hold in values as theirs.
+constexpr bool IsOtherLineBreak(char16_t c) { return IsLineBreak(c) && c != u'\r' && c != u'\n'; }
+
+inline Units LineBreaksIn(Units v) {
+    Units m = static_cast<Units>(static_cast<Units>(v - Splat(0x0A)) <= Splat(3));
+    m |= static_cast<Units>(static_cast<Units>(v - Splat(0x1C)) <= Splat(2));
+    m |= static_cast<Units>(v == Splat(0x85));
+    m |= static_cast<Units>(static_cast<Units>(v & Splat(0xFFFE)) == Splat(0x2028));
+    return m;
+}
+
+// Index of the first line break of any kind (IsLineBreak) at or after `from`, or npos.
+inline std::size_t FindLineBreak(TextView text, std::size_t from = 0) {
+    return FindFirstMatch(text, from, LineBreaksIn, IsLineBreak);
+}
+
+// The same for a NUL or a line break other than CR and LF.
+inline std::size_t FindNulOrOtherLineBreak(TextView text, std::size_t from = 0) {
+    return FindFirstMatch(
+        text, from,
+        [](Units v) {
+            Units crOrLf = static_cast<Units>(v == Splat(u'\r')) | static_cast<Units>(v == Splat(u'\n'));
+            Units m = LineBreaksIn(v) & ~crOrLf;
+            return static_cast<Units>(m | static_cast<Units>(v == Splat(0)));
+        },
+        [](char16_t c) { return c == 0 || IsOtherLineBreak(c); });
 }
 
 [[gnu::always_inline]] inline std::size_t FindAny(TextView text, char16_t a, char16_t b, char16_t c, std::size_t from = 0) {
@@ -118,6 +165,32 @@ inline std::size_t FindText(TextView text, TextView pattern, std::size_t from = 
          i = FindUnit(text, pattern[0], i + 1))
         if (text.compare(i, pattern.size(), pattern) == 0) return i;
     return TextView::npos;
+}
+
+// Whether `bytes` may decode to a NUL or a line break other than CR and LF:
+// a control byte but tab, LF and CR, or the lead of UTF-8's NEL, LS or PS.
+inline bool MayHoldNulOrOtherLineBreak(std::string_view bytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= bytes.size(); i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        // Signed: bytes of 0x80 and more are below 0x20 too, and stand for themselves only in ASCII.
+        __m128i control = _mm_cmplt_epi8(v, space);
+        __m128i allowed = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(allowed, control)) == 0) continue;
+        for (std::size_t k = i; k < i + 16; ++k) {
+            auto c = static_cast<unsigned char>(bytes[k]);
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC2 || c == 0xE2) return true;
+        }
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC2 || c == 0xE2) return true;
+    }
+    return false;
 }
 
 // Widens the ASCII bytes at the start of `bytes` into `to`; returns how many.

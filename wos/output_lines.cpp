@@ -28,8 +28,7 @@ void OutputLines::AppendInSlices(TextView piece) {
 }
 
 void OutputLines::ReplaceLineBreaks(std::size_t from) {
-    for (std::size_t at = scan::FindEither(text, u'\r', u'\n', from); at != TextView::npos;
-         at = scan::FindEither(text, u'\r', u'\n', at + 1))
+    for (std::size_t at = scan::FindLineBreak(text, from); at != TextView::npos; at = scan::FindLineBreak(text, at + 1))
         text[at] = u' ';
 }
 

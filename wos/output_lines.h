@@ -19,11 +19,11 @@ struct OutputLines {
     // Takes `text` (and leaves it empty) whenever it has grown long; none: `text` keeps everything.
     std::function<void(Text&)> flush;
     long long handedOn = 0;  // how often `text` was handed on
-    // False while every piece comes from values known to hold no CR or LF:
-    // then no piece is searched for them.
+    // False while every piece comes from values known to hold no line break:
+    // then no piece is searched for one.
     bool piecesMayHoldLineBreaks = true;
 
-    // tag + value as one line; a CR or LF inside the value becomes a space.
+    // tag + value as one line; a line break inside the value becomes a space.
     void Add(TextView tag, TextView value = {}) {
         Begin(tag);
         Append(value);
@@ -57,13 +57,14 @@ struct OutputLines {
     void AppendAgain(std::size_t from, std::size_t to, TextView tag);
 
 private:
-    static bool HasLineBreak(TextView piece) { return scan::FindEither(piece, u'\r', u'\n') != TextView::npos; }
+    static bool HasLineBreak(TextView piece) { return scan::FindLineBreak(piece) != TextView::npos; }
     void FlushWhenLong() {
         if (text.size() >= kFlushUnits && flush) HandOn();
     }
     void HandOn();
     void AppendInSlices(TextView piece);
-    // Each CR or LF in text[from, end) becomes a space.
+    // Each line break in text[from, end) becomes a space: CR and LF, and the
+    // others that readers split lines at (scan::IsLineBreak).
     void ReplaceLineBreaks(std::size_t from);
 };
 

@@ -251,6 +251,13 @@ private:
     Text scratch_;
 };
 
+// A term of separators alone («-» from «Controlled terms: - »): no keyword.
+bool IsOnlyPunctuation(TextView term) {
+    return std::all_of(term.begin(), term.end(), [](char16_t c) {
+        return c < 0x80 && !(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z');
+    });
+}
+
 // Hands on each distinct keyword term in order, without markup and outer spaces.
 void ForEachKeyword(const Record& r, const std::function<void(TextView)>& visit) {
     std::array<TextView, 3> lists = TermLists(r);
@@ -260,7 +267,7 @@ void ForEachKeyword(const Record& r, const std::function<void(TextView)>& visit)
         for (std::size_t at = 0; at <= lists[list].size();) {
             TextView term = TermAt(lists, list, at);
             TextView bare = TrimSpaces(WithoutMarkup(term, scratch));
-            if (!bare.empty() && seen.Insert(list, at, bare)) visit(bare);
+            if (!IsOnlyPunctuation(bare) && seen.Insert(list, at, bare)) visit(bare);
             at += term.size() + 3;  // past the " - "
             if (list == 0 || lists[list].empty()) break;
         }

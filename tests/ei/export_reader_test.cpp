@@ -106,14 +106,16 @@ TEST(EiExportReader, ReadsRecordsAsTheExportServiceWritesThem) {
         Records records;
     };
     const Case cases[] = {
-        {"a value keeps its leading space and loses its trailing ones",
-         CrLfLines({"<RECORD 1>", "Title:Deep learning", "Authors: Li (1) "}), {{{kTitle, "Deep learning"}, {kAuthors, " Li (1)"}}}},
-        {"labels match only at the start and in their case",
-         CrLfLines({"<RECORD 1>", " Title:X", "title:X", "Title:Y"}), {{{kTitle, "Y"}}}},
+        {"a value loses the spaces around it",
+         CrLfLines({"<RECORD 1>", "Title:Deep learning", "Authors: Li (1) "}), {{{kTitle, "Deep learning"}, {kAuthors, "Li (1)"}}}},
+        {"a known label is known in any case and after spaces",
+         CrLfLines({"<RECORD 1>", " Title:X", "author affiliation:Y", "ABSTRACT:Z"}),
+         {{{kTitle, "X"}, {kAuthorAffiliation, "Y"}, {kAbstract, "Z"}}}},
         {"a field line out of table order is still taken",
          CrLfLines({"<RECORD 12>", "Accession number:1", "Authors:A", "Title:T"}),
          {{{kAccessionNumber, "1"}, {kAuthors, "A"}, {kTitle, "T"}}}},
-        {"a repeated label is ignored", CrLfLines({"<RECORD 1>", "Authors:A", "Authors:B"}), {{{kAuthors, "A"}}}},
+        {"a field given twice keeps both values", CrLfLines({"<RECORD 1>", "Authors:A", "Authors:B"}),
+         {{{kAuthors, "A"}, {kAuthors, "B"}}}},
         {"similar labels stay apart",
          CrLfLines({"<RECORD 1>", "Issue date:May", "E-ISSN:1", "Corr. author affiliation:X", "Source:S"}),
          {{{kIssueDate, "May"}, {kEIssn, "1"}, {kCorrAuthorAffiliation, "X"}, {kSourceTitle, "S"}}}},

@@ -120,13 +120,13 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     EXPECT_EQ(sheet.At(1, 34), "s:DOI");
     EXPECT_EQ(sheet.At(1, 35), "s:Database");
 
-    EXPECT_EQ(sheet.At(2, 1), "s: 2012001");
+    EXPECT_EQ(sheet.At(2, 1), "s:2012001");  // values lose the spaces around them
     EXPECT_EQ(sheet.At(2, 2), "s:=1+1");
     EXPECT_EQ(sheet.At(2, 3), "s:-5");
     EXPECT_EQ(sheet.At(2, 4), "(empty)");
     EXPECT_EQ(sheet.At(3, 1), "s:2012002");
     EXPECT_EQ(sheet.At(3, 2), "s:@SUM(A1)");
-    EXPECT_EQ(sheet.At(3, 35), "s: Compendex");
+    EXPECT_EQ(sheet.At(3, 35), "s:Compendex");
     EXPECT_EQ(sheet.At(4, 2), "s:+中文 é");
     EXPECT_EQ(sheet.cells.size(), 35u + 7u);
 }
