@@ -13,13 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TextView WithoutSpaces(TextView value) {
-    std::size_t first = value.find_first_not_of(u' ');
-    if (first == TextView::npos) return {};
-    return value.substr(first, value.find_last_not_of(u' ') - first + 1);
-}
-
 bool IsLayoutSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// A value without the spaces, tabs and line breaks around it.
+TextView WithoutSpaces(TextView value) {
+    std::size_t first = 0, last = value.size();
+    while (first < last && IsLayoutSpace(value[first])) ++first;
+    while (last > first && IsLayoutSpace(value[last - 1])) --last;
+    return value.substr(first, last - first);
+}
 
 // A corresponding author's names with their e-mail addresses, written over
 // several lines and indented with tabs in the older download form: each run

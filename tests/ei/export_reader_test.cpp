@@ -212,6 +212,78 @@ TEST(EiExportReader, RecordsDoNotRunOnAcrossFiles) {
     EXPECT_EQ(got.files, (std::vector<std::string>{"a.txt", "a.txt", "b.TXT", "b.TXT", "b.TXT"}));
 }
 
+// Every line of an export is kept somewhere: a line that is no field goes on
+// the value before it, and what belongs to no record is counted.
+TEST(EiExportReader, NoLineIsLost) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Records records;
+        long long repeated = 0, leftOut = 0;
+    };
+    const Case cases[] = {
+        {"an abstract's second line", CrLfLines({"<RECORD 1>", "Abstract:first line.", "second line lower.", "Title:T"}),
+         {{{kAbstract, "first line.\nsecond line lower."}, {kTitle, "T"}}}},
+        {"a label too long to be one is a line of the value before it",
+         CrLfLines({"<RECORD 1>", "Abstract:x", "A label far too long to be one of EI's own labels at all:y"}),
+         {{{kAbstract, "x\nA label far too long to be one of EI's own labels at all:y"}}}},
+        {"lines go on the value before them, references decoded, spaces around them dropped",
+         CrLfLines({"<RECORD 1>", "Title:a", "  b &amp; c  ", "", "d"}), {{{kTitle, "a\nb & c\nd"}}}},
+        {"a field given twice keeps both", CrLfLines({"<RECORD 1>", "Title:A", "Publisher:P", "Title:B"}),
+         {{{kTitle, "A"}, {kPublisher, "P"}, {kTitle, "B"}}}, 1},
+        {"a label glued after the value's digits starts its field (the older form)",
+         CrLfLines({"<RECORD 1>", "Accession number:20225000228978Title:Study on X", "Volume:12Issue:3"}),
+         {{{kAccessionNumber, "20225000228978"}, {kTitle, "Study on X"}, {kVolume, "12"}, {kIssue, "3"}}}},
+        {"the rest of a record start's line is a line of its own", CrLfLines({"<RECORD 1> Abstract:x", "<RECORD 2>Title:y"}),
+         {{{kAbstract, "x"}}, {{kTitle, "y"}}}},
+        {"the copyright line is EI's, no value's",
+         CrLfLines({"<RECORD 1>", "Database:Compendex", "Compilation and indexing terms, Copyright 2019 Elsevier Inc.",
+                    "<RECORD 2>", "Database:Inspec", "Copyright 2022, The Institution of Engineering and Technology"}),
+         {{{kDatabase, "Compendex"}}, {{kDatabase, "Inspec"}}}},
+        {"lines before any field belong to no record", CrLfLines({"EI export of 3 May", "<RECORD 1>", "stray", "Title:T"}),
+         {{{kTitle, "T"}}}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        EiExportReader::Outcome outcome;
+        EXPECT_EQ(ReadLines(c.text, &outcome), c.records) << c.name;
+        EXPECT_EQ(outcome.repeatedFields, c.repeated) << c.name;
+        long long leftOut = 0;
+        for (const FileCount& file : outcome.linesLeftOut) leftOut += file.count;
+        EXPECT_EQ(leftOut, c.leftOut) << c.name;
+    }
+}
+
+// The older download form (before 2014), read whole: its title glued onto
+// the accession number, its corresponding authors over several lines.
+TEST(EiExportReader, TheOlderDownloadFormReadsWhole) {
+    TestFolder folder;
+    folder.Write("old.txt", testing::Basket({&testing::kOlderFormArticle, &testing::kOlderFormArticle}, 1));
+    EiExportReader::Outcome outcome;
+    Records records = ReadFolder(folder, testing::Utf8Codec(), &outcome);
+    ASSERT_EQ(records.size(), 1u);  // the same paper twice: once
+    EXPECT_EQ(ValueOf(records[0], kAccessionNumber), "20191506758341");
+    EXPECT_EQ(ValueOf(records[0], kTitle), "Deep learning for Łukasiewicz logic<inf>2</inf>");
+    EXPECT_EQ(ValueOf(records[0], kCorrespondingAuthor), "Li, Ming (li61@zju.edu.cn) Hu, Lei (hu12@tsinghua.edu.cn)");
+    EXPECT_EQ(ValueOf(records[0], kSourceTitle), "Neurocomputing");
+    ASSERT_EQ(outcome.duplicates.size(), 1u);
+    EXPECT_TRUE(outcome.linesLeftOut.empty());
+}
+
+// Accession numbers are compared as written, spaces around them aside.
+TEST(EiExportReader, DuplicatesAreTheSameAccessionNumberAsWritten) {
+    const std::pair<std::vector<std::string>, std::size_t> cases[] = {
+        {{"0012345", "12345"}, 2},
+        {{"PB200512", "PB00榖䀠燲盿"}, 2},  // the same 63-bit hash once
+        {{"20191506758341", " 20191506758341 "}, 1},
+        {{"1", "2", "1"}, 2},
+    };
+    for (const auto& [numbers, kept] : cases) {
+        std::string text;
+        for (const std::string& number : numbers) text += CrLfLines({"<RECORD 1>", "Accession number:" + number});
+        EXPECT_EQ(ReadLines(text).size(), kept) << numbers[1];
+    }
+}
+
 TEST(EiExportReader, EachAccessionNumberOnceAcrossFiles) {
     TestFolder folder;
     folder.Write("export-1.txt", CrLfLines({"<RECORD 1>", "Accession number:1", "<RECORD 2>", "Accession number:2",

@@ -161,6 +161,24 @@ TEST(ExcelExport, TheExamplesGiveEveryValueOfEveryLine) {
 #endif
 
 #ifndef _WIN32  // needs POSIX: see the Windows tests
+// A field given twice is one cell with both values; a line that is no field
+// stays in its value's cell, after a line break.
+TEST(ExcelExport, EveryLineOfARecordIsInItsRow) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "Abstract:first line.", "second line lower.",
+                                     "Funding details:X", "Title:B", "Funding details:Y", "Title:C"}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.repeatedFields, 1);
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.At(2, 2), "s:A; B; C");
+    EXPECT_EQ(sheet.At(2, 28), "s:first line.\\nsecond line lower.");  // the reader writes a line break as \\n
+    EXPECT_EQ(sheet.At(1, 36), "s:Funding details");
+    EXPECT_EQ(sheet.At(2, 36), "s:X; Y");
+}
+#endif
+
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, TheWorkbookIsReadyToUse) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "<RECORD 2>", "<RECORD 3>", "Title:C"}));

@@ -481,8 +481,69 @@ TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
     ASSERT_FALSE(run.Run().error);
     Lines lines = SplitCrLf(run.folder.Read("EI.txt"));
     EXPECT_EQ(Tagged(lines, "TI"), (Lines{"TI x y z", "TI plain", "TI p&#10;q r", "TI plain again", "TI a b"}));
-    EXPECT_EQ(Tagged(lines, "AB"), (Lines{"AB s t u", "AB c "}));
+    EXPECT_EQ(Tagged(lines, "AB"), (Lines{"AB s t u", "AB c"}));
     EXPECT_EQ(Tagged(lines, "C1"), (Lines{"C1 Lab A, Beijing, Peoples R China."}));
+}
+
+// The older download form gives the block the current form gives, and the
+// same paper in both forms is one record.
+TEST(WosExport, TheOlderDownloadFormGivesTheCurrentFormsBlock) {
+    Lines older = BlockOfExport(testing::kOlderFormArticle);
+    EXPECT_EQ(Tagged(older, "TI"), Lines{"TI Deep learning for Łukasiewicz logic2"});
+    EXPECT_EQ(Tagged(older, "UT"), Lines{"UT WOS:20191506758341"});
+    EXPECT_EQ(Tagged(older, "RP"), Lines{"RP Li, Ming (corresponding author), College of Computer Science, Zhejiang "
+                                         "University, Hangzhou 310027, Peoples R China.; Hu, Lei (corresponding author), "
+                                         "Dept of Physics, Tsinghua Univ, Beijing 100084, Peoples R China."});
+    EXPECT_EQ(Tagged(older, "EM"), Lines{"EM li61@zju.edu.cn; hu12@tsinghua.edu.cn"});
+    ExportRun run;
+    run.folder.Write("new.txt", testing::Basket({&testing::kCompendexArticle}));
+    run.folder.Write("old.txt", testing::Basket({&testing::kOlderFormArticle}));
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(Notes(result), "1 record was converted.\n\n1 duplicate record (same accession number) was left out: old.txt 1");
+}
+
+TEST(WosExport, TheEndMessageTellsWhatWentElsewhere) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"Downloaded 3 May", "<RECORD 1>", "Title:A", "Title:B", "<RECORD 2>",
+                                         "Authors:X (1)", "Authors:Y (1)"}));
+    ExportResult result = run.Run();
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(Tagged(SplitCrLf(run.folder.Read("EI.txt")), "TI"), Lines{"TI A"});
+    const std::string file = (run.folder.Path() / "a.txt").string();
+    EXPECT_EQ(Notes(result), "2 records were converted."
+                             "\n\n2 records had a field given twice: the workbook holds each value, EI.txt the first."
+                             "\n\n1 line of " + file + " belongs to no record and was left out.");
+    EXPECT_EQ(Notes(result, Language::kChinese),
+              "共转换 2 条记录。\n\n有 2 条记录的某个字段出现了不止一次：Excel文件中保留了每一次的内容，EI.txt中采用第一次的内容。"
+              "\n\n" + file + " 中有 1 行不属于任何记录，已略去。");
+}
+
+// Readers split lines at more than CR and LF (Python's str.splitlines at VT,
+// FF, the separators 1C to 1E, NEL, LS and PS): each is a space in EI.txt,
+// whether the file holds it or a reference stands for it, on one thread or many.
+TEST(WosExport, EveryLineBreakReadersSplitAtBecomesASpace) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:a\x0B" "b\x0C" "c\x1C" "d\x1D" "e\x1E" "f\xC2\x85" "g\xE2\x80\xA8" "h\xE2\x80\xA9" "i",
+                                     "Abstract:x&#x2028;y&#133;z", "<RECORD 2>", "Title:plain"}));
+    Error error;
+    folder.Write("b.txt", CrLfLines({"<RECORD 3>", "Title:\xD6\xD0\x0C\xCE\xC4"}));  // 中, FF, 文 in GBK
+    for (unsigned threads : {1u, 8u}) {
+        EiExportReader::Options options;
+        options.threads = threads;
+        ASSERT_FALSE(WosExport::Export(folder.Path(), *AnsiCodec::Named("GBK", error), options).error);
+        Lines lines = SplitCrLf(folder.Read("EI.txt"));
+        EXPECT_EQ(Tagged(lines, "TI").back(), "TI 中 文") << threads;  // decoded through ICU
+    }
+    for (unsigned threads : {1u, 8u}) {
+        EiExportReader::Options options;
+        options.threads = threads;
+        ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec(), options).error);
+        Lines lines = SplitCrLf(folder.Read("EI.txt"));
+        EXPECT_EQ(Tagged(lines, "TI")[0], "TI a b c d e f g h i") << threads;
+        EXPECT_EQ(Tagged(lines, "AB"), Lines{"AB x y z"}) << threads;
+    }
 }
 
 // A failed export leaves the earlier EI.txt as it was and no other file behind.
