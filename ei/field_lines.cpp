@@ -20,6 +20,27 @@ bool IsCopyrightLine(TextView line) {
     return false;
 }
 
+// Who the copyright text names at its end: where a value ends so, the text
+// may have run on after the value without a line end («IPC Code:G06N3/08;
+// G06T7/11Copyright 2018, The Institution of Engineering and Technology»).
+constexpr std::array<TextView, 3> kCopyrightHolders{u"The Institution of Engineering and Technology", u"Elsevier Inc.",
+                                                    u"Elsevier B.V."};
+
+// Where copyright text glued onto the end of a value begins, or npos.
+std::size_t GluedCopyrightAt(TextView value) {
+    constexpr std::size_t kLongestYears = 16;  // «2018, » and the like between the start and the holder
+    for (TextView holder : kCopyrightHolders) {
+        if (!value.ends_with(holder)) continue;
+        for (TextView start : kCopyrightStarts) {
+            std::size_t before = value.size() - holder.size();
+            std::size_t at = value.find(start, before - std::min(before, start.size() + kLongestYears));
+            if (at == TextView::npos || at + start.size() >= value.size() || !IsDigit(value[at + start.size()])) continue;
+            if (at > 0 && value[at - 1] != u' ') return at;
+        }
+    }
+    return TextView::npos;
+}
+
 // Where a label glued onto the end of a copyright line begins
 // ("…Elsevier Inc.Patent issue date:June 12, 2019"), or npos.
 std::size_t GluedLabelAt(TextView line) {
@@ -41,6 +62,7 @@ std::size_t LabelAfterDigitsAt(TextView value) {
 
 void PutField(int field, TextView value, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
               bool mayHoldBreaks) {
+    if (std::size_t copyright = GluedCopyrightAt(value); copyright != TextView::npos) value = value.substr(0, copyright);
     if (std::size_t glued = LabelAfterDigitsAt(value); glued != TextView::npos) {
         builder.Put(field, value.substr(0, glued), false, false);
         ReadFieldLine(value.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);

@@ -1,6 +1,7 @@
 #include "wos/address_form.h"
 
 #include "wos/author_list.h"
+#include "wos/country_table.h"
 
 #include <unicode/udata.h>
 #include <unicode/ures.h>
@@ -17,65 +18,26 @@ namespace ruvuvov1::AddressForm {
 
 namespace {
 
-// WOS's own spellings, by region code; every other country stays as EI wrote it.
-struct WosSpelling {
-    const char* region;
-    TextView name;
-};
-constexpr std::array<WosSpelling, 9> kWosSpellings{{
-    {"US", u"USA"},
-    {"CN", u"Peoples R China"},
-    {"KR", u"South Korea"},
-    {"RU", u"Russia"},
-    {"IR", u"Iran"},
-    {"VN", u"Vietnam"},
-    {"TW", u"Taiwan"},
-    {"TR", u"Turkey"},
-    {"CZ", u"Czech Republic"},
-}};
-
-// Names EI and other databases write that ICU's English names do not hold.
-struct Variant {
-    TextView name;  // as Normalised() gives it
-    const char* region;
-};
-constexpr std::array<Variant, 20> kVariants{{
-    {u"usa", "US"},
-    {u"united states of america", "US"},
-    {u"pr china", "CN"},
-    {u"p r china", "CN"},
-    {u"peoples r china", "CN"},
-    {u"people's republic of china", "CN"},
-    {u"peoples republic of china", "CN"},
-    {u"prc", "CN"},
-    {u"korea", "KR"},
-    {u"republic of korea", "KR"},
-    {u"korea, republic of", "KR"},
-    {u"korea (south)", "KR"},
-    {u"russian federation", "RU"},
-    {u"iran, islamic republic of", "IR"},
-    {u"islamic republic of iran", "IR"},
-    {u"viet nam", "VN"},
-    {u"taiwan, province of china", "TW"},
-    {u"taiwan, republic of china", "TW"},
-    {u"turkiye", "TR"},
-    {u"czech rep", "CZ"},
-}};
-
 // A name as it is compared: without case and periods, with one space
-// between words and a plain apostrophe. ASCII is folded on the way; other
-// text through ICU's case folding.
+// between words and after a comma and none before it («Korea , Republic
+// of», «Korea,Republic of»), and a plain apostrophe. ASCII is folded on
+// the way; other text through ICU's case folding.
 void NormaliseInto(TextView name, Text& out) {
     Text folded;
     bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
     if (!ascii) name = folded = FoldCase(name);
-    out.resize(name.size());  // never longer than the name
+    out.resize(2 * name.size());  // a space after each comma at most
     std::size_t used = 0;
     for (char16_t c : name) {
         if (c == u'.') continue;
         if (c == u'\u2019') c = u'\'';
         if (ascii && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
         if (c == u' ' && (used == 0 || out[used - 1] == u' ')) continue;
+        if (c == u',') {
+            while (used > 0 && out[used - 1] == u' ') --used;
+            out[used++] = u',';
+            c = u' ';
+        }
         out[used++] = c;
     }
     while (used > 0 && out[used - 1] == u' ') --used;

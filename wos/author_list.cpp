@@ -52,7 +52,7 @@ bool EndsCharacterReference(TextView text, std::size_t at) {
     constexpr std::size_t kLongestName = 32;
     for (std::size_t i = at; i > 0 && at - i <= kLongestName; --i) {
         char16_t c = text[i - 1];
-        if (c == u'&') return i < at;
+        if (c == u'&') return at - i >= 2;
         if (!IsReferenceName(c)) return false;
     }
     return false;

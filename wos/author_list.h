@@ -15,6 +15,8 @@ namespace ruvuvov1::AuthorList {
 
 // Whether the ";" at `at` ends something written like a character
 // reference ("&2158;"): one left as written, as it was no reference known.
+// No reference is one character long («&lt;», «&#9;» are two): the "&" of
+// «R&D;» is Compendex's bare one, and its ";" separates.
 bool EndsCharacterReference(TextView text, std::size_t at);
 
 // Calls visit(entry) for each entry of a list separated by `separator`. A

@@ -15,11 +15,21 @@ constexpr std::size_t kLongestValue = 1 << 16;
 
 bool IsSeparator(char16_t c) { return c == u' ' || c == u';' || c == u','; }
 
+// A ";" that ends a reference left as written («Zed &2158;») is the name's own.
 TextView TrimSeparators(TextView text) {
     std::size_t first = 0, last = text.size();
     while (first < last && IsSeparator(text[first])) ++first;
-    while (last > first && IsSeparator(text[last - 1])) --last;
+    while (last > first && IsSeparator(text[last - 1]) &&
+           !(text[last - 1] == u';' && AuthorList::EndsCharacterReference(text, last - 1)))
+        --last;
     return text.substr(first, last - first);
+}
+
+// An affiliation of punctuation alone («Corr. author affiliation:.») is none.
+bool NamesAPlace(TextView place) {
+    return std::any_of(place.begin(), place.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
+    });
 }
 
 // The text as a run of the record's author names, each maybe followed by
@@ -127,14 +137,14 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
             const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out) {
-    TextView place = TrimSpaces(affiliation);
+    TextView place = NamesAPlace(affiliation) ? TrimSpaces(affiliation) : TextView();
     auto appendName = [&](bool first, TextView name) {
         out.Append(first ? TextView() : TextView(u"; "));
         out.Append(name);
         out.Append(u" (corresponding author)");
         std::optional<TextView> at = place.empty() ? AffiliationLinker::TextOf(affiliations, AuthorList::FirstNumberOf(authors, name))
                                                    : std::optional<TextView>(place);
-        if (at && !at->empty()) {
+        if (at && NamesAPlace(*at)) {
             out.Append(u", ");
             AddressForm::AppendWos(*at, out);
         }

@@ -99,9 +99,12 @@ void AppendUpperCase(TextView value, OutputLines& out) {
     }
 }
 
+// The ISSN as WOS writes it: «0000-0000», its check digit X in upper case.
 Text IssnLine(TextView issn) {
     if (IsNumericText(issn)) return FormatIssn(issn);
-    return Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
+    Text line = Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
+    if (line.back() == u'x') line.back() = u'X';
+    return line;
 }
 
 // WOS document types for EI's codes, as WOS readers count them.
@@ -146,10 +149,13 @@ TextView DocumentTypeLine(TextView documentType) {
 struct PageRange {
     TextView begin, end;
 };
+// A page range is split where one dash stands: a hyphen, an en dash (EI's
+// «&ndash;») or an em dash.
 PageRange PagesOf(TextView pages) {
-    std::size_t hyphen = pages.find(u'-');
-    if (hyphen != TextView::npos && pages.find(u'-', hyphen + 1) == TextView::npos) {
-        TextView begin = TrimSpaces(pages.substr(0, hyphen)), end = TrimSpaces(pages.substr(hyphen + 1));
+    constexpr TextView kDashes = u"-\u2013\u2014";
+    std::size_t dash = pages.find_first_of(kDashes);
+    if (dash != TextView::npos && pages.find_first_of(kDashes, dash + 1) == TextView::npos) {
+        TextView begin = TrimSpaces(pages.substr(0, dash)), end = TrimSpaces(pages.substr(dash + 1));
         if (!begin.empty() && !end.empty()) return {begin, end};
     }
     return {pages, {}};

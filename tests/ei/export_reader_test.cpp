@@ -269,6 +269,27 @@ TEST(EiExportReader, TheOlderDownloadFormReadsWhole) {
     EXPECT_TRUE(outcome.linesLeftOut.empty());
 }
 
+// Inspec's IPC code runs on into the copyright text without a line end.
+TEST(EiExportReader, AValueEndsWhereCopyrightTextGluedOnBegins) {
+    TestFolder folder;
+    folder.Write("inspec.txt", testing::Basket({&testing::kInspecWithIpcCode, &testing::kInspecConferenceArticle}));
+    Records records = ReadFolder(folder);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(ValueOf(records[0], kIpcCode), "G06N3/08; G06T7/11");
+    EXPECT_EQ(ValueOf(records[0], kDatabase), "Inspec");
+    const std::pair<const char*, const char*> cases[] = {
+        {"IPC Code:A01Compilation and indexing terms, Copyright 2019 Elsevier Inc.", "A01"},
+        {"Abstract:We agree. Copyright 2018, The Institution of Engineering and Technology", "We agree. Copyright 2018, "
+                                                                                             "The Institution of Engineering and Technology"},
+        {"Publisher:Elsevier Inc.", "Elsevier Inc."},
+    };
+    for (const auto& [line, value] : cases) {
+        Records one = ReadLines(CrLfLines({"<RECORD 1>", line}));
+        ASSERT_EQ(one.size(), 1u) << line;
+        EXPECT_EQ(one[0][0].second, value) << line;
+    }
+}
+
 // Accession numbers are compared as written, spaces around them aside.
 TEST(EiExportReader, DuplicatesAreTheSameAccessionNumberAsWritten) {
     const std::pair<std::vector<std::string>, std::size_t> cases[] = {

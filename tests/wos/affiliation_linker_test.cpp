@@ -79,6 +79,9 @@ TEST(AddressForm, CountriesInWosSpelling) {
         {"Korea, Republic of", "South Korea"}, {"South Korea", "South Korea"}, {"Russian Federation", "Russia"},
         {"Iran, Islamic Republic of", "Iran"}, {"Viet Nam", "Vietnam"}, {"Taiwan, Province of China", "Taiwan"},
         {"Türkiye", "Turkey"}, {"Turkiye", "Turkey"}, {"Czechia", "Czech Republic"},
+        {"Korea , Republic of", "South Korea"}, {"Korea,Republic of", "South Korea"}, {"Korea, South", "South Korea"},
+        {"The People's Republic of China", "Peoples R China"}, {"P.R.China", "Peoples R China"},
+        {"Republic of Türkiye", "Turkey"}, {"Socialist Republic of Viet Nam", "Vietnam"},
         // countries WOS spells as EI does, and what names no country
         {"Germany", nullptr}, {"Hong Kong", nullptr}, {"Beijing", nullptr}, {"100084", nullptr},
         {"North Korea", nullptr},
@@ -90,6 +93,11 @@ TEST(AddressForm, CountriesInWosSpelling) {
     // A comma form is one country, not two parts.
     EXPECT_EQ(S(AddressForm::Wos(u"Xidian University, Xi'an, Korea, Republic of")), "Xidian University, Xi'an, South Korea.");
     EXPECT_EQ(S(AddressForm::Wos(u"Tehran, Iran, Islamic Republic of")), "Tehran, Iran.");
+    EXPECT_EQ(S(AddressForm::Wos(u"Seoul National University, Seoul; 08826, Korea , Republic of")),
+              "Seoul National University, Seoul, 08826, South Korea.");
+    EXPECT_EQ(S(AddressForm::Wos(u"KAIST, Daejeon, Korea,Republic of")), "KAIST, Daejeon, South Korea.");
+    // Compendex writes "&" bare: «R&D;» is no reference, and its ";" separates.
+    EXPECT_EQ(S(AddressForm::Wos(u"Central R&D; Shenzhen, China")), "Central R&D, Shenzhen, Peoples R China.");
     EXPECT_EQ(S(AddressForm::Wos(u"Dar es Salaam, Tanzania, United Republic of")),
               "Dar es Salaam, Tanzania, United Republic of.");
 }

@@ -50,6 +50,13 @@ TEST(CorrespondingAuthor, AsTheExportServiceWritesThem) {
         {"(nobody@x.cn)", "Lab", "", "", {"EM nobody@x.cn"}},
         {"", "Lab", "", "", {}},
         {" ;, ", "Lab", "", "", {}},
+        // an affiliation of punctuation alone is none: the author's own is taken
+        {"Li, M.(li@x.cn)", ".", "Li, M. (1)", "(1) Lab A, Harbin, China",
+         {"RP Li, M. (corresponding author), Lab A, Harbin, Peoples R China.", "EM li@x.cn"}},
+        {"Li, M.", ".", "", "", {"RP Li, M. (corresponding author)"}},
+        // a name that ends in a reference left as written keeps its ";"
+        {"Zed &2158;", "", "Zed &2158; (1)", "(1) Lab Z, Oslo, Norway",
+         {"RP Zed &2158; (corresponding author), Lab Z, Oslo, Norway."}},
     };
     for (const Case& c : cases) EXPECT_EQ(RpEm(c.author, c.affiliation, c.authors, c.affiliations), c.lines) << c.author;
 }

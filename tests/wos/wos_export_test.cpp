@@ -284,6 +284,32 @@ TEST(WosExport, EachLineFollowsItsRule) {
     for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
 }
 
+// Values as WOS writes them: no space after the tag but one, the ISSN's
+// check digit in upper case, a page range split at any dash, a bare "&"
+// that ends no reference.
+TEST(WosExport, SmallFormsAsWosWritesThem) {
+    struct Case {
+        std::initializer_list<std::string> fields;
+        std::string tag;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {{"Publication year: 2017"}, "PY", {"PY 2017"}},
+        {{"DOI:   10.1/x"}, "DI", {"DI 10.1/x"}},
+        {{"ISSN:0926-878x"}, "SN", {"SN 0926-878X"}},
+        {{"ISSN:0926878x"}, "SN", {"SN 0926-878X"}},
+        {{"Pages:123&ndash;130"}, "BP", {"BP 123"}},
+        {{"Pages:123&ndash;130"}, "EP", {"EP 130"}},
+        {{"Pages:123 \xE2\x80\x94 130"}, "EP", {"EP 130"}},
+        {{"Pages:1-2&ndash;3"}, "BP", {"BP 1-2–3"}},
+        {{"Authors:Li, A. (1); Wu, B. (2)", "Author affiliation:(1) Center for R&D; (2) Lab, Beijing, China"}, "C1",
+         {"C1 [Li, A.] Center for R&D."}},
+        {{"Authors:Li, A. (1); Wu, B. (2)", "Author affiliation:(1) Center for R&D; (2) Lab, Beijing, China"}, "   [",
+         {"   [Wu, B.] Lab, Beijing, Peoples R China."}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
+}
+
 TEST(WosExport, DocumentTypesByTheirCode) {
     const std::pair<const char*, const char*> cases[] = {
         {"Journal article (JA)", "DT Article"},
