@@ -49,34 +49,43 @@ struct UnicodeForm {
 };
 constexpr UnicodeForm kOutputForms[] = {{1, false}, {2, false}, {2, true}, {4, false}, {4, true}};
 
-// `ascii` in the form.
-std::string Encoded(std::string_view ascii, const UnicodeForm& form) {
-    std::string bytes;
-    for (char c : ascii) {
-        std::string unit(form.unitBytes, '\0');
-        unit[form.bigEndian ? form.unitBytes - 1 : 0] = c;
-        bytes += unit;
-    }
-    return bytes;
-}
-
-bool StartsTextOutput(std::string_view bytes, const UnicodeForm& form) {
+// The ASCII text the bytes begin with in the form, after its byte-order
+// mark: up to the first unit that is no ASCII character.
+std::string AsciiStart(std::string_view bytes, const UnicodeForm& form) {
     std::string mark = form.unitBytes == 1 ? std::string(kUtf8Mark)
                        : form.bigEndian     ? std::string(form.unitBytes - 2, '\0') + "\xFE\xFF"
                                             : "\xFF\xFE" + std::string(form.unitBytes - 2, '\0');
     if (bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
-    std::string line = Encoded(kTextOutputFirstLine, form);
-    if (!bytes.starts_with(line)) return false;
-    bytes.remove_prefix(line.size());
-    return bytes.empty() || bytes.starts_with(Encoded("\r", form)) || bytes.starts_with(Encoded("\n", form));
+    std::string ascii;
+    for (std::size_t at = 0; at + form.unitBytes <= bytes.size(); at += form.unitBytes) {
+        std::string_view unit = bytes.substr(at, form.unitBytes);
+        char c = unit[form.bigEndian ? form.unitBytes - 1 : 0];
+        std::size_t zeros = static_cast<std::size_t>(std::count(unit.begin(), unit.end(), '\0'));
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0' || zeros != form.unitBytes - 1) break;
+        ascii += c;
+    }
+    return ascii;
+}
+
+// Whether the bytes begin with `first` as a whole line, then, if given, a line that begins with `second`.
+bool BeginsWithLines(std::string_view bytes, std::string_view first, std::string_view second) {
+    return std::any_of(std::begin(kOutputForms), std::end(kOutputForms), [&](const UnicodeForm& form) {
+        std::string text = AsciiStart(bytes, form);
+        if (!text.starts_with(first)) return false;
+        std::string_view rest = std::string_view(text).substr(first.size());
+        if (second.empty()) return rest.empty() || rest[0] == '\r' || rest[0] == '\n';
+        std::size_t end = rest.find_first_of("\r\n");
+        if (end == std::string_view::npos) return false;
+        rest.remove_prefix(end + (rest.substr(end).starts_with("\r\n") ? 2 : 1));
+        return rest.starts_with(second);
+    });
 }
 
 }  // namespace
 
-bool IsTextOutput(std::string_view bytes) {
-    return std::any_of(std::begin(kOutputForms), std::end(kOutputForms),
-                       [bytes](const UnicodeForm& form) { return StartsTextOutput(bytes, form); });
-}
+bool IsTextOutput(std::string_view bytes) { return BeginsWithLines(bytes, kTextOutputFirstLine, {}); }
+
+bool IsWosFile(std::string_view bytes) { return BeginsWithLines(bytes, "FN ", "VR "); }
 
 // The text export's own earlier output holds no records and is no export.
 bool IsOwnOutput(const Folder& folder, const FolderEntry& file) {

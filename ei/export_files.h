@@ -30,6 +30,11 @@ std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
 bool IsTextOutput(std::string_view firstBytes);
 inline constexpr std::size_t kTextOutputCheckBytes = 256;
 
+// True when the bytes begin a Web of Science file: «FN …», then «VR …»,
+// in any of those forms. Such a file (EI.txt copied for CiteSpace, WOS's own
+// savedrecs.txt) is no EI export.
+bool IsWosFile(std::string_view firstBytes);
+
 // Whether `file` is the text export's own earlier output, which holds no records.
 bool IsOwnOutput(const Folder& folder, const FolderEntry& file);
 

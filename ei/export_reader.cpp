@@ -88,12 +88,14 @@ public:
     FileReader(const Folder& folder, const FolderEntry& entry, const FolderEntry* next, Reading& r, Outcome& outcome)
         : folder_(folder), entry_(entry), next_(next), r_(r), outcome_(outcome) {}
 
-    // A read error after the file's first byte is told by `partial`.
-    Error Read(bool& partial) {
+    // A read error after the file's first byte is told by `partial`; a
+    // Web of Science file, which is read no further, by `wos`.
+    Error Read(bool& partial, bool& wos) {
         partial = false;
         const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
         const std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
         if (Error error = OpenAndReadFirstBlock(firstBlock)) return error;
+        if ((wos = IsWosFile(r_.bytes))) return {};
         partial = true;
         bool last = r_.bytes.size() < firstBlock;
         const ReadMore readMore = [this, blockBytes](std::uint64_t offset, std::string& bytes, bool& end) {
@@ -229,9 +231,14 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
         const FolderEntry& file = files[i];
         reading.progress.file = file.name;
         std::uint64_t bytesBefore = reading.progress.bytesDone;
-        bool partial = false;
+        bool partial = false, wos = false;
         const FolderEntry* next = i + 1 < files.size() ? &files[i + 1] : nullptr;
-        if (Error error = FileReader(folder, file, next, reading, outcome).Read(partial)) {
+        auto leaveOut = [&] {  // a file left out is no part of the work
+            --reading.progress.files;
+            reading.progress.bytes -= std::min(reading.progress.bytes, file.size);
+            reading.progress.bytesDone = bytesBefore;
+        };
+        if (Error error = FileReader(folder, file, next, reading, outcome).Read(partial, wos)) {
             // A file cut short by a read error would give a record cut short: only
             // a file that could not be read at all may be left out.
             if (options.onUnreadable == OnUnreadableFile::kStop || partial) {
@@ -239,10 +246,10 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
                 break;
             }
             outcome.skippedFiles.push_back(error);
-            // A file left out is no part of the work.
-            --reading.progress.files;
-            reading.progress.bytes -= std::min(reading.progress.bytes, file.size);
-            reading.progress.bytesDone = bytesBefore;
+            leaveOut();
+        } else if (wos) {
+            outcome.wosFiles.push_back(folder.PathOf(file.name));
+            leaveOut();
         } else {
             ++reading.progress.filesDone;
         }
@@ -295,6 +302,7 @@ ExportResult ResultOf(const Outcome& read) {
     result.repeatedFields = read.repeatedFields;
     result.linesLeftOut = read.linesLeftOut;
     result.changedFiles = read.changedFiles;
+    result.wosFiles = read.wosFiles;
     return result;
 }
 

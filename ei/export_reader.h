@@ -88,6 +88,7 @@ struct Outcome {
     long long repeatedFields = 0;        // records with a field given twice: both kept
     std::vector<FileCount> linesLeftOut;  // lines of no record and no value, by file
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
+    std::vector<std::filesystem::path> wosFiles;      // Web of Science files, which are no exports
     std::vector<Text> unknownLabels;     // of the fields past the known ones, colon included
     Error failure;                       // listing the folder failed, a file with kStop, or stopped
 

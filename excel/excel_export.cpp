@@ -78,19 +78,27 @@ Error NoRecords(const Folder& folder, const EiExportReader::Outcome& read) {
 }
 
 // The workbook's columns: the 35 fields first, then every other field in the
-// order the records first show it.
+// order the records first show it, as many as a worksheet holds.
 class Columns {
 public:
+    // 0 for a field that found no column left.
     int Of(int field) {
         if (field <= kFieldCount) return field;
         auto index = static_cast<std::size_t>(field);
         if (index >= column_.size()) column_.resize(index + 1, 0);
         if (column_[index] == 0) {
-            later_.push_back(field);
-            column_[index] = kFieldCount + static_cast<int>(later_.size());
+            if (kFieldCount + static_cast<int>(later_.size()) < SheetXml::kWorksheetColumns) {
+                later_.push_back(field);
+                column_[index] = kFieldCount + static_cast<int>(later_.size());
+            } else {
+                column_[index] = kNoColumn;
+                ++withoutColumn_;
+            }
         }
-        return column_[index];
+        return column_[index] == kNoColumn ? 0 : column_[index];
     }
+
+    long long WithoutColumn() const { return withoutColumn_; }
 
     SheetLayout Layout(const EiExportReader::Outcome& read, long long lastRow) const {
         SheetLayout layout;
@@ -105,8 +113,10 @@ public:
     }
 
 private:
+    static constexpr int kNoColumn = -1;
     std::vector<int> column_;  // by field, 0 for none yet
     std::vector<int> later_;   // the fields past the 35, in the order of their columns
+    long long withoutColumn_ = 0;
 };
 
 std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
@@ -235,7 +245,8 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
             return;
         }
         cells.clear();
-        for (const Record::Value& value : record.values) cells.push_back({columns.Of(value.field), value.text});
+        for (const Record::Value& value : record.values)
+            if (int column = columns.Of(value.field)) cells.push_back({column, value.text});
         std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
         JoinRepeatedFields(cells, joined);
         rowError = sheet.Add(row, cells);
@@ -264,6 +275,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     ExportResult result = EiExportReader::ResultOf(read);
     result.written = folder.CurrentPath() / kOutputName;
     result.cutCells = sheet.CutCells();
+    result.labelsWithoutColumn = columns.WithoutColumn();
     return result;
 }
 

@@ -11,6 +11,7 @@
 namespace ruvuvov1::SheetXml {
 
 inline constexpr long long kWorksheetRows = 1048576;
+inline constexpr int kWorksheetColumns = 16384;
 inline constexpr std::size_t kCellCharacters = 32767;
 
 struct Cell {

@@ -43,6 +43,11 @@ constexpr Note kRepeated{"%1 record had a field given twice: the workbook holds 
 constexpr Note kLinesLeftOut{"%1 line of %2 belongs to no record and was left out.",
                              "%1 lines of %2 belong to no record and were left out.",
                              "%2 中有 %1 行不属于任何记录，已略去。"};
+constexpr Note kNoColumn{"%1 label found no column left (a worksheet has 16384): its values are not in the workbook.",
+                         "%1 labels found no column left (a worksheet has 16384): their values are not in the workbook.",
+                         "有 %1 个字段名超出了Excel工作表16384列的上限，这些字段的内容没有写入Excel文件。"};
+constexpr Bilingual kWosFiles{"These files are Web of Science files, not EI exports, and were left out:",
+                              "以下文件是Web of Science格式的文件（不是EI导出文件），已跳过："};
 constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
                                 "以下文件以UTF-8编码保存，已按UTF-8读取："};
 constexpr Bilingual kChanged{"These files changed while they were read; convert again to take them in whole:",
@@ -74,13 +79,15 @@ std::string Notes(const ExportResult& result, Language language) {
         notes += "\n\n" + kLinesLeftOut.In(language, file.count, PathText(file.file));
     for (const CharacterCount& file : result.undecodable)
         notes += "\n\n" + kUndecodable.In(language, file.characters, PathText(file.file));
-    for (const auto& [list, heading] : {std::pair{&result.readAsUtf8, &kReadAsUtf8}, std::pair{&result.changedFiles, &kChanged}}) {
+    for (const auto& [list, heading] : {std::pair{&result.wosFiles, &kWosFiles}, std::pair{&result.readAsUtf8, &kReadAsUtf8},
+                                        std::pair{&result.changedFiles, &kChanged}}) {
         if (list->empty()) continue;
         notes += std::string("\n\n") + heading->In(language);
         for (const std::filesystem::path& file : *list) notes.append("\n").append(PathText(file));
     }
     if (result.inexact > 0) notes += "\n\n" + kInexact.In(language, result.inexact, result.outputCodePage);
     if (result.cutCells > 0) notes += "\n\n" + kCut.In(language, result.cutCells);
+    if (result.labelsWithoutColumn > 0) notes += "\n\n" + kNoColumn.In(language, result.labelsWithoutColumn);
     return notes;
 }
 

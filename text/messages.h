@@ -46,9 +46,11 @@ struct ExportResult {
     long long repeatedFields = 0;               // records with a field given twice
     std::vector<FileCount> linesLeftOut;        // lines of no record and no value
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
+    std::vector<std::filesystem::path> wosFiles;      // left out: Web of Science files, no exports
     long long inexact = 0;          // characters the output's code page could not hold as they are
     std::string outputCodePage;     // the code page of a text output
     long long cutCells = 0;         // values cut to fit a worksheet cell
+    long long labelsWithoutColumn = 0;  // labels past the worksheet's last column
 };
 
 inline ExportResult Failure(Error error) {

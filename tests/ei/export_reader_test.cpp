@@ -501,17 +501,22 @@ TEST(EiExportReader, ByteOrderMarksNameTheirCodePage) {
     EXPECT_EQ(ReadFolder(folder).size(), 4u);
 }
 
-TEST(EiExportReader, LeavesOutItsOwnTextOutputOnly) {
+// Its own earlier EI.txt is left out unnamed; any other Web of Science file
+// is left out and named; an export called EI.txt is read.
+TEST(EiExportReader, LeavesOutItsOwnOutputAndWebOfScienceFiles) {
     TestFolder folder;
     std::string earlier = CrLfLines({"FN Thomson Reuters Web of Knowledge", "VR 1.0", "<RECORD 1>", "Title:Old"});
     folder.Write("EI.txt", earlier);
-    EXPECT_TRUE(ReadFolder(folder).empty());
+    EiExportReader::Outcome outcome;
+    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec(), &outcome).empty());
+    EXPECT_TRUE(outcome.wosFiles.empty());
     folder.Write("EI.txt", "\xEF\xBB\xBF" + earlier);
     EXPECT_TRUE(ReadFolder(folder).empty());
     folder.Write("other.txt", earlier);
-    EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Old"}}}));
+    EXPECT_TRUE(ReadFolder(folder, testing::Utf8Codec(), &outcome).empty());
+    EXPECT_EQ(outcome.wosFiles, std::vector<fs::path>{fs::canonical(folder.Path()) / "other.txt"});
     folder.Write("EI.txt", CrLfLines({"<RECORD 1>", "Title:Mine"}));
-    EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Mine"}}, {{kTitle, "Old"}}}));
+    EXPECT_EQ(ReadFolder(folder), (Records{{{kTitle, "Mine"}}}));
 }
 
 // Every form the program's EI.txt has had is its own: UTF-8 with its mark
@@ -545,7 +550,20 @@ TEST(EiExportReader, KnowsItsOwnOutputInEveryFormItWasWritten) {
     for (const auto& [bytes, own] : cases) {
         ASSERT_LE(bytes.size(), EiExportReader::kTextOutputCheckBytes);
         EXPECT_EQ(EiExportReader::IsTextOutput(bytes), own) << testing::S(AnsiCodec::DecodeUtf8(bytes));
+        if (own && bytes.size() > 40) {
+            EXPECT_TRUE(EiExportReader::IsWosFile(bytes)) << testing::S(AnsiCodec::DecodeUtf8(bytes));
+        }
     }
+    // Any Web of Science file: «FN …» and then «VR …».
+    const std::pair<std::string, bool> wos[] = {
+        {"\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\nPT J\n", true},
+        {"FN Thomson Reuters Web of Science\r\nVR 1.0\r\n", true},
+        {in("UTF-16LE", u"FN Clarivate\r\nVR 1.0\r\n"), true},
+        {"FN Clarivate\r\nPT J\r\n", false},
+        {"<RECORD 1>\r\nFN x\r\nVR 1.0\r\n", false},
+        {"FNx\r\nVR 1.0\r\n", false},
+    };
+    for (const auto& [bytes, isWos] : wos) EXPECT_EQ(EiExportReader::IsWosFile(bytes), isWos) << bytes;
 }
 
 TEST(EiExportReader, CountsWhatCouldNotBeDecoded) {

@@ -179,6 +179,27 @@ TEST(ExcelExport, EveryLineOfARecordIsInItsRow) {
 #endif
 
 #ifndef _WIN32  // needs POSIX: see the Windows tests
+// More labels than a worksheet has columns: as many as fit, in the order
+// they came, and the end message counts the others.
+TEST(ExcelExport, LabelsPastTheLastColumnAreCounted) {
+    TestFolder folder;
+    std::string record = "<RECORD 1>\r\nTitle:T\r\n";
+    for (int i = 1; i <= 16400; ++i) record += "Label " + std::to_string(i) + ":v" + std::to_string(i) + "\r\n";
+    folder.Write("a.txt", record);
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.labelsWithoutColumn, 16400 - (16384 - 35));
+    EXPECT_NE(Notes(result).find("51 labels found no column left (a worksheet has 16384): their values are not in the "
+                                 "workbook."),
+              std::string::npos);
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.dimensions, "sheets=1 rows=2 columns=16384");
+    EXPECT_EQ(sheet.At(1, 16384), "s:Label 16349");
+    EXPECT_EQ(sheet.At(2, 16384), "s:v16349");
+}
+#endif
+
+#ifndef _WIN32  // needs POSIX: see the Windows tests
 TEST(ExcelExport, TheWorkbookIsReadyToUse) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A", "<RECORD 2>", "<RECORD 3>", "Title:C"}));

@@ -2,6 +2,7 @@
 
 #include "ei/entities.h"
 #include "ei/export_reader.h"
+#include "excel/excel_export.h"
 #include "real_exports.h"
 #include "test_folder.h"
 
@@ -528,6 +529,24 @@ TEST(WosExport, TheOlderDownloadFormGivesTheCurrentFormsBlock) {
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(Notes(result), "1 record was converted.\n\n1 duplicate record (same accession number) was left out: old.txt 1");
+}
+
+// A Web of Science file in the folder (EI.txt copied for CiteSpace, WOS's
+// own savedrecs.txt) is no export, whatever its name: left out, and named.
+TEST(WosExport, WebOfScienceFilesAreLeftOutAndNamed) {
+    ExportRun run;
+    run.folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:One"}));
+    ASSERT_FALSE(run.Run().error);
+    run.folder.Write("download_EI.txt", run.folder.Read("EI.txt"));
+    run.folder.Write("savedrecs.txt", "\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\nPT J\nAU Li, M\nER\n\nEF\n");
+    for (auto exportFolder : {WosExport::Export, ExcelExport::Export}) {
+        ExportResult result = exportFolder(run.folder.Path(), testing::Utf8Codec(), {});
+        ASSERT_FALSE(result.error) << Message(result.error);
+        EXPECT_EQ(Notes(result), "1 record was converted.\n\nThese files are Web of Science files, not EI exports, and were "
+                                 "left out:\n" + (run.folder.Path() / "download_EI.txt").string() + "\n" +
+                                 (run.folder.Path() / "savedrecs.txt").string());
+    }
+    EXPECT_EQ(Tagged(SplitCrLf(run.folder.Read("EI.txt")), "PT"), Lines{"PT J"});
 }
 
 TEST(WosExport, TheEndMessageTellsWhatWentElsewhere) {
