@@ -330,8 +330,12 @@ std::string GrowingRecord(const std::string& shape, long long n) {
         affiliations += (p > 1 ? "; (" : "(") + std::to_string(p) + ") Lab " + std::to_string(p) + ", Town";
     for (long long t = 0; t < (shape == "many terms" ? n : 3); ++t) terms += (t ? " - Term " : "Term ") + std::to_string(t);
     if (shape == "long values") abstract = std::string(static_cast<std::size_t>(n), 'a');
+    // Distinct labels the reader does not know, each a field of the record.
+    std::string unknown;
+    if (shape == "many unknown labels")
+        for (long long l = 0; l < n; ++l) unknown += "Label " + std::to_string(l) + ":v\r\n";
     return "<RECORD 1>\r\nAccession number:1\r\nTitle:T\r\nAuthors:" + authors + "\r\nAuthor affiliation:" +
-           affiliations + "\r\nAbstract:" + abstract + "\r\nControlled terms:" + terms + "\r\n";
+           affiliations + "\r\nAbstract:" + abstract + "\r\nControlled terms:" + terms + "\r\n" + unknown;
 }
 
 // The folder of one growth-check input: one record of that shape, or n
@@ -356,7 +360,8 @@ void GrowthCheck(const fs::path& root) {
     const Shape shapes[] = {{"many authors", 20000},     {"authors (1)(x)", 32000},
                             {"authors (1) Name", 32000}, {"authors A (1)2", 32000},
                             {"many affiliation markers", 20000}, {"many terms", 100000},
-                            {"long values", 4 << 20},    {"many records", 2000}};
+                            {"long values", 4 << 20},    {"many records", 2000},
+                            {"many unknown labels", 25000}};
     std::printf("\nGrowth check: the time at 8x the size / (8 x the time at 1x), best of three\n");
     for (const Shape& shape : shapes) {
         double seconds[2];
