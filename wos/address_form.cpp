@@ -2,6 +2,7 @@
 
 #include "wos/author_list.h"
 #include "wos/country_table.h"
+#include "wos/organisation.h"
 
 #include <unicode/udata.h>
 #include <unicode/ures.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 namespace ruvuvov1::AddressForm {
@@ -204,6 +206,85 @@ const std::string* CountryOf(TextView part, Text& scratch) {
     return MayNameACountry(part) ? Countries().RegionOf(part, scratch) : nullptr;
 }
 
+// The text without the spaces, tabs and line breaks around it.
+TextView TrimLayout(TextView text) {
+    auto layout = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    std::size_t first = 0, last = text.size();
+    while (first < last && layout(text[first])) ++first;
+    while (last > first && layout(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+bool HasDigit(TextView text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A postcode alone: digits, in groups joined by "-" or a space («150001», «00-927»).
+bool IsPostcode(TextView part) {
+    return HasDigit(part) && std::all_of(part.begin(), part.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || c == u'-' || c == u' ';
+    });
+}
+
+// The parts of an address before its country, in the order EI wrote them:
+// where each one's text is, what it is, where the city, postcode and
+// country that end it begin, and which part names the organisation.
+struct Parts {
+    static constexpr std::size_t kMost = 32;
+    static constexpr std::size_t kLongest = 4096;  // longer is no address, and is written as it stands
+    std::array<TextView, kMost> text{};
+    std::array<Organisation::Kind, kMost> kind{};
+    std::size_t count = 0;
+    std::size_t tail = 0;
+    std::size_t organisation = TextView::npos;
+};
+
+// False where the text is too long or has too many parts to be an address.
+bool SplitParts(TextView body, Parts& parts) {
+    if (body.size() > Parts::kLongest) return false;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= body.size(); ++i) {
+        bool ends = i == body.size() || body[i] == u',' ||
+                    (body[i] == u';' && !AuthorList::EndsCharacterReference(body, i));
+        if (!ends) continue;
+        TextView part = TrimLayout(body.substr(from, i - from));
+        from = i + 1;
+        if (part.empty()) continue;
+        // «Co., Ltd.»: a company form after a comma goes with the name before it.
+        if (parts.count > 0 && Organisation::IsCompanySuffix(part)) {
+            TextView& before = parts.text[parts.count - 1];
+            before = TextView(before.data(), static_cast<std::size_t>(part.data() + part.size() - before.data()));
+            continue;
+        }
+        if (parts.count == Parts::kMost) return false;
+        parts.text[parts.count++] = part;
+    }
+    for (std::size_t i = 0; i < parts.count; ++i) parts.kind[i] = Organisation::KindOf(parts.text[i]);
+    // From the end: the postcodes and the street that hold digits, then the city.
+    parts.tail = parts.count;
+    while (parts.tail > 0 && HasDigit(parts.text[parts.tail - 1]) && parts.kind[parts.tail - 1] == Organisation::Kind::kUnknown)
+        --parts.tail;
+    if (parts.tail > 0 && parts.kind[parts.tail - 1] == Organisation::Kind::kUnknown) --parts.tail;
+    parts.organisation = Organisation::OrganisationAmong(std::span(parts.kind.data(), parts.tail));
+    return true;
+}
+
+// Writes the parts, the organisation first; a city and the postcode after
+// it as one part («Harbin 150001»), as WOS writes them.
+void WriteParts(const Parts& parts, PlainWriter& writer) {
+    bool first = true;
+    auto write = [&](std::size_t i) {
+        bool postcodeOfCity = i > 0 && i >= parts.tail && IsPostcode(parts.text[i]) && !HasDigit(parts.text[i - 1]) &&
+                              parts.kind[i - 1] == Organisation::Kind::kUnknown && i - 1 != parts.organisation;
+        if (!first) writer.Write(postcodeOfCity ? TextView(u" ") : TextView(u", "));
+        writer.Write(parts.text[i]);
+        first = false;
+    };
+    if (parts.organisation != TextView::npos) write(parts.organisation);
+    for (std::size_t i = 0; i < parts.count; ++i)
+        if (i != parts.organisation) write(i);
+}
+
 }  // namespace
 
 std::optional<TextView> WosCountry(TextView name) {
@@ -212,17 +293,30 @@ std::optional<TextView> WosCountry(TextView name) {
     return region ? SpellingOf(*region) : std::nullopt;
 }
 
-void AppendWos(TextView address, OutputLines& out) {
+namespace {
+
+// An address without the signs around it, and where its country begins
+// (its length where it names none) and which region that is.
+struct Country {
+    TextView text;
+    std::size_t at = 0;
+    const std::string* region = nullptr;
+};
+
+Country CountryOfAddress(TextView address) {
+    Country found;
     TextView text = TrimSpaces(address);
     while (!text.empty() && (text.back() == u'.' || text.back() == u' ' || text.back() == u',' ||
                              (text.back() == u';' && !AuthorList::EndsCharacterReference(text, text.size() - 1))))
         text.remove_suffix(1);
+    found.text = text;
     // The country is the last part, or the last two where they name one
     // country together ("Korea, Republic of").
     Text scratch;
     LastPart last = LastPartBefore(text, text.size());
-    std::size_t country = text.size();
-    const std::string* region = nullptr;
+    std::size_t& country = found.at;
+    const std::string*& region = found.region;
+    country = text.size();
     if (last.comma != TextView::npos) {
         // The last two parts are looked up together only where a name with a comma can end in the last.
         TextView lastPart = text.substr(last.at);
@@ -234,14 +328,45 @@ void AppendWos(TextView address, OutputLines& out) {
     } else if ((region = CountryOf(text, scratch))) {
         country = 0;
     }
+    return found;
+}
+
+}  // namespace
+
+void AppendWos(TextView address, OutputLines& out) {
+    Country found = CountryOfAddress(address);
+    TextView text = found.text;
+    const std::size_t country = found.at;
+    const std::string* region = found.region;
     PlainWriter writer(out);
-    writer.Write(text.substr(0, country));
+    TextView body = text.substr(0, country);
+    Parts parts;
+    if (SplitParts(body, parts)) {
+        WriteParts(parts, writer);
+        if (country < text.size() && writer.Written()) writer.Write(u", ");
+    } else {
+        writer.Write(body);
+    }
     if (country < text.size()) {
         std::optional<TextView> spelling = region ? SpellingOf(*region) : std::nullopt;
         if (spelling) writer.WriteAsIs(*spelling);
         else writer.Write(text.substr(country));
     }
     if (writer.Written()) out.Append(u".");
+}
+
+std::optional<TextView> OrganisationOf(TextView address) {
+    Country found = CountryOfAddress(address);
+    Parts parts;
+    if (!SplitParts(found.text.substr(0, found.at), parts) || parts.organisation == TextView::npos) return std::nullopt;
+    return parts.text[parts.organisation];
+}
+
+Text WosPlain(TextView text) {
+    OutputLines out;
+    PlainWriter writer(out);
+    writer.Write(text);
+    return out.text;
 }
 
 Text Wos(TextView address) {

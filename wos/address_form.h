@@ -11,12 +11,20 @@
 
 namespace ruvuvov1::AddressForm {
 
-// The address in WOS form: "; " as ", ", a "." that ends a word taken out
-// (a decimal point or an e-mail address stays), spaces single, the country
-// in WOS's spelling where WOS has one of its own, and one "." at the end.
+// The address in WOS form: the part that names the organisation first (see
+// wos/organisation.h), the others in their order; a city and its postcode
+// as one part («Harbin 150001»); "; " as ", ", a "." that ends a word taken
+// out (a decimal point or an e-mail address stays), spaces single, the
+// country in WOS's spelling where WOS has one of its own, and one "." at the end.
 Text Wos(TextView address);
 // The same appended to a line, in pieces: an address of any length is never held whole.
 void AppendWos(TextView address, OutputLines& out);
+
+// The part of the address that names its organisation (the one written
+// first), as EI wrote it; nothing where no part does.
+std::optional<TextView> OrganisationOf(TextView address);
+// Text in the address form, without its country: no ";", no "." that ends a word, single spaces.
+Text WosPlain(TextView text);
 
 // The WOS spelling of the country `name` stands for ("United States",
 // "U.S.A." → "USA"; "Korea, Republic of" → "South Korea"); nothing where it

@@ -4,6 +4,7 @@
 #include "wos/author_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace ruvuvov1::AffiliationLinker {
 
@@ -95,6 +96,25 @@ std::optional<TextView> TextOf(TextView affiliations, long long number) {
         return !text;
     });
     return text;
+}
+
+void AppendC3Line(TextView affiliations, OutputLines& out) {
+    std::vector<Text> organisations;
+    std::unordered_set<Text> seen;
+    ForEachAffiliation(affiliations, [&](const Affiliation& a) {
+        if (std::optional<TextView> organisation = AddressForm::OrganisationOf(a.text)) {
+            Text name = AddressForm::WosPlain(*organisation);
+            if (!name.empty() && seen.insert(name).second) organisations.push_back(std::move(name));
+        }
+        return true;
+    });
+    if (organisations.empty()) return;
+    out.Begin(u"C3 ");
+    for (std::size_t i = 0; i < organisations.size(); ++i) {
+        if (i > 0) out.Append(u"; ");
+        out.Append(organisations[i]);
+    }
+    out.End();
 }
 
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {

@@ -40,4 +40,9 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 // The same, with the numbers the authors carry as the list was read (taken over).
 bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried> carried, TextView affiliations, OutputLines& out);
 
+// Stores the C3 line, as WOS writes it: the organisation each address names
+// (wos/organisation.h), in the addresses' order, each once, "; " between
+// them; nothing where no address names one.
+void AppendC3Line(TextView affiliations, OutputLines& out);
+
 }  // namespace ruvuvov1::AffiliationLinker

@@ -338,6 +338,7 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
         if (!out.flush) out.text.resize(start);
         return false;
     }
+    AffiliationLinker::AppendC3Line(r[kAuthorAffiliation], out);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
                                 r[kAuthorAffiliation], out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);

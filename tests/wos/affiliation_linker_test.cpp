@@ -42,8 +42,8 @@ TEST(AffiliationLinker, AffiliationsCarryTheNamesOfTheirAuthors) {
          {"C1 [Wren, Wim] Lab One, Wtown.", "   [Wren, Wim; Yew, Yaz] Lab Two, Ytown."}},
         // Inspec: every number on each author
         {"Lin, Jianhua (1, 2); Wang, Fang (2)", "(1) Xidian University, Xi'an; 710071, China; (2) SNU, Seoul; 08826, Korea, Republic of",
-         {"C1 [Lin, Jianhua] Xidian University, Xi'an, 710071, Peoples R China.",
-          "   [Lin, Jianhua; Wang, Fang] SNU, Seoul, 08826, South Korea."}},
+         {"C1 [Lin, Jianhua] Xidian University, Xi'an 710071, Peoples R China.",
+          "   [Lin, Jianhua; Wang, Fang] SNU, Seoul 08826, South Korea."}},
         // "City; Postcode" is part of one address, as is "City; State; Postcode"
         {"A (1)", "(1) University of Waterloo, Waterloo; ON; N2L 3G1, Canada",
          {"C1 [A] University of Waterloo, Waterloo, ON, N2L 3G1, Canada."}},
@@ -57,12 +57,12 @@ TEST(AffiliationLinker, AffiliationsCarryTheNamesOfTheirAuthors) {
 // country as "COUNTRY."; readers that split at ";" would cut "City; Postcode".
 TEST(AddressForm, AddressesInWosForm) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Dept. of Physics, Univ. A, Beijing; 100084, China", "Dept of Physics, Univ A, Beijing, 100084, Peoples R China."},
+        {"Dept. of Physics, Univ. A, Beijing; 100084, China", "Univ A, Dept of Physics, Beijing 100084, Peoples R China."},
         {"Lab 3.5, No. 2 Road, Hefei 230026, China.", "Lab 3.5, No 2 Road, Hefei 230026, Peoples R China."},
         {"Contact li@zju.edu.cn, Hangzhou, China", "Contact li@zju.edu.cn, Hangzhou, Peoples R China."},
         {"  School A ,  Town  ;  State , Germany  ", "School A, Town, State, Germany."},
         {"Lab A ; Town", "Lab A, Town."},
-        {"Institute of Informatics, Warsaw; 00-927, Poland ", "Institute of Informatics, Warsaw, 00-927, Poland."},
+        {"Institute of Informatics, Warsaw; 00-927, Poland ", "Institute of Informatics, Warsaw 00-927, Poland."},
         {"St. Louis, MO 63130, U.S.A.", "St Louis, MO 63130, USA."},
         {"Beijing 100084", "Beijing 100084."},
         {"Kowloon, Hong Kong", "Kowloon, Hong Kong."},
@@ -94,7 +94,7 @@ TEST(AddressForm, CountriesInWosSpelling) {
     EXPECT_EQ(S(AddressForm::Wos(u"Xidian University, Xi'an, Korea, Republic of")), "Xidian University, Xi'an, South Korea.");
     EXPECT_EQ(S(AddressForm::Wos(u"Tehran, Iran, Islamic Republic of")), "Tehran, Iran.");
     EXPECT_EQ(S(AddressForm::Wos(u"Seoul National University, Seoul; 08826, Korea , Republic of")),
-              "Seoul National University, Seoul, 08826, South Korea.");
+              "Seoul National University, Seoul 08826, South Korea.");
     EXPECT_EQ(S(AddressForm::Wos(u"KAIST, Daejeon, Korea,Republic of")), "KAIST, Daejeon, South Korea.");
     // Compendex writes "&" bare: «R&D;» is no reference, and its ";" separates.
     EXPECT_EQ(S(AddressForm::Wos(u"Central R&D; Shenzhen, China")), "Central R&D, Shenzhen, Peoples R China.");

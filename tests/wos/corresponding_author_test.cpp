@@ -27,7 +27,7 @@ TEST(CorrespondingAuthor, AsTheExportServiceWritesThem) {
     };
     const Case cases[] = {
         {"Zhao, Xiaoyu(zhao12@zju.edu.cn)", "College A, Hangzhou; 310027, China", "", "",
-         {"RP Zhao, Xiaoyu (corresponding author), College A, Hangzhou, 310027, Peoples R China.", "EM zhao12@zju.edu.cn"}},
+         {"RP Zhao, Xiaoyu (corresponding author), College A, Hangzhou 310027, Peoples R China.", "EM zhao12@zju.edu.cn"}},
         // two correspondents: both addresses mashed into each bracket
         {"Li, Ming(li61@zju.edu.cnemailhu12@tsinghua.edu.cn)Hu, Lei(li61@zju.edu.cnemailhu12@tsinghua.edu.cn)", "",
          "Li, Ming (1); Hu, Lei (2)", "(1) Zhejiang Univ., Hangzhou, China; (2) Tsinghua Univ., Beijing, China",

@@ -148,11 +148,12 @@ TEST(WosExport, RealRecordsGiveTheirWholeBlocks) {
         "DT Article",
         "ID Deep learning; Neural networks; Logic programming; Fuzzy logic; Real-time systems",
         "AB We study logic. Results ∓ 2%.",
-        "C1 [Li, Ming] College of Computer Science, Zhejiang University, Hangzhou, 310027, Peoples R China.",
-        "   [Hu, Lei] Dept of Physics, Tsinghua Univ, Beijing, 100084, Peoples R China.",
-        "   [Michał] Institute of Informatics, Warsaw, 00-927, Poland.",
-        "RP Li, Ming (corresponding author), College of Computer Science, Zhejiang University, Hangzhou, 310027, "
-        "Peoples R China.; Hu, Lei (corresponding author), Dept of Physics, Tsinghua Univ, Beijing, 100084, Peoples R "
+        "C1 [Li, Ming] Zhejiang University, College of Computer Science, Hangzhou 310027, Peoples R China.",
+        "   [Hu, Lei] Tsinghua Univ, Dept of Physics, Beijing 100084, Peoples R China.",
+        "   [Michał] Institute of Informatics, Warsaw 00-927, Poland.",
+        "C3 Zhejiang University; Tsinghua Univ; Institute of Informatics",
+        "RP Li, Ming (corresponding author), Zhejiang University, College of Computer Science, Hangzhou 310027, "
+        "Peoples R China.; Hu, Lei (corresponding author), Tsinghua Univ, Dept of Physics, Beijing 100084, Peoples R "
         "China.",
         "EM li61@zju.edu.cn; hu12@tsinghua.edu.cn",
         "NR 41",
@@ -183,9 +184,10 @@ TEST(WosExport, RealRecordsGiveTheirWholeBlocks) {
         "CL Auckland, New Zealand",
         "ID field programmable gate arrays; graph theory; neural nets; graph neural network; FPGA accelerator",
         "AB Graph neural networks (GNNs) run on FPGAs.",
-        "C1 [Lin, Jianhua] School of Electronic Engineering, Xidian University, Xi'an, 710071, Peoples R China.",
-        "   [Lin, Jianhua; Wang, Fang] Department of Electrical Engineering, Seoul National University, Seoul, 08826, "
+        "C1 [Lin, Jianhua] Xidian University, School of Electronic Engineering, Xi'an 710071, Peoples R China.",
+        "   [Lin, Jianhua; Wang, Fang] Seoul National University, Department of Electrical Engineering, Seoul 08826, "
         "South Korea.",
+        "C3 Xidian University; Seoul National University",
         "NR 35",
         "PU IEEE",
         "BN 9781665420105",
@@ -220,9 +222,10 @@ TEST(WosExport, RealRecordsGiveTheirWholeBlocks) {
         "SO JOURNAL OF TESTING",
         "LA English",
         "DT Article; Early Access",
-        "C1 [Deng, Zhen; Xu, Wei] Dept of Mechanics, Harbin Inst of Technology, Harbin, 150001, Peoples R China.",
-        "RP Deng, Zhen (corresponding author), Dept of Mechanics, Harbin Inst of Technology, Harbin, 150001, Peoples R "
-        "China.; Xu, Wei (corresponding author), Dept of Mechanics, Harbin Inst of Technology, Harbin, 150001, "
+        "C1 [Deng, Zhen; Xu, Wei] Harbin Inst of Technology, Dept of Mechanics, Harbin 150001, Peoples R China.",
+        "C3 Harbin Inst of Technology",
+        "RP Deng, Zhen (corresponding author), Harbin Inst of Technology, Dept of Mechanics, Harbin 150001, Peoples R "
+        "China.; Xu, Wei (corresponding author), Harbin Inst of Technology, Dept of Mechanics, Harbin 150001, "
         "Peoples R China.",
         "PY 2023",
         "UT WOS:20230512345678",
@@ -518,9 +521,9 @@ TEST(WosExport, TheOlderDownloadFormGivesTheCurrentFormsBlock) {
     Lines older = BlockOfExport(testing::kOlderFormArticle);
     EXPECT_EQ(Tagged(older, "TI"), Lines{"TI Deep learning for Łukasiewicz logic2"});
     EXPECT_EQ(Tagged(older, "UT"), Lines{"UT WOS:20191506758341"});
-    EXPECT_EQ(Tagged(older, "RP"), Lines{"RP Li, Ming (corresponding author), College of Computer Science, Zhejiang "
-                                         "University, Hangzhou 310027, Peoples R China.; Hu, Lei (corresponding author), "
-                                         "Dept of Physics, Tsinghua Univ, Beijing 100084, Peoples R China."});
+    EXPECT_EQ(Tagged(older, "RP"), Lines{"RP Li, Ming (corresponding author), Zhejiang University, College of Computer "
+                                         "Science, Hangzhou 310027, Peoples R China.; Hu, Lei (corresponding author), "
+                                         "Tsinghua Univ, Dept of Physics, Beijing 100084, Peoples R China."});
     EXPECT_EQ(Tagged(older, "EM"), Lines{"EM li61@zju.edu.cn; hu12@tsinghua.edu.cn"});
     ExportRun run;
     run.folder.Write("new.txt", testing::Basket({&testing::kCompendexArticle}));
