@@ -66,6 +66,7 @@ inline constexpr Phrase kPhrases[] = {
     {u"universiti", Kind::kUniversity},
     {u"hochschule", Kind::kUniversity, Place::kAnywhere, Ending::kCompound},
     {u"institute of technology", Kind::kUniversity},
+    {u"institut für technologie", Kind::kUniversity},
     {u"inst of technol", Kind::kUniversity},
     {u"inst of technology", Kind::kUniversity},
     {u"polytechnic", Kind::kUniversity},
