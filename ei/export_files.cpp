@@ -69,6 +69,7 @@ std::string AsciiStart(std::string_view bytes, const UnicodeForm& form) {
 
 // Whether the bytes begin with `first` as a whole line, then, if given, a line that begins with `second`.
 bool BeginsWithLines(std::string_view bytes, std::string_view first, std::string_view second) {
+    bytes = bytes.substr(0, kTextOutputCheckBytes);
     return std::any_of(std::begin(kOutputForms), std::end(kOutputForms), [&](const UnicodeForm& form) {
         std::string text = AsciiStart(bytes, form);
         if (!text.starts_with(first)) return false;

@@ -239,6 +239,16 @@ void RecordBuilder::FillFromOtherLabels() {
         }
 }
 
+bool RecordBuilder::FirstOf(TextView number) {
+    constexpr std::size_t kMostDigits = 19;  // below 10^19, which 64 bits hold
+    if (number.size() <= kMostDigits && number[0] != u'0' && std::all_of(number.begin(), number.end(), IsDigit)) {
+        std::uint64_t value = 0;
+        for (char16_t c : number) value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+        return seenNumbers_.insert(value).second;
+    }
+    return seenTexts_.emplace(number).second;
+}
+
 void RecordBuilder::Complete() {
     if (record_.values.empty()) {
         if (started_) ++outcome_.emptyRecords;
@@ -249,7 +259,7 @@ void RecordBuilder::Complete() {
     FillFromOtherLabels();
     // The number as written: «0012345» is not «12345».
     TextView accession = TrimSpaces(record_[kAccessionNumber]);
-    if (!accession.empty() && !seen_.emplace(accession).second) {
+    if (!accession.empty() && !FirstOf(accession)) {
         ++duplicatesInFile_;
         Reset();
         return;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
     // Where a field's first value is in the record's values, or -1.
     int& SlotOf(int field);
     void CloseOpenValue();
+    // False where an earlier record of the run had the accession number.
+    bool FirstOf(TextView accessionNumber);
     TextView Keep(TextView value, bool holdsAmpersand);
     TextView Adopt(TextView value, bool holdsAmpersand);
     void Reset();
@@ -83,7 +86,11 @@ private:
     Outcome& outcome_;
     Record record_;
     TextArena arena_;
-    std::unordered_set<Text> seen_;  // the accession numbers of the run, as written
+    // The accession numbers of the run, as written: those of digits alone
+    // without a leading zero (EI's own) as their number, which stands for
+    // exactly that text, the others as text.
+    std::unordered_set<std::uint64_t> seenNumbers_;
+    std::unordered_set<Text> seenTexts_;
     // Where the record's fields past the known ones are in its values, by
     // field, and which of them are set: found at once, however many.
     std::vector<int> unknownSlots_;

@@ -333,7 +333,8 @@ Country CountryOfAddress(TextView address) {
 
 }  // namespace
 
-void AppendWos(TextView address, OutputLines& out) {
+void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation) {
+    if (organisation) organisation->reset();
     Country found = CountryOfAddress(address);
     TextView text = found.text;
     const std::size_t country = found.at;
@@ -342,6 +343,7 @@ void AppendWos(TextView address, OutputLines& out) {
     TextView body = text.substr(0, country);
     Parts parts;
     if (SplitParts(body, parts)) {
+        if (organisation && parts.organisation != TextView::npos) *organisation = parts.text[parts.organisation];
         WriteParts(parts, writer);
         if (country < text.size() && writer.Written()) writer.Write(u", ");
     } else {
@@ -362,10 +364,14 @@ std::optional<TextView> OrganisationOf(TextView address) {
     return parts.text[parts.organisation];
 }
 
-Text WosPlain(TextView text) {
-    OutputLines out;
+void AppendWosPlain(TextView text, OutputLines& out) {
     PlainWriter writer(out);
     writer.Write(text);
+}
+
+Text WosPlain(TextView text) {
+    OutputLines out;
+    AppendWosPlain(text, out);
     return out.text;
 }
 

@@ -18,13 +18,16 @@ namespace ruvuvov1::AddressForm {
 // country in WOS's spelling where WOS has one of its own, and one "." at the end.
 Text Wos(TextView address);
 // The same appended to a line, in pieces: an address of any length is never held whole.
-void AppendWos(TextView address, OutputLines& out);
+// `organisation`, where given, is set to the part written first where it
+// names the organisation (as OrganisationOf() finds it), else to nothing.
+void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation = nullptr);
 
 // The part of the address that names its organisation (the one written
 // first), as EI wrote it; nothing where no part does.
 std::optional<TextView> OrganisationOf(TextView address);
 // Text in the address form, without its country: no ";", no "." that ends a word, single spaces.
 Text WosPlain(TextView text);
+void AppendWosPlain(TextView text, OutputLines& out);
 
 // The WOS spelling of the country `name` stands for ("United States",
 // "U.S.A." → "USA"; "Korea, Republic of" → "South Korea"); nothing where it

@@ -99,22 +99,29 @@ std::optional<TextView> TextOf(TextView affiliations, long long number) {
 }
 
 void AppendC3Line(TextView affiliations, OutputLines& out) {
-    std::vector<Text> organisations;
-    std::unordered_set<Text> seen;
+    std::vector<TextView> organisations;
     ForEachAffiliation(affiliations, [&](const Affiliation& a) {
-        if (std::optional<TextView> organisation = AddressForm::OrganisationOf(a.text)) {
-            Text name = AddressForm::WosPlain(*organisation);
-            if (!name.empty() && seen.insert(name).second) organisations.push_back(std::move(name));
-        }
+        if (std::optional<TextView> organisation = AddressForm::OrganisationOf(a.text)) organisations.push_back(*organisation);
         return true;
     });
-    if (organisations.empty()) return;
-    out.Begin(u"C3 ");
+    AppendC3Line(organisations, out);
+}
+
+void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out) {
+    // Each once, as EI wrote it; most records name a few.
+    std::unordered_set<TextView> seen;
+    bool first = true;
     for (std::size_t i = 0; i < organisations.size(); ++i) {
-        if (i > 0) out.Append(u"; ");
-        out.Append(organisations[i]);
+        TextView name = organisations[i];
+        bool before = organisations.size() <= 16 ? std::find(organisations.begin(), organisations.begin() + static_cast<std::ptrdiff_t>(i), name) !=
+                                                       organisations.begin() + static_cast<std::ptrdiff_t>(i)
+                                                 : !seen.insert(name).second;
+        if (before) continue;
+        out.Begin(first ? u"C3 " : u"; ");
+        AddressForm::AppendWosPlain(name, out);
+        first = false;
     }
-    out.End();
+    if (!first) out.End();
 }
 
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
@@ -122,7 +129,8 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
     return AppendC1Lines(authors, AuthorList::CarriedNumbers(authors), affiliations, out);
 }
 
-bool AppendC1Lines(TextView authors, std::vector<Carried> byNumber, TextView affiliations, OutputLines& out) {
+bool AppendC1Lines(TextView authors, std::vector<Carried> byNumber, TextView affiliations, OutputLines& out,
+                   std::vector<TextView>* organisations) {
     if (affiliations.empty()) return true;
     // The authors of each number, in the authors' order, each once.
     std::stable_sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) { return a.number < b.number; });
@@ -149,7 +157,9 @@ bool AppendC1Lines(TextView authors, std::vector<Carried> byNumber, TextView aff
             out.Append(it->NameIn(authors));
         }
         if (first != last) out.Append(u"] ");
-        AddressForm::AppendWos(a.text, out);
+        std::optional<TextView> organisation;
+        AddressForm::AppendWos(a.text, out, organisations ? &organisation : nullptr);
+        if (organisation) organisations->push_back(*organisation);
         out.End();
         return true;
     });

@@ -38,11 +38,15 @@ std::optional<TextView> TextOf(TextView affiliations, long long number);
 // group would be longer than kLongestLinkedText.
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 // The same, with the numbers the authors carry as the list was read (taken over).
-bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried> carried, TextView affiliations, OutputLines& out);
+// `organisations`, where given, gets the organisation each address names, in their order.
+bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried> carried, TextView affiliations, OutputLines& out,
+                   std::vector<TextView>* organisations = nullptr);
 
 // Stores the C3 line, as WOS writes it: the organisation each address names
 // (wos/organisation.h), in the addresses' order, each once, "; " between
 // them; nothing where no address names one.
 void AppendC3Line(TextView affiliations, OutputLines& out);
+// The same for the organisations the C1 lines found, in their order.
+void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -13,20 +13,29 @@ namespace {
 
 // Words end at spaces and at the signs between words; a period ends one
 // only at its end («Univ.», «S.A.»).
-bool EndsWord(char16_t c) {
-    return c == u' ' || c == u'-' || c == u'(' || c == u')' || c == u'/' || c == u'&' || c == u',' || c == u';' ||
-           c == u'\'' || c == u'"' || c == u'\u2019';
-}
+constexpr auto kEndsWord = [] {
+    std::array<bool, 0x80> ends{};
+    for (char16_t c : TextView(u" -()/&,;'\"")) ends[c] = true;
+    return ends;
+}();
+
+bool EndsWord(char16_t c) { return c < 0x80 ? kEndsWord[c] : c == u'\u2019'; }
 
 char16_t Folded(char16_t c) {
     if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
     return static_cast<char16_t>(u_tolower(c));
 }
 
-// The words of a part, as views into it, a fixed number at most.
+// The words of a part, as views into it, a fixed number at most; left
+// unfilled beyond `count`, as a part is cut into words many times over.
 struct Words {
     static constexpr std::size_t kMost = 48;
-    std::array<TextView, kMost> at{};
+    struct Span {
+        const char16_t* data;
+        std::size_t size;
+        operator TextView() const { return TextView(data, size); }
+    };
+    std::array<Span, kMost> at;
     std::size_t count = 0;
 };
 
@@ -38,7 +47,7 @@ Words WordsOf(TextView part) {
         while (i < part.size() && !EndsWord(part[i])) ++i;
         std::size_t end = i;
         while (end > start && part[end - 1] == u'.') --end;
-        if (end > start) words.at[words.count++] = part.substr(start, end - start);
+        if (end > start) words.at[words.count++] = {part.data() + start, end - start};
     }
     return words;
 }
@@ -52,48 +61,69 @@ bool SameWord(TextView word, TextView phraseWord, bool compound) {
     return true;
 }
 
-// How many of `words` from `first` on the phrase takes, or 0 where it does not match there.
-std::size_t Matches(const Phrase& phrase, const Words& words, std::size_t first) {
-    if (phrase.place == Place::kAtStart && first != 0) return 0;
-    std::size_t taken = 0;
-    for (std::size_t from = 0; from <= phrase.words.size();) {
-        std::size_t end = phrase.words.find(u' ', from);
-        if (end == TextView::npos) end = phrase.words.size();
-        bool last = end == phrase.words.size();
-        if (first + taken >= words.count) return 0;
-        TextView word = words.at[first + taken];
-        // Only a phrase's last word may end a compound; the first may be a whole word only.
-        if (!SameWord(word, phrase.words.substr(from, end - from), last && phrase.ending == Ending::kCompound)) return 0;
-        ++taken;
+// A phrase's words, cut apart once.
+struct PhraseWords {
+    static constexpr std::size_t kMost = 4;
+    std::array<TextView, kMost> at{};
+    std::size_t count = 0;
+};
+
+constexpr PhraseWords WordsOfPhrase(TextView phrase) {
+    PhraseWords words;
+    for (std::size_t from = 0; from <= phrase.size() && words.count < PhraseWords::kMost;) {
+        std::size_t end = phrase.find(u' ', from);
+        if (end == TextView::npos) end = phrase.size();
+        words.at[words.count++] = phrase.substr(from, end - from);
         from = end + 1;
-        if (last) break;
     }
-    return taken;
+    return words;
 }
 
-// The phrases by their first letter, so that a word is compared with the
-// few that can begin with it; phrases that may end a compound are compared
-// with every word.
-constexpr std::size_t kPhraseCount = std::size(kPhrases);
-constexpr std::size_t kBuckets = 27;  // a to z, and any other first letter
+constexpr auto kPhraseWords = [] {
+    std::array<PhraseWords, std::size(kPhrases)> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = WordsOfPhrase(kPhrases[i].words);
+    return all;
+}();
 
-constexpr std::size_t BucketOf(char16_t folded) {
-    return folded >= u'a' && folded <= u'z' ? static_cast<std::size_t>(folded - u'a') : 26;
+// How many of `words` from `first` on the phrase takes, or 0 where it does not match there.
+std::size_t Matches(std::size_t phrase, const Words& words, std::size_t first) {
+    const Phrase& p = kPhrases[phrase];
+    const PhraseWords& phraseWords = kPhraseWords[phrase];
+    if ((p.place == Place::kAtStart && first != 0) || first + phraseWords.count > words.count) return 0;
+    for (std::size_t k = 0; k < phraseWords.count; ++k) {
+        // Only a phrase's last word may end a compound.
+        bool compound = k + 1 == phraseWords.count && p.ending == Ending::kCompound;
+        if (!SameWord(words.at[first + k], phraseWords.at[k], compound)) return 0;
+    }
+    return phraseWords.count;
+}
+
+// The phrases by their first word's first letter and length, so that a
+// word is compared with the one or two that can begin with it; phrases that
+// may end a compound are compared with every word long enough.
+constexpr std::size_t kPhraseCount = std::size(kPhrases);
+constexpr std::size_t kLengths = 32;                  // lengths from 0 to 31, and all longer as 31
+constexpr std::size_t kBuckets = 27 * kLengths;       // a to z, and any other first letter
+
+constexpr std::size_t BucketOf(char16_t folded, std::size_t length) {
+    std::size_t letter = folded >= u'a' && folded <= u'z' ? static_cast<std::size_t>(folded - u'a') : 26;
+    return letter * kLengths + std::min(length, kLengths - 1);
 }
 
 struct PhrasesByStart {
     std::array<std::uint8_t, kPhraseCount> order{};
-    std::array<std::uint8_t, kBuckets + 1> from{};  // order[from[b]..from[b + 1]) begin with bucket b's letter
+    std::array<std::uint8_t, kBuckets + 1> from{};  // order[from[b]..from[b + 1]) begin as bucket b
     std::array<std::uint8_t, kPhraseCount> compounds{};
     std::size_t compoundCount = 0;
 
     constexpr PhrasesByStart() {
-        for (const Phrase& phrase : kPhrases) ++from[BucketOf(phrase.words[0]) + 1];
+        auto bucketOf = [](std::size_t i) { return BucketOf(kPhrases[i].words[0], kPhraseWords[i].at[0].size()); };
+        for (std::size_t i = 0; i < kPhraseCount; ++i) ++from[bucketOf(i) + 1];
         for (std::size_t bucket = 0; bucket < kBuckets; ++bucket)
             from[bucket + 1] = static_cast<std::uint8_t>(from[bucket + 1] + from[bucket]);
         std::array<std::uint8_t, kBuckets + 1> next = from;
         for (std::size_t i = 0; i < kPhraseCount; ++i) {
-            order[next[BucketOf(kPhrases[i].words[0])]++] = static_cast<std::uint8_t>(i);
+            order[next[bucketOf(i)]++] = static_cast<std::uint8_t>(i);
             if (kPhrases[i].ending == Ending::kCompound) compounds[compoundCount++] = static_cast<std::uint8_t>(i);
         }
     }
@@ -109,11 +139,16 @@ bool IsAcronym(TextView word) {
 }  // namespace
 
 bool IsCompanySuffix(TextView part) {
+    constexpr std::size_t kLongest = 8;  // «Co., Ltd», «S.p.A.»
+    if (part.size() > kLongest) return false;
     Words words = WordsOf(part);
     if (words.count == 0 || words.count > 2) return false;
     for (TextView suffix : kCompanySuffixes) {
-        Phrase phrase{suffix, Kind::kOrganisation};
-        if (Matches(phrase, words, 0) == words.count) return true;
+        PhraseWords suffixWords = WordsOfPhrase(suffix);
+        if (suffixWords.count != words.count) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < words.count && same; ++k) same = SameWord(words.at[k], suffixWords.at[k], false);
+        if (same) return true;
     }
     return false;
 }
@@ -126,15 +161,20 @@ Kind KindOf(TextView part) {
         const Phrase* longest = nullptr;
         std::size_t longestTaken = 0;
         auto consider = [&](std::size_t index) {
-            if (std::size_t taken = Matches(kPhrases[index], words, i); taken > longestTaken) {
+            if (std::size_t taken = Matches(index, words, i); taken > longestTaken) {
                 longest = &kPhrases[index];
                 longestTaken = taken;
             }
         };
-        std::size_t bucket = BucketOf(Folded(words.at[i][0]));
+        const TextView word = words.at[i];
+        std::size_t bucket = BucketOf(Folded(word[0]), word.size());
         for (std::size_t k = kPhrasesByStart.from[bucket]; k < kPhrasesByStart.from[bucket + 1]; ++k)
             consider(kPhrasesByStart.order[k]);
-        for (std::size_t k = 0; k < kPhrasesByStart.compoundCount; ++k) consider(kPhrasesByStart.compounds[k]);
+        for (std::size_t k = 0; k < kPhrasesByStart.compoundCount; ++k) {
+            std::size_t phrase = kPhrasesByStart.compounds[k];
+            TextView end = kPhraseWords[phrase].at[0];
+            if (word.size() > end.size() && Folded(word.back()) == end.back()) consider(phrase);
+        }
         if (!longest) {
             ++i;
             continue;
@@ -147,7 +187,8 @@ Kind KindOf(TextView part) {
         i += longestTaken;
     }
     if (hospital && university) return Kind::kUniversityHospital;
-    if (!named && std::any_of(words.at.begin(), words.at.begin() + static_cast<std::ptrdiff_t>(words.count), IsAcronym))
+    if (!named && std::any_of(words.at.begin(), words.at.begin() + static_cast<std::ptrdiff_t>(words.count),
+                              [](const Words::Span& word) { return IsAcronym(word); }))
         return Kind::kAcronym;
     return kind;
 }

@@ -334,11 +334,13 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
         AppendWithoutMarkup(r[kAbstract], true, out);
         out.End();
     }
-    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], std::move(authors.carried), r[kAuthorAffiliation], out)) {
+    std::vector<TextView> organisations;
+    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], std::move(authors.carried), r[kAuthorAffiliation], out,
+                                          &organisations)) {
         if (!out.flush) out.text.resize(start);
         return false;
     }
-    AffiliationLinker::AppendC3Line(r[kAuthorAffiliation], out);
+    AffiliationLinker::AppendC3Line(organisations, out);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
                                 r[kAuthorAffiliation], out);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
