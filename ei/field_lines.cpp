@@ -29,6 +29,7 @@ constexpr std::array<TextView, 3> kCopyrightHolders{u"The Institution of Enginee
 // Where copyright text glued onto the end of a value begins, or npos.
 std::size_t GluedCopyrightAt(TextView value) {
     constexpr std::size_t kLongestYears = 16;  // «2018, » and the like between the start and the holder
+    if (value.empty() || (value.back() != u'y' && value.back() != u'.')) return TextView::npos;  // as every holder ends
     for (TextView holder : kCopyrightHolders) {
         if (!value.ends_with(holder)) continue;
         for (TextView start : kCopyrightStarts) {

@@ -174,12 +174,19 @@ inline bool MayHoldNulOrOtherLineBreak(std::string_view bytes) {
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
                   cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= bytes.size(); i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        // Signed: bytes of 0x80 and more are below 0x20 too, and stand for themselves only in ASCII.
-        __m128i control = _mm_cmplt_epi8(v, space);
+    // Signed: bytes of 0x80 and more are below 0x20 too, and are looked at one by one.
+    auto suspect = [&](std::size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
         __m128i allowed = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        if (_mm_movemask_epi8(_mm_andnot_si128(allowed, control)) == 0) continue;
+        return _mm_andnot_si128(allowed, _mm_cmplt_epi8(v, space));
+    };
+    for (; i + 64 <= bytes.size(); i += 64) {  // mostly there is none: four vectors, one test
+        __m128i any = _mm_or_si128(_mm_or_si128(suspect(i), suspect(i + 16)), _mm_or_si128(suspect(i + 32), suspect(i + 48)));
+        if (_mm_movemask_epi8(any) == 0) continue;
+        break;
+    }
+    for (; i + 16 <= bytes.size(); i += 16) {
+        if (_mm_movemask_epi8(suspect(i)) == 0) continue;
         for (std::size_t k = i; k < i + 16; ++k) {
             auto c = static_cast<unsigned char>(bytes[k]);
             if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC2 || c == 0xE2) return true;

@@ -232,8 +232,9 @@ bool IsPostcode(TextView part) {
 struct Parts {
     static constexpr std::size_t kMost = 32;
     static constexpr std::size_t kLongest = 4096;  // longer is no address, and is written as it stands
-    std::array<TextView, kMost> text{};
-    std::array<Organisation::Kind, kMost> kind{};
+    // Filled up to `count` only: an address is cut into parts once per line written.
+    std::array<TextView, kMost> text;
+    std::array<Organisation::Kind, kMost> kind;
     std::size_t count = 0;
     std::size_t tail = 0;
     std::size_t organisation = TextView::npos;
@@ -243,10 +244,10 @@ struct Parts {
 bool SplitParts(TextView body, Parts& parts) {
     if (body.size() > Parts::kLongest) return false;
     std::size_t from = 0;
-    for (std::size_t i = 0; i <= body.size(); ++i) {
-        bool ends = i == body.size() || body[i] == u',' ||
-                    (body[i] == u';' && !AuthorList::EndsCharacterReference(body, i));
-        if (!ends) continue;
+    for (std::size_t i = scan::FindEither(body, u',', u';'); from <= body.size();
+         i = scan::FindEither(body, u',', u';', i + 1)) {
+        if (i == TextView::npos) i = body.size();
+        if (i < body.size() && body[i] == u';' && AuthorList::EndsCharacterReference(body, i)) continue;
         TextView part = TrimLayout(body.substr(from, i - from));
         from = i + 1;
         if (part.empty()) continue;

@@ -55,6 +55,8 @@ Words WordsOf(TextView part) {
 // Whether `word` is `phraseWord` in any case; with `compound`, also where it ends a longer word.
 bool SameWord(TextView word, TextView phraseWord, bool compound) {
     if (word.size() < phraseWord.size() || (!compound && word.size() != phraseWord.size())) return false;
+    // Words of one length and first letter mostly differ at their ends («university», «universite»).
+    if (Folded(word.back()) != phraseWord.back()) return false;
     std::size_t from = word.size() - phraseWord.size();
     for (std::size_t i = 0; i < phraseWord.size(); ++i)
         if (Folded(word[from + i]) != phraseWord[i]) return false;
@@ -138,13 +140,22 @@ bool IsAcronym(TextView word) {
 
 }  // namespace
 
+constexpr auto kSuffixWords = [] {
+    std::array<PhraseWords, std::size(kCompanySuffixes)> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = WordsOfPhrase(kCompanySuffixes[i]);
+    return all;
+}();
+
 bool IsCompanySuffix(TextView part) {
     constexpr std::size_t kLongest = 8;  // «Co., Ltd», «S.p.A.»
-    if (part.size() > kLongest) return false;
+    if (part.empty() || part.size() > kLongest) return false;
+    const char16_t first = Folded(part[0]);
+    if (std::none_of(std::begin(kCompanySuffixes), std::end(kCompanySuffixes),
+                     [first](TextView suffix) { return suffix[0] == first; }))
+        return false;
     Words words = WordsOf(part);
     if (words.count == 0 || words.count > 2) return false;
-    for (TextView suffix : kCompanySuffixes) {
-        PhraseWords suffixWords = WordsOfPhrase(suffix);
+    for (const PhraseWords& suffixWords : kSuffixWords) {
         if (suffixWords.count != words.count) continue;
         bool same = true;
         for (std::size_t k = 0; k < words.count && same; ++k) same = SameWord(words.at[k], suffixWords.at[k], false);
