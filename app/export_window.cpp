@@ -4,6 +4,8 @@
 #include "text/ansi_codec.h"
 #include "wos/wos_export.h"
 
+#include <algorithm>
+
 namespace ruvuvov1 {
 
 namespace {
@@ -27,9 +29,16 @@ ExportResult RunWindowExport(Output output, const std::filesystem::path& folder,
     });
 }
 
-std::string EndBoxText(Output output, const ExportResult& result, Language language) {
+std::size_t FilesPerList(int screenLines) {
+    if (screenLines <= 0) return kAllFiles;
+    // Half the screen for the lists, among the few a result has at once; three files each at least.
+    constexpr int kLists = 4;
+    return static_cast<std::size_t>(std::max(3, screenLines / 2 / kLists));
+}
+
+std::string EndBoxText(Output output, const ExportResult& result, Language language, int screenLines) {
     if (result.error) return Message(result.error, language);
-    std::string text = EndMessage(result, language);
+    std::string text = EndMessage(result, language, FilesPerList(screenLines));
     if (output == Output::kText) text += std::string("\n\n") + kCiteSpace.In(language);
     return text;
 }

@@ -24,8 +24,12 @@ ExportResult RunWindowExport(Output output, const std::filesystem::path& folder,
                              const std::function<void(const EiExportReader::Progress&)>& progress);
 
 // What the end message box says: the end message, and for the text file
-// how to take it to CiteSpace; or the error.
-std::string EndBoxText(Output output, const ExportResult& result, Language language);
+// how to take it to CiteSpace; or the error. Lists of files are cut so that
+// the box fits a screen of `screenLines` lines of its text.
+std::string EndBoxText(Output output, const ExportResult& result, Language language, int screenLines = 0);
+
+// How many files a list in the end box names on a screen of `screenLines` lines (0: all).
+std::size_t FilesPerList(int screenLines);
 
 // What kind of box tells the user how it ended.
 enum class EndBoxKind { kDone, kCancelled, kFailed };

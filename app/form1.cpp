@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ruvuvov1 {
 
 namespace fs = std::filesystem;
@@ -48,17 +50,32 @@ QString FromPath(const fs::path& path) { return QString::fromStdString(path.stri
 fs::path ToPath(const QString& path) { return fs::path(path.toStdString()); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// A modal box over the window, its text as written: a folder may be named
+// like markup («<h1>Big</h1>»), which Qt would otherwise guess to be rich text.
+void PrepareBox(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
 // A modal box with one OK button over the window.
 void ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, window->windowTitle(), text, QMessageBox::Ok, window);
+    PrepareBox(box);
     box.exec();
+}
+
+// How many lines of the window's text its screen has room for.
+int ScreenLines(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    int lineHeight = std::max(1, window->fontMetrics().lineSpacing());
+    return screen ? screen->availableGeometry().height() / lineHeight : 0;
 }
 
 }  // namespace
 
 ProgressWindow::ProgressWindow(Language language, QWidget* parent) : QDialog(parent), language_(language) {
     setWindowTitle(QStringLiteral("Ruvuvov1"));
-    setWindowModality(Qt::WindowModal);
+    // Not modal: the main window's close box, which Qt keeps from a window a
+    // modal dialog blocks, must cancel the export too. Its buttons and drops
+    // are off while the export runs.
+    setWindowModality(Qt::NonModal);
     fileLine = new QLabel(this);
     recordsLine = new QLabel(this);
     for (QLabel* line : {fileLine, recordsLine}) {
@@ -319,7 +336,7 @@ void Form1::finishExport(const ExportResult& result) {
     progress_ = nullptr;
     state_.finished = true;
     setButtonsEnabled(true);
-    QString text = Q(EndBoxText(output_, result, language_));
+    QString text = Q(EndBoxText(output_, result, language_, ScreenLines(this)));
     switch (EndBoxKindOf(result)) {
     case EndBoxKind::kCancelled:
         ShowBox(this, QMessageBox::Information, text);
@@ -329,6 +346,7 @@ void Form1::finishExport(const ExportResult& result) {
         break;
     case EndBoxKind::kDone: {
         QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+        PrepareBox(box);
         QPushButton* open = box.addButton(Q(kOpenFolder.In(language_)), QMessageBox::ActionRole);
         box.exec();
         QString folder = FromPath(result.written.parent_path());

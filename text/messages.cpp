@@ -48,6 +48,7 @@ constexpr Note kNoColumn{"%1 label found no column left (a worksheet has 16384):
                          "有 %1 个字段名超出了Excel工作表16384列的上限，这些字段的内容没有写入Excel文件。"};
 constexpr Bilingual kWosFiles{"These files are Web of Science files, not EI exports, and were left out:",
                               "以下文件是Web of Science格式的文件（不是EI导出文件），已跳过："};
+constexpr Note kMoreFiles{"and %1 more file", "and %1 more files", "以及另外 %1 个文件"};
 constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
                                 "以下文件以UTF-8编码保存，已按UTF-8读取："};
 constexpr Bilingual kChanged{"These files changed while they were read; convert again to take them in whole:",
@@ -58,32 +59,44 @@ constexpr Note kCut{"%1 value was longer than a cell holds (32767 characters) an
 
 }  // namespace
 
-std::string Notes(const ExportResult& result, Language language) {
+std::string Notes(const ExportResult& result, Language language, std::size_t filesPerList) {
+    // Each list names its first files, and says how many more there are.
+    auto more = [&](std::size_t count) {
+        return count > filesPerList ? kMoreFiles.In(language, static_cast<long long>(count - filesPerList)) : std::string();
+    };
     std::string notes = kConverted.In(language, result.records);
     if (!result.skippedFiles.empty()) {
         notes += std::string("\n\n") + kSkipped.In(language);
-        for (const Error& error : result.skippedFiles) notes.append("\n").append(Message(error, language));
+        for (std::size_t i = 0; i < result.skippedFiles.size() && i < filesPerList; ++i)
+            notes.append("\n").append(Message(result.skippedFiles[i], language));
+        if (std::string rest = more(result.skippedFiles.size()); !rest.empty()) notes.append("\n").append(rest);
     }
     if (!result.duplicates.empty()) {
         long long total = 0;
         std::string files;
-        for (const FileCount& file : result.duplicates) {
+        for (std::size_t i = 0; i < result.duplicates.size(); ++i) {
+            const FileCount& file = result.duplicates[i];
             total += file.count;
-            files += (files.empty() ? "" : ", ") + PathText(file.file.filename()) + " " + std::to_string(file.count);
+            if (i < filesPerList)
+                files += (files.empty() ? "" : ", ") + PathText(file.file.filename()) + " " + std::to_string(file.count);
         }
+        if (std::string rest = more(result.duplicates.size()); !rest.empty()) files += ", " + rest;
         notes += "\n\n" + kDuplicates.In(language, total, files);
     }
     if (result.emptyRecords > 0) notes += "\n\n" + kEmpty.In(language, result.emptyRecords);
     if (result.repeatedFields > 0) notes += "\n\n" + kRepeated.In(language, result.repeatedFields);
-    for (const FileCount& file : result.linesLeftOut)
-        notes += "\n\n" + kLinesLeftOut.In(language, file.count, PathText(file.file));
-    for (const CharacterCount& file : result.undecodable)
-        notes += "\n\n" + kUndecodable.In(language, file.characters, PathText(file.file));
+    for (std::size_t i = 0; i < result.linesLeftOut.size() && i < filesPerList; ++i)
+        notes += "\n\n" + kLinesLeftOut.In(language, result.linesLeftOut[i].count, PathText(result.linesLeftOut[i].file));
+    if (std::string rest = more(result.linesLeftOut.size()); !rest.empty()) notes += "\n" + rest;
+    for (std::size_t i = 0; i < result.undecodable.size() && i < filesPerList; ++i)
+        notes += "\n\n" + kUndecodable.In(language, result.undecodable[i].characters, PathText(result.undecodable[i].file));
+    if (std::string rest = more(result.undecodable.size()); !rest.empty()) notes += "\n" + rest;
     for (const auto& [list, heading] : {std::pair{&result.wosFiles, &kWosFiles}, std::pair{&result.readAsUtf8, &kReadAsUtf8},
                                         std::pair{&result.changedFiles, &kChanged}}) {
         if (list->empty()) continue;
         notes += std::string("\n\n") + heading->In(language);
-        for (const std::filesystem::path& file : *list) notes.append("\n").append(PathText(file));
+        for (std::size_t i = 0; i < list->size() && i < filesPerList; ++i) notes.append("\n").append(PathText((*list)[i]));
+        if (std::string rest = more(list->size()); !rest.empty()) notes.append("\n").append(rest);
     }
     if (result.inexact > 0) notes += "\n\n" + kInexact.In(language, result.inexact, result.outputCodePage);
     if (result.cutCells > 0) notes += "\n\n" + kCut.In(language, result.cutCells);
@@ -91,8 +104,8 @@ std::string Notes(const ExportResult& result, Language language) {
     return notes;
 }
 
-std::string EndMessage(const ExportResult& result, Language language) {
-    return std::string(kEndMessage) + PathText(result.written) + "\n\n" + Notes(result, language);
+std::string EndMessage(const ExportResult& result, Language language, std::size_t filesPerList) {
+    return std::string(kEndMessage) + PathText(result.written) + "\n\n" + Notes(result, language, filesPerList);
 }
 
 ExportResult RunGuarded(const std::filesystem::path& folder, const std::function<ExportResult()>& runExport) {

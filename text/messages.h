@@ -60,11 +60,15 @@ inline ExportResult Failure(Error error) {
 }
 
 // What the user should know beyond the path: the record count, then
-// anything that did not come through as it was.
-std::string Notes(const ExportResult& result, Language language = Language::kEnglish);
+// anything that did not come through as it was. Each list of files names
+// `filesPerList` at most, then how many more there are («以及另外 N 个文件»),
+// so that a window's box fits its screen.
+inline constexpr std::size_t kAllFiles = static_cast<std::size_t>(-1);
+std::string Notes(const ExportResult& result, Language language = Language::kEnglish, std::size_t filesPerList = kAllFiles);
 
 // The end message for a result without error.
-std::string EndMessage(const ExportResult& result, Language language = Language::kEnglish);
+std::string EndMessage(const ExportResult& result, Language language = Language::kEnglish,
+                       std::size_t filesPerList = kAllFiles);
 
 // Runs an export; one that runs out of memory or meets a system failure
 // ends with an error too.

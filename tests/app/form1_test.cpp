@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/export_window.h"
 #include "app/module1.h"
 #include "app/start_folder.h"
 #include "text/language.h"
@@ -15,10 +16,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -349,6 +352,65 @@ private slots:
         delete form;
         QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // The same when the window system asks the window to close (its close
+    // box), which Qt keeps from a window that a modal dialog blocks: no
+    // modal dialog blocks it while the export runs.
+    void closingTheWindowFromItsCloseBoxCancelsTheExport() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("a.txt"), ManyRecords());
+        WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+        auto* form = new Form1(ToPath(folder.path()));
+        form->show();
+        BoxAnswerer answers;
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Progress() && form->Progress()->isVisible(), 20000);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(form->windowHandle()->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+        QVERIFY(!form->IsExporting());
+        delete form;
+        QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // Every box shows its text as written: a folder named like HTML is no markup.
+    void boxesShowPlainText() {
+        QTemporaryDir top;
+        QString folder = top.filePath(QStringLiteral("<h1>Big</h1>"));
+        QVERIFY(QDir().mkpath(folder));
+        WriteFile(folder + "/a.txt", kOneRecordFile);
+        Form1 form(ToPath(folder));
+        form.show();
+        QStringList formats;
+        QTimer check;
+        connect(&check, &QTimer::timeout, &form, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (formats.size() < 2 || formats.last() != box->text()) formats.append(QString::number(box->textFormat()));
+        });
+        check.start(1);
+        BoxAnswerer answers;
+        QVERIFY(RunExport(form, form.Command2));
+        QVERIFY(answers.seen.last().contains(QStringLiteral("<h1>Big</h1>/EI.txt")));
+        QVERIFY(!formats.isEmpty());
+        for (const QString& format : formats) QCOMPARE(format, QString::number(Qt::PlainText));
+    }
+
+    // A result that names thousands of files names a few of each list, and
+    // says how many more: the box fits the screen.
+    void theEndBoxFitsTheScreen() {
+        ruvuvov1::ExportResult result;
+        result.written = "/lit/EI.txt";
+        result.records = 3000;
+        for (int i = 0; i < 3000; ++i) result.duplicates.push_back({"/lit/export-" + std::to_string(i) + ".txt", 1});
+        for (int i = 0; i < 3000; ++i) result.readAsUtf8.push_back("/lit/export-" + std::to_string(i) + ".txt");
+        std::string text = ruvuvov1::EndBoxText(ruvuvov1::Output::kText, result, ruvuvov1::Language::kChinese, 40);
+        QVERIFY(text.find("以及另外 2995 个文件") != std::string::npos);
+        QVERIFY(std::count(text.begin(), text.end(), '\n') < 40);
+        QCOMPARE(ruvuvov1::FilesPerList(40), std::size_t{5});
+        std::string english = ruvuvov1::EndBoxText(ruvuvov1::Output::kText, result, ruvuvov1::Language::kEnglish, 40);
+        QVERIFY(english.find("export-4.txt 1, and 2995 more files") != std::string::npos);
     }
 
     void droppedFoldersAndTxtFilesBecomeTheFolder() {
