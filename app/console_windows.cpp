@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace ruvuvov1::Console {
 
 namespace {
@@ -21,6 +23,21 @@ std::wstring ToWide(const std::string& text) {
     return out;
 }
 
+// Text for a pipe or file in the code page every other console program
+// writes there, as cmd does: the console's output code page where the
+// program has a console, else the ANSI code page.
+std::string ForRedirection(const std::string& text) {
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0) codePage = GetACP();
+    if (codePage == CP_UTF8) return text;
+    std::wstring wide = ToWide(text);
+    int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    if (size > 0)
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
 }  // namespace
 
 void Prepare() {}
@@ -35,7 +52,7 @@ std::vector<std::string> Arguments(int, char**) {
     return arguments;
 }
 
-// A console shows text as it is; a pipe or file gets UTF-8.
+// A console shows text as it is; a pipe or file gets the console's code page.
 bool Print(Stream stream, const std::string& text) {
     HANDLE handle = GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
@@ -46,8 +63,9 @@ bool Print(Stream stream, const std::string& text) {
         return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
                written == wide.size();
     }
+    std::string bytes = ForRedirection(text);
     DWORD written = 0;
-    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
 }
 
 }  // namespace ruvuvov1::Console

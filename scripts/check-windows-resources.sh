@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails unless each Windows program carries its version information (product
-# name, description, the project's version, copyright) and an icon with
+# name, description, the project's version, copyright, in an English and a
+# Chinese block) and an icon with
 # images of 16, 24, 32, 48 and 256 pixels: file properties show them, and
 # Windows treats a program without them with more suspicion.
 # Usage: check-windows-resources.sh PROGRAM.exe...
@@ -26,6 +27,11 @@ wanted = {"ProductName": "Ruvuvov1", "FileVersion": sys.argv[2], "ProductVersion
           "OriginalFilename": sys.argv[3]}
 wrong = [f"{k} is {value(k)!r}, not {v!r}" for k, v in wanted.items() if value(k) != v]
 wrong += [f"no {k}" for k in ("FileDescription", "LegalCopyright") if not value(k)]
+# A Chinese block beside the English one, its description in Chinese.
+if "080404b0" not in data:
+    wrong.append("no Chinese (080404b0) block")
+elif not any("\u8f6c\u6362" in w for w in words):  # 转换
+    wrong.append("no Chinese description")
 if wrong:
     print("; ".join(wrong))
     sys.exit(1)

@@ -57,6 +57,16 @@ for codePage in 1252 936; do
   else
     status=1
   fi
+  # Redirected to a file, the end message comes in the console's code page, as cmd's own output does.
+  if [ "$codePage" = 936 ]; then
+    if run_in 936 wine "$bin/ruvuvov1-convert.exe" wos "$(winepath -w "$work/windows")" >"$work/said.txt" 2>/dev/null &&
+       python3 -c 'import sys; sys.exit(0 if "转换完毕" in open(sys.argv[1], "rb").read().decode("gbk") else 1)' "$work/said.txt"; then
+      echo "its end message, redirected to a file, is in code page 936"
+    else
+      echo "its end message, redirected to a file, is not in code page 936"
+      status=1
+    fi
+  fi
   # As WOS readers open it: UTF-8 with a byte-order mark, every accented name whole.
   if python3 - "$work/windows/EI.txt" <<'PYTHON'
 import sys
@@ -91,8 +101,9 @@ if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one, on a display no
   matchbox-window-manager -use_titlebar no >/dev/null 2>&1 </dev/null &
   windowManager=$!
 fi
-work=$windows/window
-rm -rf "$work" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
+# A folder too long for the folder line, whose label must show all the same.
+work=$windows/window/Engineering_Village_exports_of_a_long_search_on_graphene_catalysts_2021-04-25
+rm -rf "$windows/window" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
 if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
    cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt" &&
    cmp <(sheet "$work/EI.xlsx") <(sheet "$windows/examples-1252/linux/EI.xlsx"); then

@@ -17,6 +17,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -74,6 +75,9 @@ SIZE FrameSize(SIZE client, DWORD style, DWORD extended, int dpi) {
 }
 
 int Pixels(int twips, int dpi) { return TwipsToPixels(twips, dpi); }
+
+// The main window keeps its size: its controls stand at fixed places.
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 
 // A Kai face as the help text was set in, with the names Chinese Windows has for it.
 HFONT HelpFont(int dpi) {
@@ -161,17 +165,20 @@ HWND Child(Window& w, std::vector<Placed>& group, HWND parent, const wchar_t* ki
     return child;
 }
 
+void ShowFolder(Window& w);
+
 // Everything at the scale of `dpi`: fonts, places, and the window's size.
 void ScaleTo(Window& w, int dpi, const RECT* suggested) {
     w.dpi = dpi;
     SetFonts(w, dpi);
     Place(w.placed, dpi);
     Place(w.progressPlaced, dpi);
+    ShowFolder(w);  // the path is shortened anew to the folder line's width
     if (suggested) {
         SetWindowPos(w.form, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-        SIZE frame = FrameSize({Pixels(kClientArea.width, dpi), Pixels(kClientArea.height, dpi)}, WS_OVERLAPPEDWINDOW,
+        SIZE frame = FrameSize({Pixels(kClientArea.width, dpi), Pixels(kClientArea.height, dpi)}, kFormStyle,
                                WS_EX_ACCEPTFILES, dpi);
         SetWindowPos(w.form, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -182,9 +189,28 @@ void ScaleTo(Window& w, int dpi, const RECT* suggested) {
     }
 }
 
+// The folder line: «文件夹：» whole, then the path shortened in its middle to what room is left.
 void ShowFolder(Window& w) {
-    std::string line = w.folder.empty() ? w.Text(kNoFolder) : Fill(w.Text(kFolderLine), PathText(w.folder), {});
-    SetWindowTextW(w.label2, Wide(line).c_str());
+    if (w.folder.empty()) {
+        SetWindowTextW(w.label2, Wide(w.Text(kNoFolder)).c_str());
+        return;
+    }
+    std::wstring prefix = Wide(Fill(w.Text(kFolderLine), "", {}));
+    std::wstring path = Wide(PathText(w.folder));
+    RECT room;
+    GetClientRect(w.label2, &room);
+    HDC dc = GetDC(w.label2);
+    HGDIOBJ before = SelectObject(dc, w.uiFont);
+    SIZE prefixSize{};
+    GetTextExtentPoint32W(dc, prefix.c_str(), static_cast<int>(prefix.size()), &prefixSize);
+    room.right = std::max<LONG>(room.left + 1, room.right - prefixSize.cx);
+    std::vector<wchar_t> shortened(path.begin(), path.end());
+    shortened.resize(path.size() + 5, L'\0');  // DT_MODIFYSTRING writes up to four more
+    DrawTextW(dc, shortened.data(), static_cast<int>(path.size()), &room,
+              DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, before);
+    ReleaseDC(w.label2, dc);
+    SetWindowTextW(w.label2, (prefix + shortened.data()).c_str());
 }
 
 void SetFolder(Window& w, const fs::path& folder) {
@@ -231,9 +257,25 @@ void OpenFolder(Window& w, const fs::path& folder) {
     if (opened <= 32) ShowBox(w, Fill(w.Text(kCannotOpenFolder), PathText(folder), {}), MB_ICONWARNING);
 }
 
-// The end message with OK and a button that opens the folder.
+// How many lines of the window's text the screen it is on has room for.
+int ScreenLines(const Window& w) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(w.form, MONITOR_DEFAULTTONEAREST), &monitor)) return 0;
+    HDC dc = GetDC(w.form);
+    HGDIOBJ before = SelectObject(dc, w.uiFont);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(w.form, dc);
+    int line = std::max<LONG>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    return (monitor.rcWork.bottom - monitor.rcWork.top) / line;
+}
+
+// The end message with OK and a button that opens the folder; lists of
+// files cut to what the screen holds.
 void ShowEndBox(Window& w, const ExportResult& result) {
-    std::string message = EndBoxText(w.output, result, w.language);
+    std::string message = EndBoxText(w.output, result, w.language, ScreenLines(w));
     switch (EndBoxKindOf(result)) {
     case EndBoxKind::kCancelled:
         ShowBox(w, message, MB_ICONINFORMATION);
@@ -296,7 +338,8 @@ void ShowProgressWindow(Window& w) {
                                  w.form, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(w.progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
     w.progressPlaced.clear();
-    w.progressFile = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX,
+    // A long file name is shortened in its middle, so that «.txt» and the file count always show.
+    w.progressFile = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX,
                            kProgressFile, 0);
     w.progressRecords = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_NOPREFIX, kProgressRecords, 0);
     w.progressBar = Child(w, w.progressPlaced, w.progress, PROGRESS_CLASSW, "", 0, kProgressBar, 0);
@@ -439,9 +482,9 @@ void CreateForm1(Window& w, HINSTANCE instance) {
     w.dpi = DpiOf(nullptr);
     w.helpFont = HelpFont(w.dpi);
     w.uiFont = UiFont(w.dpi);
-    SIZE frame = FrameSize({Pixels(kClientArea.width, w.dpi), Pixels(kClientArea.height, w.dpi)}, WS_OVERLAPPEDWINDOW,
+    SIZE frame = FrameSize({Pixels(kClientArea.width, w.dpi), Pixels(kClientArea.height, w.dpi)}, kFormStyle,
                            WS_EX_ACCEPTFILES, w.dpi);
-    w.form = CreateWindowExW(WS_EX_ACCEPTFILES, L"Ruvuvov1Form1", L"Ruvuvov1", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    w.form = CreateWindowExW(WS_EX_ACCEPTFILES, L"Ruvuvov1Form1", L"Ruvuvov1", kFormStyle, CW_USEDEFAULT,
                              CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(w.form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
     // The buttons lie over the lower part of the help text, so they clip it;
@@ -452,8 +495,8 @@ void CreateForm1(Window& w, HINSTANCE instance) {
                        kIdCommand3);
     w.label1 = Child(w, w.placed, w.form, L"STATIC", kHelpText, SS_LEFT, kLabel1, kIdLabel1, true);
     SetWindowPos(w.label1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    w.label2 = Child(w, w.placed, w.form, L"STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_CENTERIMAGE | SS_NOPREFIX,
-                     kLabel2, kIdLabel2);
+    w.label2 = Child(w, w.placed, w.form, L"STATIC", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, kLabel2,
+                     kIdLabel2);
     // The screen it opened on may have a scale of its own.
     if (int dpi = DpiOf(w.form); dpi != w.dpi) ScaleTo(w, dpi, nullptr);
     ShowFolder(w);

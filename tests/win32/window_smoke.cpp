@@ -164,6 +164,23 @@ int wmain(int argc, wchar_t** argv) {
         PostMessageW(form, WM_CLOSE, 0, 0);
         return WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0 ? 0 : 1;
     }
+    // The window keeps its size (its controls stand at fixed places), and
+    // its folder line always shows «Folder: », however long the folder.
+    LONG style = GetWindowLongW(form, GWL_STYLE);
+    if (style & (WS_MAXIMIZEBOX | WS_THICKFRAME)) {
+        std::fprintf(stderr, "the window can be resized or maximized\n");
+        return 1;
+    }
+    bool folderLine = false;
+    for (HWND child = FindWindowExW(form, nullptr, L"Static", nullptr); child; child = FindWindowExW(form, child, L"Static", nullptr)) {
+        wchar_t text[1024] = L"";
+        GetWindowTextW(child, text, 1024);
+        folderLine = folderLine || std::wstring(text).rfind(L"Folder: ", 0) == 0;
+    }
+    if (!folderLine) {
+        std::fprintf(stderr, "no folder line that begins with its label\n");
+        return 1;
+    }
     PostMessageW(button, BM_CLICK, 0, 0);
     if (!answerBoxes("导出txt")) return 1;
     // Enter on a button clicks it, as Space does.
