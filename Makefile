@@ -11,6 +11,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-unit test-sanitizers test-threads test-fuzz test-windows windows bench fuzz install \
+	dist test-dist \
 	screenshot clean
 
 all: build
@@ -27,7 +28,7 @@ build: deps
 run: build
 	@bash scripts/run-examples.sh $(BUILD)
 
-test: test-unit test-sanitizers test-threads test-fuzz test-windows
+test: test-unit test-sanitizers test-threads test-fuzz test-windows test-dist
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -75,6 +76,15 @@ windows: deps
 # Runs them under Wine and compares their outputs with the Linux build's.
 test-windows: windows build
 	bash scripts/test-windows.sh $(CURDIR)/$(WINDOWS) $(CURDIR)/$(BUILD)
+
+# The downloads in dist/: the Windows zip and the Debian package.
+dist: windows build
+	bash scripts/make-dist.sh $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
+
+# Unpacks the zip into a folder with a Chinese name and converts the examples
+# with its tool under Wine, to the Linux bytes; lists the Debian package.
+test-dist: dist
+	bash scripts/test-dist.sh $(CURDIR)/dist $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
 
 bench: build
 	$(BUILD)/bin/ruvuvov1-bench

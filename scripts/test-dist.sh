@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The downloads as a user gets them: the Windows zip unpacked into a folder
+# with a Chinese name, its tool converting the examples under Wine to the
+# Linux build's bytes, and what it holds; the Debian package's files and Depends.
+# Usage: test-dist.sh DIST BUILD WINDOWS_BUILD
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dist=$1
+linux=$2
+windows=$3
+version=$(sed -n 's/^project(Ruvuvov1 VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+export WINEPREFIX=$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+status=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+echo "== the Windows zip"
+zip=$dist/Ruvuvov1-$version-windows-x64.zip
+if ! python3 - "$zip" "$version" <<'PYTHON'
+import sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+name = f"Ruvuvov1-{sys.argv[2]}-windows-x64/"
+wanted = {name + f for f in ("Ruvuvov1.exe", "ruvuvov1-convert.exe", "使用说明.txt", "LICENSE", "THIRD-PARTY-NOTICES.txt")}
+found = set(archive.namelist())
+wrong = []
+if found != wanted:
+    wrong.append(f"it holds {sorted(found)}")
+guide = archive.read(name + "使用说明.txt")
+if not guide.startswith(b"\xef\xbb\xbf") or b"\r\n" not in guide or "导出txt" not in guide.decode("utf-8-sig"):
+    wrong.append("使用说明.txt is no UTF-8 with a byte-order mark and CR LF, or says nothing of 导出txt")
+notices = archive.read(name + "THIRD-PARTY-NOTICES.txt").decode("utf-8-sig")
+for licence in ("ICU", "libxlsxwriter", "minizip", "Expat", "zlib", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION"):
+    if licence not in notices:
+        wrong.append(f"the notices lack {licence}")
+if b"MIT License" not in archive.read(name + "LICENSE"):
+    wrong.append("LICENSE is not the MIT licence")
+if wrong:
+    sys.exit("; ".join(wrong))
+PYTHON
+then status=1; else echo "it holds the two programs, 使用说明.txt, LICENSE and every library's licence"; fi
+
+unpacked=$scratch/下载的程序
+mkdir -p "$unpacked" "$scratch/examples" "$scratch/linux"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$unpacked"
+cp "$top"/examples/*.txt "$scratch/examples/" && cp "$top"/examples/*.txt "$scratch/linux/"
+mkdir -p "$WINEPREFIX" && wineboot -i >/dev/null 2>&1 </dev/null
+wine "$unpacked/Ruvuvov1-$version-windows-x64/ruvuvov1-convert.exe" wos "$(winepath -w "$scratch/examples")" >/dev/null
+"$linux/bin/ruvuvov1-convert" wos "$scratch/linux" >/dev/null
+if cmp "$scratch/examples/EI.txt" "$scratch/linux/EI.txt"; then
+  echo "the unpacked tool, in a folder with a Chinese name, writes the Linux build's EI.txt"
+else
+  status=1
+fi
+wineserver -k >/dev/null 2>&1 || true
+
+echo "== the Debian package"
+deb=$dist/ruvuvov1_${version}_amd64.deb
+files=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for wanted in ./usr/bin/Ruvuvov1 ./usr/bin/ruvuvov1-convert ./usr/share/applications/ruvuvov1.desktop \
+              ./usr/share/icons/hicolor/48x48/apps/ruvuvov1.png ./usr/share/doc/ruvuvov1/copyright; do
+  if ! grep -qx "$wanted" <<<"$files"; then echo "the package lacks $wanted"; status=1; fi
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libicu libqt6widgets6 libxlsxwriter; do
+  if ! grep -q "$library" <<<"$depends"; then echo "its Depends lack $library: $depends"; status=1; fi
+done
+[ $status -eq 0 ] && echo "it holds the window, the tool, the menu entry, the icon and the copyright file, and depends on $depends"
+exit $status
