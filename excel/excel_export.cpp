@@ -263,7 +263,10 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     SheetLayout layout = columns.Layout(read, sheet.LastRow());
     if ((error = package.Open(folder, kOutputName))) return Failure(error);
     package.LeaveToOtherWriter();  // the workbook library writes it by its path
-    if ((error = WritePackage(package.LibraryPath(), folder.LibraryPath(), layout))) return Failure(About(target, error));
+    // The library's own scratch files go into a hidden folder of the run's, which the run removes.
+    ScratchFolder scratch;
+    if ((error = scratch.Open(folder, kOutputName))) return Failure(error);
+    if ((error = WritePackage(package.LibraryPath(), scratch.LibraryPath(), layout))) return Failure(About(target, error));
     auto wanted = [&] { return EiExportReader::StillWanted(reading, read); };
     if ((error = Assemble(folder, package, rows, sheet, layout, output, target, wanted))) {
         if (error.code == ErrorCode::kCancelled) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});

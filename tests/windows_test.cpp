@@ -100,6 +100,36 @@ TEST(Windows, TheNextRunOfEitherExportRemovesWhatAKilledRunLeft) {
     }
 }
 
+// The workbook library's dozen scratch files go into a hidden folder of the
+// run's own, which the run removes; a killed run's folder goes with the next
+// run, a live run's stays.
+TEST(Windows, TheWorkbookLibrarysScratchFilesStayInAFolderOfTheRunsOwn) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    for (const char* left : {".EI.xlsx.scratch.k1LLed", ".EI.xlsx.scratch.Live01"}) {
+        fs::create_directory(folder.Path() / left);
+        std::ofstream(folder.Path() / left / "tmp.AbCdEfGhIj", std::ios::binary) << "a killed run's";
+        std::ofstream(folder.Path() / left / "lock", std::ios::binary) << "";
+    }
+    LockedFile live(folder.Path() / ".EI.xlsx.scratch.Live01" / "lock");  // a live run holds its lock
+    ASSERT_TRUE(live.Held());
+    ExportResult result = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".EI.xlsx.scratch.Live01", "EI.xlsx", "a.txt"}));
+
+    Folder opened;
+    ASSERT_FALSE(opened.Open(folder.Path()));
+    {
+        ScratchFolder scratch;
+        ASSERT_FALSE(scratch.Open(opened, "EI.xlsx"));
+        DWORD attributes = GetFileAttributesW((folder.Path() / scratch.Name()).c_str());
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY),
+                  DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY});
+        std::ofstream(folder.Path() / scratch.Name() / "tmp.KlMnOpQrSt", std::ios::binary) << "the library's";
+    }
+    EXPECT_EQ(folder.Names().size(), 3u);  // the run's own folder went with it
+}
+
 // What a user sees in a folder: scratch files are hidden and temporary while
 // they are written, and the output is an ordinary file.
 TEST(Windows, ScratchFilesAreHiddenAndTheOutputIsNot) {

@@ -36,6 +36,8 @@ std::string TemporaryNameFor(std::string_view target) {
 
 fs::path Folder::PathOf(std::string_view name) const { return InFolder(path_, name); }
 
+std::string ScratchFolder::LibraryPath() const { return folder_ ? folder_->LibraryPath(name_) : name_; }
+
 // The rest of the layer is the platform's (files_posix.cpp, files_windows.cpp).
 ReplacementFile::~ReplacementFile() { Discard(); }
 

@@ -150,6 +150,34 @@ private:
     std::uint64_t written_ = 0, handedToDisk_ = 0;  // bytes
 };
 
+// A hidden folder of a run's own in `folder` («.EI.xlsx.scratch.XXXXXX»),
+// for a library that makes scratch files of its own (the workbook library
+// does, a dozen a run): removed with everything in it when the run ends, and
+// by a later run where a run killed outright left it. A live run holds the
+// lock file in it, so that only abandoned ones go.
+class ScratchFolder {
+public:
+    ScratchFolder() = default;
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // `folder` must outlive this one; abandoned scratch folders of `target` go first.
+    Error Open(const Folder& folder, std::string_view target);
+    // The folder, as the library reaches it. UTF-8.
+    std::string LibraryPath() const;
+    // Its name in `folder`, for tests.
+    const std::string& Name() const { return name_; }
+
+private:
+    const Folder* folder_ = nullptr;
+    std::string name_;
+    std::intptr_t lock_ = -1;  // a descriptor, or on Windows a handle
+};
+
+// The name a lock file has in a scratch folder.
+inline constexpr const char* kScratchLockName = "lock";
+
 // Runs `work` with the process's standard error going nowhere, for a library
 // that prints its own texts there: the program reports every failure itself.
 void WithoutStandardError(const std::function<void()>& work);

@@ -349,4 +349,76 @@ void ReplacementFile::Discard() {
     slot_ = -1;
 }
 
+namespace {
+
+bool IsScratchFolderOf(std::string_view name, const std::string& prefix) {
+    return name.size() == prefix.size() + 1 + kTemporarySuffix && name.substr(0, prefix.size()) == prefix &&
+           name[prefix.size()] == '.';
+}
+
+// Removes a scratch folder and the files in it.
+void RemoveScratchFolder(int folder, const char* name) {
+    int dir = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0) {
+        std::vector<std::string> files;
+        {
+            FolderNames names(dir);
+            while (const char* file = names.Next()) files.emplace_back(file);
+        }
+        for (const std::string& file : files) ::unlinkat(dir, file.c_str(), 0);
+        ::close(dir);
+    }
+    ::unlinkat(folder, name, AT_REMOVEDIR);
+}
+
+// The scratch folders of runs killed outright: their lock is no run's.
+void RemoveAbandonedScratchFolders(int folder, const std::string& prefix) {
+    std::vector<std::string> abandoned;
+    {
+        FolderNames names(folder);
+        while (const char* name = names.Next()) {
+            if (!IsScratchFolderOf(name, prefix)) continue;
+            int dir = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (dir < 0) continue;
+            int lock = ::openat(dir, kScratchLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) == 0) abandoned.emplace_back(name);
+            if (lock >= 0) ::close(lock);
+            ::close(dir);
+        }
+    }
+    for (const std::string& name : abandoned) RemoveScratchFolder(folder, name.c_str());
+}
+
+}  // namespace
+
+ScratchFolder::~ScratchFolder() {
+    if (!folder_ || name_.empty()) return;
+    RemoveScratchFolder(static_cast<int>(folder_->Handle()), name_.c_str());
+    if (lock_ >= 0) ::close(static_cast<int>(lock_));
+}
+
+Error ScratchFolder::Open(const Folder& folder, std::string_view target) {
+    folder_ = &folder;
+    int dir = static_cast<int>(folder.Handle());
+    std::string prefix = "." + std::string(target) + ".scratch";
+    RemoveAbandonedScratchFolders(dir, prefix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameFor(std::string(target) + ".scratch");
+        if (::mkdirat(dir, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), errno);
+        }
+        name_ = name;
+        int scratch = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int lock = scratch < 0 ? -1 : ::openat(scratch, kScratchLockName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int error = errno;
+        if (scratch >= 0) ::close(scratch);
+        if (lock < 0) return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), error);
+        ::flock(lock, LOCK_EX);
+        lock_ = lock;
+        return {};
+    }
+    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(prefix)), EEXIST);
+}
+
 }  // namespace ruvuvov1

@@ -451,4 +451,65 @@ void ReplacementFile::Discard() {
     slot_ = -1;
 }
 
+namespace {
+
+// Removes a scratch folder and the files in it.
+void RemoveScratchFolder(const fs::path& path) {
+    std::vector<std::wstring> files;
+    ForEachEntry(SystemPath(path / L"*"), [&](const WIN32_FIND_DATAW& found) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.emplace_back(found.cFileName);
+    });
+    for (const std::wstring& file : files) {
+        std::wstring full = SystemPath(path / file);
+        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(full.c_str());
+    }
+    RemoveDirectoryW(SystemPath(path).c_str());
+}
+
+// The scratch folders of runs killed outright: a live run holds its lock
+// file open without leave to delete it, so only abandoned ones lose theirs.
+void RemoveAbandonedScratchFolders(const fs::path& folder, const std::string& prefix) {
+    std::wstring pattern = SystemPath(folder / PathFromText(prefix + ".??????"));
+    std::size_t length = prefix.size() + 1 + kTemporarySuffix;
+    std::vector<std::wstring> abandoned;
+    ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& found) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::wcslen(found.cFileName) != length) return;
+        std::wstring lock = SystemPath(folder / found.cFileName / kScratchLockName);
+        if (DeleteFileW(lock.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) abandoned.emplace_back(found.cFileName);
+    });
+    for (const std::wstring& name : abandoned) RemoveScratchFolder(folder / name);
+}
+
+}  // namespace
+
+ScratchFolder::~ScratchFolder() {
+    if (lock_ != kNoHandle) CloseHandle(AsHandle(lock_));
+    if (folder_ && !name_.empty()) RemoveScratchFolder(folder_->PathOf(name_));
+}
+
+Error ScratchFolder::Open(const Folder& folder, std::string_view target) {
+    folder_ = &folder;
+    std::string prefix = "." + std::string(target) + ".scratch";
+    RemoveAbandonedScratchFolders(folder.Path(), prefix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameFor(std::string(target) + ".scratch");
+        std::wstring path = SystemPath(folder.PathOf(name));
+        if (!CreateDirectoryW(path.c_str(), nullptr)) {
+            DWORD error = GetLastError();
+            if (error == ERROR_ALREADY_EXISTS) continue;
+            return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), ErrnoOf(error));
+        }
+        name_ = name;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        HANDLE lock = CreateFileW(SystemPath(folder.PathOf(name) / kScratchLockName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ, nullptr, CREATE_NEW, kScratchAttributes, nullptr);
+        if (lock == INVALID_HANDLE_VALUE)
+            return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), ErrnoOf(GetLastError()));
+        lock_ = reinterpret_cast<std::intptr_t>(lock);
+        return {};
+    }
+    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(prefix)), EEXIST);
+}
+
 }  // namespace ruvuvov1
