@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,28 @@
 
 using namespace ruvuvov1;
 namespace fs = std::filesystem;
+
+// Every heap allocation of the process, counted at glibc's malloc itself,
+// so that the C++ library's, ICU's and the program's own all count: the
+// exports' steady state should make next to none per record.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
+extern "C" void* __libc_realloc(void* block, std::size_t size);
+namespace {
+std::atomic<long long> allocations{0};
+}
+extern "C" void* malloc(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
 
 namespace {
 
@@ -253,6 +276,43 @@ void Report(const char* what, long long records, double inputMb, unsigned thread
                 one.seconds / floor, std::max(many.peakMb, one.peakMb));
 }
 
+// The allocations one export of `records` records makes, in a child.
+long long AllocationsOf(const fs::path& root, long long records, bool text, unsigned threads) {
+    fs::path folder = root / ("allocations-" + std::to_string(records));
+    Generate(folder, records);
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        long long before = allocations.load();
+        bool ok = text ? TextExport(folder, threads) : Workbook(folder, threads);
+        long long made = allocations.load() - before;
+        if (write(fds[1], &made, sizeof made) != sizeof made) _exit(3);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    long long made = -1;
+    if (read(fds[0], &made, sizeof made) != sizeof made) made = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(folder);
+    return made;
+}
+
+// Allocations per record in the steady state: the difference between two
+// sizes of folder, so that what a run makes once drops out.
+void AllocationsPerRecord(const fs::path& root) {
+    std::printf("\nHeap allocations per record in the steady state (15,000 records less 3,000, counted at malloc)\n");
+    for (bool text : {true, false})
+        for (unsigned threads : {1u, text ? WosExport::DefaultThreads() : MachineThreads()}) {
+            long long small = AllocationsOf(root, 3000, text, threads), large = AllocationsOf(root, 15000, text, threads);
+            std::printf("  %-8s %2u thread%s  %6.2f per record (%lld and %lld in all)\n", text ? "text" : "workbook",
+                        threads, threads == 1 ? " " : "s", static_cast<double>(large - small) / 12000.0, small, large);
+        }
+}
+
 // Each export on the threads it takes by default, and on one.
 void Run(const fs::path& root, long long records, unsigned threads) {
     fs::path folder = root / std::to_string(records);
@@ -379,6 +439,12 @@ void GrowthCheck(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--allocations") {  // only the allocation counts
+        fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
+        AllocationsPerRecord(root);
+        fs::remove_all(root);
+        return 0;
+    }
     if (argc == 4 && std::string(argv[1]) == "--generate") {  // only the input, for profiling
         std::printf("%ju bytes\n", Generate(argv[2], std::atoll(argv[3])));
         return 0;
@@ -390,6 +456,7 @@ int main(int argc, char** argv) {
                 root.c_str());
     Run(root, 15000, threads);
     Run(root, 100000, threads);
+    AllocationsPerRecord(root);
     HugeValues(root, threads);
     GrowthCheck(root);
     fs::remove_all(root);

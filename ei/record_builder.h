@@ -76,6 +76,7 @@ private:
     void CloseOpenValue();
     // False where an earlier record of the run had the accession number.
     bool FirstOf(TextView accessionNumber);
+    bool InsertNumber(std::uint64_t value);
     TextView Keep(TextView value, bool holdsAmpersand);
     TextView Adopt(TextView value, bool holdsAmpersand);
     void Reset();
@@ -89,7 +90,10 @@ private:
     // The accession numbers of the run, as written: those of digits alone
     // without a leading zero (EI's own) as their number, which stands for
     // exactly that text, the others as text.
-    std::unordered_set<std::uint64_t> seenNumbers_;
+    // The numbers in open addressing, 0 for a free slot (no such number is
+    // 0), so that a record's number is kept without an allocation of its own.
+    std::vector<std::uint64_t> seenNumbers_;
+    std::size_t seenNumberCount_ = 0;
     std::unordered_set<Text> seenTexts_;
     // Where the record's fields past the known ones are in its values, by
     // field, and which of them are set: found at once, however many.

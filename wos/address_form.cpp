@@ -304,7 +304,7 @@ struct Country {
     const std::string* region = nullptr;
 };
 
-Country CountryOfAddress(TextView address) {
+Country CountryOfAddress(TextView address, Text& scratch) {
     Country found;
     TextView text = TrimSpaces(address);
     while (!text.empty() && (text.back() == u'.' || text.back() == u' ' || text.back() == u',' ||
@@ -313,7 +313,6 @@ Country CountryOfAddress(TextView address) {
     found.text = text;
     // The country is the last part, or the last two where they name one
     // country together ("Korea, Republic of").
-    Text scratch;
     LastPart last = LastPartBefore(text, text.size());
     std::size_t& country = found.at;
     const std::string*& region = found.region;
@@ -334,9 +333,10 @@ Country CountryOfAddress(TextView address) {
 
 }  // namespace
 
-void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation) {
+void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation, Text* scratch) {
     if (organisation) organisation->reset();
-    Country found = CountryOfAddress(address);
+    Text own;
+    Country found = CountryOfAddress(address, scratch ? *scratch : own);
     TextView text = found.text;
     const std::size_t country = found.at;
     const std::string* region = found.region;
@@ -359,7 +359,8 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
 }
 
 std::optional<TextView> OrganisationOf(TextView address) {
-    Country found = CountryOfAddress(address);
+    Text scratch;
+    Country found = CountryOfAddress(address, scratch);
     Parts parts;
     if (!SplitParts(found.text.substr(0, found.at), parts) || parts.organisation == TextView::npos) return std::nullopt;
     return parts.text[parts.organisation];

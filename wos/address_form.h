@@ -20,7 +20,9 @@ Text Wos(TextView address);
 // The same appended to a line, in pieces: an address of any length is never held whole.
 // `organisation`, where given, is set to the part written first where it
 // names the organisation (as OrganisationOf() finds it), else to nothing.
-void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation = nullptr);
+// `scratch`, where given, is room for the parts as they are compared.
+void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation = nullptr,
+               Text* scratch = nullptr);
 
 // The part of the address that names its organisation (the one written
 // first), as EI wrote it; nothing where no part does.

@@ -50,7 +50,7 @@ bool FitsTheLongestGroup(TextView affiliations, const std::vector<Carried>& byNu
 
 }  // namespace
 
-void ForEachAffiliation(TextView affiliations, const std::function<bool(const Affiliation&)>& visit) {
+void ForEachAffiliation(TextView affiliations, FunctionRef<bool(const Affiliation&)> visit) {
     std::size_t start = 0, end = 0;  // the current affiliation's text in `affiliations`
     long long number = 0;
     bool open = false, going = true;
@@ -126,14 +126,17 @@ void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out) 
 
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
     if (affiliations.empty()) return true;
-    return AppendC1Lines(authors, AuthorList::CarriedNumbers(authors), affiliations, out);
+    std::vector<Carried> carried = AuthorList::CarriedNumbers(authors);
+    return AppendC1Lines(authors, carried, affiliations, out);
 }
 
-bool AppendC1Lines(TextView authors, std::vector<Carried> byNumber, TextView affiliations, OutputLines& out,
-                   std::vector<TextView>* organisations) {
+bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView affiliations, OutputLines& out,
+                   std::vector<TextView>* organisations, Text* scratch) {
     if (affiliations.empty()) return true;
-    // The authors of each number, in the authors' order, each once.
-    std::stable_sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) { return a.number < b.number; });
+    // The authors of each number, in the authors' order (where their names stand), each once.
+    std::sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) {
+        return a.number != b.number ? a.number < b.number : a.nameAt < b.nameAt;
+    });
     byNumber.erase(std::unique(byNumber.begin(), byNumber.end(),
                                [](const Carried& a, const Carried& b) { return a.number == b.number && a.nameAt == b.nameAt; }),
                    byNumber.end());
@@ -158,7 +161,7 @@ bool AppendC1Lines(TextView authors, std::vector<Carried> byNumber, TextView aff
         }
         if (first != last) out.Append(u"] ");
         std::optional<TextView> organisation;
-        AddressForm::AppendWos(a.text, out, organisations ? &organisation : nullptr);
+        AddressForm::AppendWos(a.text, out, organisations ? &organisation : nullptr, scratch);
         if (organisation) organisations->push_back(*organisation);
         out.End();
         return true;

@@ -2,6 +2,7 @@
 // names of the authors that carry its number, in WOS form.
 #pragma once
 
+#include "text/function_ref.h"
 #include "text/primitives.h"
 #include "wos/author_list.h"
 #include "wos/output_lines.h"
@@ -26,7 +27,7 @@ struct Affiliation {
 // Calls visit(affiliation) for each affiliation, until it returns false. An
 // affiliation begins at a marker "(n)" at the start of the value or after
 // "; "; what comes before the first marker is one without a number.
-void ForEachAffiliation(TextView affiliations, const std::function<bool(const Affiliation&)>& visit);
+void ForEachAffiliation(TextView affiliations, FunctionRef<bool(const Affiliation&)> visit);
 std::vector<Affiliation> Parse(TextView affiliations);
 
 // The text of the first affiliation numbered `number`, if any.
@@ -38,9 +39,11 @@ std::optional<TextView> TextOf(TextView affiliations, long long number);
 // group would be longer than kLongestLinkedText.
 bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 // The same, with the numbers the authors carry as the list was read (taken over).
-// `organisations`, where given, gets the organisation each address names, in their order.
-bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried> carried, TextView affiliations, OutputLines& out,
-                   std::vector<TextView>* organisations = nullptr);
+// `organisations`, where given, gets the organisation each address names,
+// in their order; `carried` is sorted in place; `scratch` is room for the
+// address form's comparisons.
+bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried>& carried, TextView affiliations, OutputLines& out,
+                   std::vector<TextView>* organisations = nullptr, Text* scratch = nullptr);
 
 // Stores the C3 line, as WOS writes it: the organisation each address names
 // (wos/organisation.h), in the addresses' order, each once, "; " between

@@ -87,11 +87,19 @@ std::vector<Carried> CarriedNumbers(TextView list) { return ReadList(list, 0).ca
 
 Read ReadList(TextView list, std::size_t mostNames, bool carried) {
     Read read;
+    std::vector<long long> numbers;
+    ReadListInto(list, mostNames, carried, read, numbers);
+    return read;
+}
+
+void ReadListInto(TextView list, std::size_t mostNames, bool carried, Read& read, std::vector<long long>& numbers) {
     constexpr std::size_t kMostAuthorsOfARecord = 32;  // most records have fewer: they are not grown
+    read.names.clear();
+    read.carried.clear();
+    read.allNames = true;
     read.names.reserve(std::min(mostNames, kMostAuthorsOfARecord));
     // Where a name stands must fit a Carried.
     bool placed = carried && list.size() <= std::numeric_limits<std::uint32_t>::max();
-    std::vector<long long> numbers;
     ForEachEntry(list, [&](TextView entry) {
         numbers.clear();
         TextView name = NameOf(entry, &numbers);
@@ -104,12 +112,15 @@ Read ReadList(TextView list, std::size_t mostNames, bool carried) {
         for (long long number : numbers)
             read.carried.push_back({static_cast<std::uint32_t>(number), at, static_cast<std::uint32_t>(name.size())});
     });
-    return read;
 }
 
 long long FirstNumberOf(TextView list, TextView name) {
-    long long first = 0;
     std::vector<long long> numbers;
+    return FirstNumberOf(list, name, numbers);
+}
+
+long long FirstNumberOf(TextView list, TextView name, std::vector<long long>& numbers) {
+    long long first = 0;
     ForEachEntry(list, [&](TextView entry) {
         numbers.clear();
         if (first == 0 && NameOf(entry, &numbers) == name && !numbers.empty()) first = numbers.front();

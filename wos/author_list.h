@@ -65,8 +65,12 @@ struct Read {
     std::vector<Carried> carried;
 };
 Read ReadList(TextView list, std::size_t mostNames = kMostNamesHeld, bool carried = true);
+// The same into `read`, whose room is used again; `numbers` is room for one author's.
+void ReadListInto(TextView list, std::size_t mostNames, bool carried, Read& read, std::vector<long long>& numbers);
 
-// The first affiliation number the author named `name` carries, or 0.
+// The first affiliation number the author named `name` carries, or 0;
+// `numbers` is room for one author's.
+long long FirstNumberOf(TextView list, TextView name, std::vector<long long>& numbers);
 long long FirstNumberOf(TextView list, TextView name);
 
 }  // namespace ruvuvov1::AuthorList

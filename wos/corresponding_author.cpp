@@ -35,15 +35,24 @@ bool NamesAPlace(TextView place) {
 // The text as a run of the record's author names, each maybe followed by
 // separators («Deng, ZhenXu, Wei» → «Deng, Zhen», «Xu, Wei»); nothing when
 // it is no such run.
-std::vector<TextView> AsAuthorNames(TextView text, const std::vector<TextView>& authors) {
+void AsAuthorNames(TextView text, const std::vector<TextView>& authors, Scratch& scratch) {
+    std::vector<TextView>& names = scratch.names;
+    names.clear();
     constexpr std::size_t kLongestSearch = 4096;
-    if (text.empty() || text.size() > kLongestSearch || authors.empty()) return {};
+    if (text.empty() || text.size() > kLongestSearch || authors.empty()) return;
     // Mostly the text is one author's name: the run of one name the search would find first.
     for (TextView name : authors)
-        if (name == text) return {name};
+        if (name == text) {
+            names.push_back(name);
+            return;
+        }
     // reach[i]: the name that ends a run of names at i (its index + 1), 0 when none does.
-    std::vector<std::size_t> reach(text.size() + 1, 0), from(text.size() + 1, 0);
-    std::vector<bool> reached(text.size() + 1, false);
+    std::vector<std::size_t>& reach = scratch.reach;
+    std::vector<std::size_t>& from = scratch.from;
+    std::vector<bool>& reached = scratch.reached;
+    reach.assign(text.size() + 1, 0);
+    from.assign(text.size() + 1, 0);
+    reached.assign(text.size() + 1, false);
     reached[0] = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!reached[i]) continue;
@@ -61,14 +70,15 @@ std::vector<TextView> AsAuthorNames(TextView text, const std::vector<TextView>& 
             }
         }
     }
-    if (!reached[text.size()]) return {};
-    std::vector<TextView> names;
+    if (!reached[text.size()]) return;
     for (std::size_t end = text.size(); end > 0; end = from[end]) {
-        if (reach[end] == 0) return {};
+        if (reach[end] == 0) {
+            names.clear();
+            return;
+        }
         names.push_back(authors[reach[end] - 1]);
     }
     std::reverse(names.begin(), names.end());
-    return names;
 }
 
 // Walks the value: its names parts, and the e-mail addresses of its brackets
@@ -112,21 +122,30 @@ void AddOnce(List& list, Item item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-}  // namespace
 
-Parts Split(TextView value, const std::vector<TextView>& authors) {
-    Parts parts;
+// Split() into the scratch's parts.
+void SplitInto(TextView value, const std::vector<TextView>& authors, Scratch& scratch) {
+    Parts& parts = scratch.parts;
+    parts.names.clear();
+    parts.emails.clear();
     Walk(
         value,
         [&](TextView part) {
             TextView text = TrimSeparators(part);
             if (text.empty()) return;
-            std::vector<TextView> names = AsAuthorNames(text, authors);
-            if (names.empty()) names.push_back(TrimSpaces(text));
-            for (TextView name : names) AddOnce(parts.names, name);
+            AsAuthorNames(text, authors, scratch);
+            if (scratch.names.empty()) scratch.names.push_back(TrimSpaces(text));
+            for (TextView name : scratch.names) AddOnce(parts.names, name);
         },
         [&](TextView email) { AddOnce(parts.emails, email); });
-    return parts;
+}
+
+}  // namespace
+
+Parts Split(TextView value, const std::vector<TextView>& authors) {
+    Scratch scratch;
+    SplitInto(value, authors, scratch);
+    return scratch.parts;
 }
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors, TextView affiliations,
@@ -136,17 +155,20 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
 }
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
-            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out) {
+            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out, Scratch* given) {
+    Scratch own;
+    Scratch& scratch = given ? *given : own;
     TextView place = NamesAPlace(affiliation) ? TrimSpaces(affiliation) : TextView();
     auto appendName = [&](bool first, TextView name) {
         out.Append(first ? TextView() : TextView(u"; "));
         out.Append(name);
         out.Append(u" (corresponding author)");
-        std::optional<TextView> at = place.empty() ? AffiliationLinker::TextOf(affiliations, AuthorList::FirstNumberOf(authors, name))
-                                                   : std::optional<TextView>(place);
+        std::optional<TextView> at =
+            place.empty() ? AffiliationLinker::TextOf(affiliations, AuthorList::FirstNumberOf(authors, name, scratch.numbers))
+                          : std::optional<TextView>(place);
         if (at && NamesAPlace(*at)) {
             out.Append(u", ");
-            AddressForm::AppendWos(*at, out);
+            AddressForm::AppendWos(*at, out, nullptr, &scratch.address);
         }
     };
     if (correspondingAuthor.size() > kLongestValue) {  // as it stands, in pieces
@@ -169,7 +191,8 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
         if (!first) out.End();
         return;
     }
-    Parts parts = Split(correspondingAuthor, authorNames);
+    SplitInto(correspondingAuthor, authorNames, scratch);
+    const Parts& parts = scratch.parts;
     if (!parts.names.empty()) {
         out.Begin(u"RP ");
         for (std::size_t i = 0; i < parts.names.size(); ++i) appendName(i == 0, parts.names[i]);

@@ -17,6 +17,16 @@ struct Parts {
     std::vector<TextView> emails;  // each address once
 };
 
+// Room for the lines of one record after another, used again.
+struct Scratch {
+    Parts parts;
+    std::vector<TextView> names;            // one part's run of authors' names
+    std::vector<std::size_t> reach, from;   // the search for that run
+    std::vector<bool> reached;
+    std::vector<long long> numbers;         // one author's numbers
+    Text address;                           // the address form's comparisons
+};
+
 // The names are found by matching the text against the authors' names;
 // text that matches none is one name.
 Parts Split(TextView correspondingAuthor, const std::vector<TextView>& authors);
@@ -30,6 +40,7 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
             OutputLines& out);
 // The same, with the authors' names as the list was read.
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
-            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out);
+            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out,
+            Scratch* scratch = nullptr);
 
 }  // namespace ruvuvov1::CorrespondingAuthor

@@ -88,8 +88,17 @@ void AppendWithoutMarkup(TextView value, bool abstract, OutputLines& out) {
     });
 }
 
-// The value in capitals, a slice at a time.
+// The value in capitals, a slice at a time; ASCII, as most source titles
+// are, straight into the line.
 void AppendUpperCase(TextView value, OutputLines& out) {
+    if (std::all_of(value.begin(), value.end(), [](char16_t c) { return c < 0x80; })) {
+        out.AppendWritten(value.size(), [value](char16_t* room) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                room[i] = value[i] >= u'a' && value[i] <= u'z' ? static_cast<char16_t>(value[i] - 32) : value[i];
+            return value.size();
+        });
+        return;
+    }
     constexpr std::size_t kSlice = 4096;
     while (!value.empty()) {
         std::size_t take = std::min(value.size(), kSlice);
@@ -105,6 +114,24 @@ Text IssnLine(TextView issn) {
     Text line = Text(LeftPart(issn, 4)) + u"-" + Text(RightPart(issn, 4));
     if (line.back() == u'x') line.back() = u'X';
     return line;
+}
+
+// The same line stored: EI's eight characters («09252312», «0012345X») straight into it.
+void AddIssnLine(OutputLines& out, TextView tag, TextView issn) {
+    if (issn.empty()) return;
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (issn.size() == 8 && std::all_of(issn.begin(), issn.begin() + 7, isDigit) &&
+        (isDigit(issn[7]) || issn[7] == u'x' || issn[7] == u'X')) {
+        const char16_t checkDigit[1] = {issn[7] == u'x' ? u'X' : issn[7]};
+        out.Begin(tag);
+        out.Append(issn.substr(0, 4));
+        out.Append(u"-");
+        out.Append(issn.substr(4, 3));
+        out.Append(TextView(checkDigit, 1));
+        out.End();
+        return;
+    }
+    out.Add(tag, IssnLine(issn));
 }
 
 // WOS document types for EI's codes, as WOS readers count them.
@@ -215,7 +242,12 @@ bool EqualFolded(TextView a, TextView b) {
 // compares the terms themselves, so that no two are ever taken for one.
 class DistinctTerms {
 public:
-    explicit DistinctTerms(const std::array<TextView, 3>& lists) : lists_(lists) {}
+    // The table lives in `slots`, grows through `spare`, and `scratch` holds a term without markup.
+    DistinctTerms(const std::array<TextView, 3>& lists, std::vector<std::uint32_t>& slots,
+                  std::vector<std::uint32_t>& spare, Text& scratch)
+        : lists_(lists), slots_(slots), spare_(spare), scratch_(scratch) {
+        slots_.clear();
+    }
 
     // True for a term not seen before.
     bool Insert(std::size_t list, std::size_t at, TextView bare) {
@@ -241,9 +273,9 @@ private:
     }
 
     void Grow() {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), kEmpty);
-        old.swap(slots_);
-        for (std::uint32_t key : old) {
+        spare_.assign(std::max<std::size_t>(16, slots_.size() * 2), kEmpty);
+        spare_.swap(slots_);
+        for (std::uint32_t key : spare_) {
             if (key == kEmpty) continue;
             std::size_t i = FoldedHash(Bare(key)) & (slots_.size() - 1);
             while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
@@ -252,9 +284,10 @@ private:
     }
 
     const std::array<TextView, 3>& lists_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t>& slots_;
+    std::vector<std::uint32_t>& spare_;
     std::size_t used_ = 0;
-    Text scratch_;
+    Text& scratch_;
 };
 
 // A term of separators alone («-» from «Controlled terms: - »): no keyword.
@@ -265,14 +298,14 @@ bool IsOnlyPunctuation(TextView term) {
 }
 
 // Hands on each distinct keyword term in order, without markup and outer spaces.
-void ForEachKeyword(const Record& r, const std::function<void(TextView)>& visit) {
+template <typename Visit>
+void ForEachKeyword(const Record& r, BlockScratch& scratch, Visit visit) {
     std::array<TextView, 3> lists = TermLists(r);
-    DistinctTerms seen(lists);
-    Text scratch;
+    DistinctTerms seen(lists, scratch.terms, scratch.spareTerms, scratch.storedTerm);
     for (std::size_t list = 0; list < lists.size(); ++list) {
         for (std::size_t at = 0; at <= lists[list].size();) {
             TextView term = TermAt(lists, list, at);
-            TextView bare = TrimSpaces(WithoutMarkup(term, scratch));
+            TextView bare = TrimSpaces(WithoutMarkup(term, scratch.term));
             if (!IsOnlyPunctuation(bare) && seen.Insert(list, at, bare)) visit(bare);
             at += term.size() + 3;  // past the " - "
             if (list == 0 || lists[list].empty()) break;
@@ -284,7 +317,8 @@ void ForEachKeyword(const Record& r, const std::function<void(TextView)>& visit)
 
 Text KeywordText(const Record& r) {
     Text out;
-    ForEachKeyword(r, [&](TextView term) {
+    BlockScratch scratch;
+    ForEachKeyword(r, scratch, [&](TextView term) {
         if (!out.empty()) out += u"; ";
         out += term;
     });
@@ -292,6 +326,11 @@ Text KeywordText(const Record& r) {
 }
 
 bool AppendRecordBlock(const Record& r, OutputLines& out) {
+    BlockScratch scratch;
+    return AppendRecordBlock(r, out, scratch);
+}
+
+bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch) {
     // Nothing of the block holds a line break that the record's values do not.
     struct Breaks {
         OutputLines& out;
@@ -303,7 +342,9 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
     PageRange pages = PagesOf(r[kPages]);
 
     // Only the C1 lines need the numbers the authors carry.
-    AuthorList::Read authors = AuthorList::ReadList(r[kAuthors], AuthorList::kMostNamesHeld, !r[kAuthorAffiliation].empty());
+    AuthorList::Read& authors = scratch.authors;
+    AuthorList::ReadListInto(r[kAuthors], AuthorList::kMostNamesHeld, !r[kAuthorAffiliation].empty(), authors,
+                             scratch.numbers);
     out.Add(u"PT J");
     AuthorLines::Append(authors, r[kAuthors], r[kEditors], out);
     if (!r[kTitle].empty()) {
@@ -323,7 +364,7 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
     AddWhenFilled(out, u"CL ", TrimSpaces(r[kConferenceLocation]));
     AddWhenFilled(out, u"SP ", TrimSpaces(r[kSponsor]));
     bool keywords = false;
-    ForEachKeyword(r, [&](TextView term) {
+    ForEachKeyword(r, scratch, [&](TextView term) {
         out.Begin(keywords ? TextView(u"; ") : TextView(u"ID "));
         out.Append(term);
         keywords = true;
@@ -334,19 +375,20 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
         AppendWithoutMarkup(r[kAbstract], true, out);
         out.End();
     }
-    std::vector<TextView> organisations;
-    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], std::move(authors.carried), r[kAuthorAffiliation], out,
-                                          &organisations)) {
+    std::vector<TextView>& organisations = scratch.organisations;
+    organisations.clear();
+    if (!AffiliationLinker::AppendC1Lines(r[kAuthors], authors.carried, r[kAuthorAffiliation], out, &organisations,
+                                          &scratch.address)) {
         if (!out.flush) out.text.resize(start);
         return false;
     }
     AffiliationLinker::AppendC3Line(organisations, out);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
-                                r[kAuthorAffiliation], out);
+                                r[kAuthorAffiliation], out, &scratch.corresponding);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
-    AddWhenFilled(out, u"SN ", r[kIssn],                   IssnLine(r[kIssn]));
-    AddWhenFilled(out, u"EI ", r[kEIssn],                  IssnLine(r[kEIssn]));
+    AddIssnLine(out, u"SN ", r[kIssn]);
+    AddIssnLine(out, u"EI ", r[kEIssn]);
     AddWhenFilled(out, u"BN ", isbn);
     AddWhenFilled(out, u"JI ", r[kAbbreviatedSourceTitle]);
     AddWhenFilled(out, u"PY ", r[kPublicationYear]);

@@ -61,6 +61,11 @@ struct Batch {
     std::size_t used = 0;
     std::size_t done = 0;
     long long inexact = 0;
+    // The worker's room, used again with the batch: a record loaded from
+    // it, and what building its block needs.
+    Record loaded;
+    BlockScratch scratch;
+    OutputLines out;
 
     void Add(const Record& record) {
         records.push_back({record.number, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
@@ -98,8 +103,8 @@ std::size_t UnitsOf(const Record& record) {
 }
 
 // One record's block and the empty line after it.
-bool AppendBlock(const Record& record, OutputLines& out) {
-    if (!AppendRecordBlock(record, out)) return false;
+bool AppendBlock(const Record& record, OutputLines& out, BlockScratch& scratch) {
+    if (!AppendRecordBlock(record, out, scratch)) return false;
     out.Add(u"");
     return true;
 }
@@ -108,18 +113,19 @@ bool AppendBlock(const Record& record, OutputLines& out) {
 // written; what is left is the writing thread's.
 void BuildBlocks(Batch& batch) {
     bool full = false;
-    OutputLines out;
+    OutputLines& out = batch.out;
+    out.text.clear();
     out.flush = [&](Text& text) {
         full = full || batch.used >= kBatchBytes;
         if (!full) batch.encoder.EncodeInto(text, batch.bytes, batch.used, &batch.inexact);
         text.clear();
     };
-    Record record;
+    Record& record = batch.loaded;
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
         batch.Load(i, record);
         std::size_t used = batch.used;
         long long inexact = batch.inexact;
-        bool written = AppendBlock(record, out);
+        bool written = AppendBlock(record, out, batch.scratch);
         out.flush(out.text);
         if (!written || full) {
             batch.used = used;
@@ -222,16 +228,15 @@ private:
         WriteLines(out_.text);  // the lines before the batch's
         Write(std::string_view(batch.bytes).substr(0, batch.used));
         inexact_ += batch.inexact;
-        Record record;
         for (std::size_t i = batch.done; i < batch.records.size(); ++i) {
-            batch.Load(i, record);
-            WriteBlock(record);
+            batch.Load(i, loaded_);
+            WriteBlock(loaded_);
         }
     }
 
     void WriteBlock(const Record& record) {
         if (error_) return;
-        if (!AppendBlock(record, out_))
+        if (!AppendBlock(record, out_, scratch_))
             Fail({ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)});
     }
 
@@ -263,6 +268,9 @@ private:
     const Folder& folder_;
     ReplacementFile file_;
     OutputLines out_;
+    // Whoever holds the file builds blocks with these, used again.
+    Record loaded_;
+    BlockScratch scratch_;
     AnsiCodec::Encoder encoder_;
     std::string bytes_;
     long long inexact_ = 0;
