@@ -68,9 +68,10 @@ Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool las
     const std::uint64_t next = offset + bytes.size();
     if (offset == 0) bytes.remove_prefix(std::min(bytes.size(), mark_.markBytes));
     if (!decoder_) {
-        std::size_t ascii = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }) - bytes.begin();
-        if (text.size() < start + ascii) text.resize(start + ascii);
-        scan::WidenAscii(bytes.substr(0, ascii), text.data() + start);
+        // One pass finds the end of the ASCII and widens it, into room that
+        // the buffer keeps from block to block.
+        if (text.size() < start + bytes.size()) text.resize(start + bytes.size());
+        std::size_t ascii = scan::WidenAscii(bytes, text.data() + start);
         used += ascii;
         if (ascii < bytes.size()) {
             bool utf8 = false;

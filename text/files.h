@@ -71,7 +71,8 @@ public:
 
     Error Open(const Folder& folder, std::string_view name);
     Error Open(const std::filesystem::path& path);
-    // Up to `most` bytes from `offset` on into `block`; fewer only at the end.
+    // Up to `most` bytes from `offset` on into `block`; fewer only at the end,
+    // which a read that stops short at or past the size found on opening is.
     Error ReadAt(std::uint64_t offset, std::size_t most, std::string& block);
     // The file's size when it was opened.
     std::uint64_t Size() const { return size_; }
@@ -83,6 +84,9 @@ private:
     std::filesystem::path path_;
     std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
     std::uint64_t size_ = 0;
+#ifdef _WIN32
+    std::uint64_t position_ = 0;  // where the handle's next read begins
+#endif
 };
 
 // Reads the whole file into `bytes`.

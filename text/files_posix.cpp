@@ -141,6 +141,9 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
         }
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
+        // A short read ends at the end of the file: no read to find that it does. A file
+        // that grew is read past its size, as far as the first read after the growth asks.
+        if (used < most && offset + used >= size_) break;
     }
     block.resize(used);
     return {};

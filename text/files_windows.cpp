@@ -211,12 +211,14 @@ std::intptr_t OpenForReading(const fs::path& path) {
 Error InputFile::Open(const Folder& folder, std::string_view name) {
     path_ = folder.PathOf(name);
     fd_ = OpenForReading(path_);
+    position_ = 0;
     return Check();
 }
 
 Error InputFile::Open(const fs::path& path) {
     path_ = path;
     fd_ = OpenForReading(path_);
+    position_ = 0;
     return Check();
 }
 
@@ -224,19 +226,29 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
     block.resize(most);
     std::size_t used = 0;
     while (used < most) {
-        OVERLAPPED at{};
-        std::uint64_t position = offset + used;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        // The reads go on from the handle's own position: a read given its
+        // offset in an OVERLAPPED costs Wine a call to its server each.
+        if (std::uint64_t position = offset + used; position != position_) {
+            LARGE_INTEGER to;
+            to.QuadPart = static_cast<LONGLONG>(position);
+            if (!SetFilePointerEx(AsHandle(fd_), to, nullptr, FILE_BEGIN)) {
+                block.clear();
+                return FailureOf(ErrorCode::kReadFile, path_, GetLastError());
+            }
+            position_ = position;
+        }
         DWORD want = static_cast<DWORD>(std::min<std::size_t>(most - used, 1 << 30)), got = 0;
-        if (!ReadFile(AsHandle(fd_), block.data() + used, want, &got, &at)) {
+        if (!ReadFile(AsHandle(fd_), block.data() + used, want, &got, nullptr)) {
             DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF) break;
             block.clear();
             return FailureOf(ErrorCode::kReadFile, path_, error);
         }
+        position_ += got;
         if (got == 0) break;
         used += got;
+        // A short read ends at the end of the file: no read to find that it does. A file
+        // that grew is read past its size, as far as the first read after the growth asks.
+        if (used < most && offset + used >= size_) break;
     }
     block.resize(used);
     return {};
@@ -490,7 +502,7 @@ ScratchFolder::~ScratchFolder() {
 
 Error ScratchFolder::Open(const Folder& folder, std::string_view target) {
     folder_ = &folder;
-    std::string prefix = "." + std::string(target) + ".scratch";
+    std::string prefix = std::string(".").append(target).append(".scratch");
     RemoveAbandonedScratchFolders(folder.Path(), prefix);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameFor(std::string(target) + ".scratch");

@@ -3,13 +3,13 @@
 // written as one thread would write it.
 #pragma once
 
+#include "text/threads.h"
+
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -18,8 +18,8 @@
 namespace ruvuvov1 {
 
 // How many threads an export uses at most, the calling one included: the
-// machine's cores, up to 16.
-inline unsigned MachineThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 16u); }
+// cores the process may run on, up to 16.
+inline unsigned MachineThreads() { return std::clamp(UsableCores(), 1u, 16u); }
 
 template <typename Result>
 class OrderedWork {
@@ -133,8 +133,8 @@ private:
     std::function<void(Result&)> deliver_;
     const std::size_t inFlight_;
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable jobsChanged_, slotDone_;
+    Mutex mutex_;
+    Condition jobsChanged_, slotDone_;
     std::deque<Job> jobs_;
     std::deque<std::shared_ptr<Slot>> pending_;
     bool stopping_ = false;
@@ -211,8 +211,8 @@ private:
     }
 
     const std::size_t waiting_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    Mutex mutex_;
+    Condition changed_;
     std::deque<std::function<void()>> tasks_;
     std::exception_ptr failure_;
     bool running_ = false, stopping_ = false;

@@ -277,7 +277,7 @@ private:
     Error error_;                     // the first failure
     std::atomic<bool> failed_ = false;  // the same, for the reading thread to stop early
     std::shared_ptr<Batch> batch_;
-    std::mutex spareMutex_;
+    Mutex spareMutex_;
     std::vector<std::shared_ptr<Batch>> spare_;  // written, to be filled again
     std::optional<SerialWork> writer_;          // none on one thread
     OrderedWork<std::shared_ptr<Batch>> work_;  // last: its workers stop first

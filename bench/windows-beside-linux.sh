@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Times the Windows tool under Wine beside the Linux tool on the same folder
+# of generated exports, on one core and on all, each export in turn: the
+# best of ROUNDS runs, the runs of all the commands taken in turns so that a
+# slow spell of the machine falls on each alike. Wine's own start-up (the
+# Windows tool's --help, timed the same way) is subtracted from its figures.
+# The folder is in memory (/dev/shm where there is one), so that the disk's
+# flushes of EI.txt are not what is timed.
+# Usage: windows-beside-linux.sh BUILD BUILD-WINDOWS [RECORDS] [ROUNDS]
+set -euo pipefail
+build=$(cd "${1:?the Linux build folder}" && pwd)
+windows=$(cd "${2:?the Windows build folder}" && pwd)
+records=${3:-20000}
+rounds=${4:-7}
+linux=$build/bin/ruvuvov1-convert
+exe=$windows/bin/ruvuvov1-convert.exe
+command -v wine >/dev/null || { echo "no Wine here: the Windows tool is not timed"; exit 0; }
+[[ -x $linux && -f $exe ]] || { echo "build both tools first (make build windows)"; exit 1; }
+
+export WINEPREFIX=$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+memory=/dev/shm
+[[ -d $memory && -w $memory ]] || memory=${TMPDIR:-/tmp}
+folder=$(mktemp -d "$memory/ruvuvov1-bench.XXXXXX")
+trap 'rm -rf "$folder"; wineserver -k 2>/dev/null || true' EXIT
+"$build/bin/ruvuvov1-bench" --generate "$folder" "$records" >/dev/null
+all=$(nproc)
+
+# The Wine server stays up between the runs, as it does on a desktop where
+# something else already started it.
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
+wine_folder=$(winepath -w "$folder" 2>/dev/null)
+wine "$exe" --help >/dev/null 2>&1
+
+names=(wine-start wine-start-1
+       text-wine-1 text-wine-all text-linux-1 text-linux-all
+       xlsx-wine-1 xlsx-wine-all xlsx-linux-1 xlsx-linux-all)
+run() {
+    case $1 in
+    wine-start)     wine "$exe" --help ;;
+    wine-start-1)   taskset -c 0 wine "$exe" --help ;;
+    text-wine-1)    taskset -c 0 wine "$exe" wos "$wine_folder" ;;
+    text-wine-all)  wine "$exe" wos "$wine_folder" ;;
+    text-linux-1)   taskset -c 0 "$linux" wos "$folder" ;;
+    text-linux-all) "$linux" wos "$folder" ;;
+    xlsx-wine-1)    taskset -c 0 wine "$exe" xlsx "$wine_folder" ;;
+    xlsx-wine-all)  wine "$exe" xlsx "$wine_folder" ;;
+    xlsx-linux-1)   taskset -c 0 "$linux" xlsx "$folder" ;;
+    xlsx-linux-all) "$linux" xlsx "$folder" ;;
+    esac
+}
+declare -A best
+for name in "${names[@]}"; do best[$name]=999999999; done
+for ((round = 0; round < rounds; ++round)); do
+    for name in "${names[@]}"; do
+        start=$(date +%s%N)
+        run "$name" >/dev/null 2>&1 || { echo "$name failed"; exit 1; }
+        ms=$(( ($(date +%s%N) - start) / 1000000 ))
+        (( ms < best[$name] )) && best[$name]=$ms
+    done
+done
+
+start1=${best[wine-start-1]} startAll=${best[wine-start]}
+echo "$records generated records, best of $rounds; Wine's start-up ${startAll} ms (${start1} ms on one core), subtracted"
+printf '%-8s %-9s %14s %12s %8s\n' export cores "Wine (Windows)" Linux ratio
+for export in text xlsx; do
+    for cores in 1 all; do
+        start=$startAll; [[ $cores == 1 ]] && start=$start1
+        wine_ms=$(( best[$export-wine-$cores] - start ))
+        linux_ms=${best[$export-linux-$cores]}
+        label=$cores; [[ $cores == all ]] && label=$all
+        printf '%-8s %-9s %11d ms %9d ms %8s\n' "$export" "$label" "$wine_ms" "$linux_ms" \
+            "$(awk -v w="$wine_ms" -v l="$linux_ms" 'BEGIN { printf "%.2f", w / l }')"
+    done
+done
