@@ -55,14 +55,23 @@ for name in "${names[@]}"; do best[$name]=999999999; done
 for ((round = 0; round < rounds; ++round)); do
     for name in "${names[@]}"; do
         start=$(date +%s%N)
-        run "$name" >/dev/null 2>&1 || { echo "$name failed"; exit 1; }
+        run "$name" >/dev/null 2>"$folder/error.log" || { echo "$name failed: $(cat "$folder/error.log")"; exit 1; }
         ms=$(( ($(date +%s%N) - start) / 1000000 ))
         (( ms < best[$name] )) && best[$name]=$ms
     done
 done
 
+# The figures are of the same work: both tools write the same EI.txt and the same sheet.
+wine "$exe" wos "$wine_folder" >/dev/null 2>&1 && mv "$folder/EI.txt" "$folder/EI-wine.txt"
+wine "$exe" xlsx "$wine_folder" >/dev/null 2>&1 && mv "$folder/EI.xlsx" "$folder/EI-wine.xlsx"
+"$linux" wos "$folder" >/dev/null && "$linux" xlsx "$folder" >/dev/null
+sheet() { python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))' "$1"; }
+cmp -s "$folder/EI.txt" "$folder/EI-wine.txt" || { echo "the two tools wrote different EI.txt files"; exit 1; }
+cmp -s <(sheet "$folder/EI.xlsx") <(sheet "$folder/EI-wine.xlsx") || { echo "the two tools wrote different sheets"; exit 1; }
+
 start1=${best[wine-start-1]} startAll=${best[wine-start]}
 echo "$records generated records, best of $rounds; Wine's start-up ${startAll} ms (${start1} ms on one core), subtracted"
+echo "both tools wrote the same EI.txt and the same sheet"
 printf '%-8s %-9s %14s %12s %8s\n' export cores "Wine (Windows)" Linux ratio
 for export in text xlsx; do
     for cores in 1 all; do
