@@ -40,6 +40,10 @@ struct Record {
     std::array<int, kKnownFieldEnd> slot{};
     // False where the reader found no CR or LF in any of the values.
     bool mayHoldLineBreaks = true;
+    // The stretch of the reader's lines from the first value that lies in
+    // them to the end of the last, labels between included; empty where
+    // none does. A sink that copies the record copies it at once.
+    TextView lines;
 
     TextView operator[](int field) const {
         if (field <= 0 || field >= kKnownFieldEnd || slot[static_cast<std::size_t>(field)] < 0) return {};

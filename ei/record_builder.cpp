@@ -159,6 +159,18 @@ bool RecordBuilder::InLineBuffer(TextView value) const {
            notAfter(value.data() + value.size(), lineBuffer_->data() + lineBuffer_->size());
 }
 
+TextView RecordBuilder::LinesOfValues() const {
+    std::less<const char16_t*> before;
+    const char16_t *first = nullptr, *end = nullptr;
+    for (const Record::Value& value : record_.values) {
+        if (!InLineBuffer(value.text)) continue;
+        const char16_t* valueEnd = value.text.data() + value.text.size();
+        if (!first || before(value.text.data(), first)) first = value.text.data();
+        if (!end || before(end, valueEnd)) end = valueEnd;
+    }
+    return first ? TextView(first, static_cast<std::size_t>(end - first)) : TextView();
+}
+
 bool RecordBuilder::Has(int field) const {
     if (field < kKnownFieldEnd) return record_.slot[static_cast<std::size_t>(field)] >= 0;
     auto unknown = static_cast<std::size_t>(field - kFirstUnknownField);
@@ -285,6 +297,7 @@ void RecordBuilder::Complete() {
     }
     record_.number = ++outcome_.records;
     record_.file = name_;
+    record_.lines = LinesOfValues();
     if (repeated_) ++outcome_.repeatedFields;
     sink_(record_);
     Reset();

@@ -70,6 +70,7 @@ public:
 
 private:
     bool InLineBuffer(TextView value) const;
+    TextView LinesOfValues() const;
     bool Has(int field) const;
     // Where a field's first value is in the record's values, or -1.
     int& SlotOf(int field);

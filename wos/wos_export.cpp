@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <memory>
@@ -46,6 +47,30 @@ constexpr std::size_t kBatchBytes = 1 << 20;
 
 // The records of a batch, copied out of the reader's buffers. A batch is
 // used again once written, so that its buffers are made only a few times.
+bool Within(TextView outer, TextView inner) {
+    std::less_equal<const char16_t*> notAfter;
+    return !outer.empty() && notAfter(outer.data(), inner.data()) &&
+           notAfter(inner.data() + inner.size(), outer.data() + outer.size());
+}
+
+// What a batch copies of a record: the stretch of the reader's lines that
+// holds its values, in one piece, where the labels between them do not make
+// it much longer than they are; each value outside it on its own.
+struct Copy {
+    TextView lines;
+    std::size_t units = 0;  // copied in all
+};
+
+Copy CopyOf(const Record& record) {
+    std::size_t values = 0, outside = 0;
+    for (const Record::Value& value : record.values) {
+        values += value.text.size();
+        if (!Within(record.lines, value.text)) outside += value.text.size();
+    }
+    if (!record.lines.empty() && record.lines.size() <= 2 * values) return {record.lines, record.lines.size() + outside};
+    return {{}, values};
+}
+
 struct Batch {
     struct Stored {
         long long number;
@@ -67,11 +92,15 @@ struct Batch {
     BlockScratch scratch;
     OutputLines out;
 
-    void Add(const Record& record) {
+    // `copy` is the record's CopyOf().
+    void Add(const Record& record, const Copy& copy) {
         records.push_back({record.number, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
+        const std::size_t lines = text.size();
+        text.append(copy.lines);
         for (const Record::Value& value : record.values) {
             std::size_t at = text.size();
-            text.append(value.text);
+            if (Within(copy.lines, value.text)) at = lines + static_cast<std::size_t>(value.text.data() - copy.lines.data());
+            else text.append(value.text);
             values.push_back({value.field, TextView(text).substr(at, value.text.size())});
         }
     }
@@ -96,11 +125,6 @@ struct Batch {
     }
 };
 
-std::size_t UnitsOf(const Record& record) {
-    std::size_t units = 0;
-    for (const Record::Value& value : record.values) units += value.text.size();
-    return units;
-}
 
 // One record's block and the empty line after it.
 bool AppendBlock(const Record& record, OutputLines& out, BlockScratch& scratch) {
@@ -157,15 +181,15 @@ public:
     void Put(const Record& record) {
         if (failed_) return;
         if (!writer_) return WriteBlock(record);  // one thread: no batch to copy the record into
-        std::size_t units = UnitsOf(record);
-        if (units > kBatchUnits) {  // too long for a batch: written here, after all before it
+        Copy copy = CopyOf(record);
+        if (copy.units > kBatchUnits) {  // too long for a batch: written here, after all before it
             WaitForTheWrites();
             WriteBlock(record);
             return;
         }
-        if (batch_ && batch_->text.size() + units > kBatchUnits) SubmitBatch();
+        if (batch_ && batch_->text.size() + copy.units > kBatchUnits) SubmitBatch();
         if (!batch_) batch_ = FreshBatch();
-        batch_->Add(record);
+        batch_->Add(record, copy);
     }
 
     // The end marker, and the file in place of the earlier one.

@@ -670,6 +670,8 @@ TEST(WosExport, AnyNumberOfThreadsWritesTheSameFile) {
         text += "<RECORD " + std::to_string(i) + ">\r\nAccession number:" + std::to_string(i) + "\r\nTitle:Caf\xC3\xA9 " +
                 std::string(static_cast<std::size_t>(i * 37 % 5000), 'x') + "\r\n";
         if (i == 100) text += "Abstract:" + std::string(300000, 'a') + "\r\n";
+        // Values that the reader keeps outside its lines, among those in them.
+        if (i % 7 == 0) text += "Abstract:first line\r\nits second line\r\nPublisher:A &amp; B\r\nLanguage:English\r\n";
         if (i == 200) text += "Authors:" + linkedAuthors + "\r\nAuthor affiliation:" + linkedPlaces + "\r\n";
     }
     shapes.Write("a.txt", text);
