@@ -11,7 +11,7 @@ set -euo pipefail
 build=$(cd "${1:?the Linux build folder}" && pwd)
 windows=$(cd "${2:?the Windows build folder}" && pwd)
 records=${3:-20000}
-rounds=${4:-7}
+rounds=${4:-11}
 linux=$build/bin/ruvuvov1-convert
 exe=$windows/bin/ruvuvov1-convert.exe
 command -v wine >/dev/null || { echo "no Wine here: the Windows tool is not timed"; exit 0; }
@@ -25,6 +25,8 @@ trap 'rm -rf "$folder"; wineserver -k 2>/dev/null || true' EXIT
 "$build/bin/ruvuvov1-bench" --generate "$folder" "$records" >/dev/null
 all=$(nproc)
 
+# What earlier benchmarks left to write back to the disk is written first, not during the runs.
+sync
 # The Wine server stays up between the runs, as it does on a desktop where
 # something else already started it.
 wineserver -k 2>/dev/null || true

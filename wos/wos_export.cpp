@@ -39,11 +39,14 @@ Error CheckOutputIsOurs(const Folder& folder) {
 // Records are copied into batches as the reader hands them on; each
 // batch's blocks are built and encoded on a worker thread and written in
 // the order the records came, so that EI.txt is what one thread writes.
-constexpr std::size_t kBatchUnits = 1 << 17;
+// A batch holds about as much as the reader decodes at a time: each batch
+// wakes a builder and the writer, and a wake costs more than the copy
+// saves where waking a core is dear (under Wine, in a virtual machine).
+constexpr std::size_t kBatchUnits = 1 << 19;
 // A batch's encoded blocks stop growing here (only linked affiliations
 // make a block much longer than its record): the batch's other records
 // are written by the writing thread, their lines handed on as they grow.
-constexpr std::size_t kBatchBytes = 1 << 20;
+constexpr std::size_t kBatchBytes = 1 << 22;
 
 // The records of a batch, copied out of the reader's buffers. A batch is
 // used again once written, so that its buffers are made only a few times.

@@ -666,10 +666,10 @@ TEST(WosExport, AnyNumberOfThreadsWritesTheSameFile) {
     std::string text, linkedAuthors, linkedPlaces;
     for (int i = 1; i <= 2000; ++i) linkedAuthors += (i > 1 ? "; Author" : "Author") + std::to_string(i) + ", A. (1)";
     for (int n = 1; n <= 300; ++n) linkedPlaces += (n > 1 ? "; (1) Lab " : "(1) Lab ") + std::to_string(n) + ", China";
-    for (int i = 1; i <= 300; ++i) {
+    for (int i = 1; i <= 1200; ++i) {
         text += "<RECORD " + std::to_string(i) + ">\r\nAccession number:" + std::to_string(i) + "\r\nTitle:Caf\xC3\xA9 " +
                 std::string(static_cast<std::size_t>(i * 37 % 5000), 'x') + "\r\n";
-        if (i == 100) text += "Abstract:" + std::string(300000, 'a') + "\r\n";
+        if (i == 100) text += "Abstract:" + std::string(1 << 20, 'a') + "\r\n";
         // Values that the reader keeps outside its lines, among those in them.
         if (i % 7 == 0) text += "Abstract:first line\r\nits second line\r\nPublisher:A &amp; B\r\nLanguage:English\r\n";
         if (i == 200) text += "Authors:" + linkedAuthors + "\r\nAuthor affiliation:" + linkedPlaces + "\r\n";
