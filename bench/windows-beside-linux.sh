@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the Windows tool under Wine beside the Linux tool on the same folder
 # of generated exports, on one core and on all, each export in turn: the
-# best of ROUNDS runs, the runs of all the commands taken in turns so that a
-# slow spell of the machine falls on each alike. Wine's own start-up (the
-# Windows tool's --help, timed the same way) is subtracted from its figures.
+# best of ROUNDS runs, the runs of one export's commands taken in turns so
+# that a slow spell of the machine falls on each alike. Wine's own start-up
+# (the Windows tool's --help, timed among them) is subtracted from its figures.
 # The folder is in memory (/dev/shm where there is one), so that the disk's
 # flushes of EI.txt are not what is timed.
 # Usage: windows-beside-linux.sh BUILD BUILD-WINDOWS [RECORDS] [ROUNDS]
@@ -35,31 +35,28 @@ wineserver -p
 wine_folder=$(winepath -w "$folder" 2>/dev/null)
 wine "$exe" --help >/dev/null 2>&1
 
-names=(wine-start wine-start-1
-       text-wine-1 text-wine-all text-linux-1 text-linux-all
-       xlsx-wine-1 xlsx-wine-all xlsx-linux-1 xlsx-linux-all)
-run() {
-    case $1 in
-    wine-start)     wine "$exe" --help ;;
-    wine-start-1)   taskset -c 0 wine "$exe" --help ;;
-    text-wine-1)    taskset -c 0 wine "$exe" wos "$wine_folder" ;;
-    text-wine-all)  wine "$exe" wos "$wine_folder" ;;
-    text-linux-1)   taskset -c 0 "$linux" wos "$folder" ;;
-    text-linux-all) "$linux" wos "$folder" ;;
-    xlsx-wine-1)    taskset -c 0 wine "$exe" xlsx "$wine_folder" ;;
-    xlsx-wine-all)  wine "$exe" xlsx "$wine_folder" ;;
-    xlsx-linux-1)   taskset -c 0 "$linux" xlsx "$folder" ;;
-    xlsx-linux-all) "$linux" xlsx "$folder" ;;
+run() {  # export (wos or xlsx, or "start" for Wine's start-up), tool, cores
+    local pin=(); [[ $3 == 1 ]] && pin=(taskset -c 0)
+    case $1-$2 in
+    start-wine) "${pin[@]}" wine "$exe" --help ;;
+    *-wine)     "${pin[@]}" wine "$exe" "$1" "$wine_folder" ;;
+    *-linux)    "${pin[@]}" "$linux" "$1" "$folder" ;;
     esac
 }
+# Each export's rounds by themselves, with Wine's start-up timed among
+# them: a workbook run heats the machine up for the text runs after it.
 declare -A best
-for name in "${names[@]}"; do best[$name]=999999999; done
-for ((round = 0; round < rounds; ++round)); do
-    for name in "${names[@]}"; do
-        start=$(date +%s%N)
-        run "$name" >/dev/null 2>"$folder/error.log" || { echo "$name failed: $(cat "$folder/error.log")"; exit 1; }
-        ms=$(( ($(date +%s%N) - start) / 1000000 ))
-        (( ms < best[$name] )) && best[$name]=$ms
+for export in wos xlsx; do
+    for ((round = 0; round < rounds; ++round)); do
+        for run in start-wine-all start-wine-1 $export-wine-1 $export-wine-all $export-linux-1 $export-linux-all; do
+            IFS=- read -r what tool cores <<<"$run"
+            begin=$(date +%s%N)
+            run "$what" "$tool" "$cores" >/dev/null 2>"$folder/error.log" ||
+                { echo "$run failed: $(cat "$folder/error.log")"; exit 1; }
+            ms=$(( ($(date +%s%N) - begin) / 1000000 ))
+            key=$run; [[ $what == start ]] && key=$export-$run
+            (( ms < ${best[$key]:-999999999} )) && best[$key]=$ms
+        done
     done
 done
 
@@ -71,17 +68,17 @@ sheet() { python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFi
 cmp -s "$folder/EI.txt" "$folder/EI-wine.txt" || { echo "the two tools wrote different EI.txt files"; exit 1; }
 cmp -s <(sheet "$folder/EI.xlsx") <(sheet "$folder/EI-wine.xlsx") || { echo "the two tools wrote different sheets"; exit 1; }
 
-start1=${best[wine-start-1]} startAll=${best[wine-start]}
-echo "$records generated records, best of $rounds; Wine's start-up ${startAll} ms (${start1} ms on one core), subtracted"
+echo "$records generated records, best of $rounds, Wine's start-up (--help, timed among each export's runs) subtracted"
 echo "both tools wrote the same EI.txt and the same sheet"
 printf '%-8s %-9s %14s %12s %8s\n' export cores "Wine (Windows)" Linux ratio
-for export in text xlsx; do
+for export in wos xlsx; do
     for cores in 1 all; do
-        start=$startAll; [[ $cores == 1 ]] && start=$start1
-        wine_ms=$(( best[$export-wine-$cores] - start ))
+        wine_ms=$(( best[$export-wine-$cores] - best[$export-start-wine-$cores] ))
         linux_ms=${best[$export-linux-$cores]}
         label=$cores; [[ $cores == all ]] && label=$all
-        printf '%-8s %-9s %11d ms %9d ms %8s\n' "$export" "$label" "$wine_ms" "$linux_ms" \
+        name=text; [[ $export == xlsx ]] && name=workbook
+        printf '%-8s %-9s %11d ms %9d ms %8s\n' "$name" "$label" "$wine_ms" "$linux_ms" \
             "$(awk -v w="$wine_ms" -v l="$linux_ms" 'BEGIN { printf "%.2f", w / l }')"
     done
 done
+echo "Wine's start-up: $(( best[wos-start-wine-all] )) ms beside the text runs, $(( best[xlsx-start-wine-all] )) ms beside the workbook's"
