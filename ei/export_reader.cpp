@@ -55,6 +55,7 @@ struct Reading {
         Error error;  // of the opening or the read
     };
     std::unique_ptr<NextFile> nextFile;
+    std::string spareBytes;  // the storage of the last file's first block, for the next one's
     // Where the reading has more than one thread, the next block is read on
     // a thread of its own while the current one is cut into lines.
     std::optional<SerialWork> readAhead;
@@ -166,6 +167,7 @@ private:
             std::unique_ptr<Reading::NextFile> next = std::move(r_.nextFile);
             file_ = std::move(next->file);
             r_.bytes.swap(next->bytes);
+            r_.spareBytes.swap(next->bytes);
             return next->error;
         }
         r_.nextFile.reset();
@@ -179,6 +181,7 @@ private:
         if (!r_.readAhead || !next_) return;
         r_.nextFile = std::make_unique<Reading::NextFile>();
         r_.nextFile->name = next_->name;
+        r_.nextFile->bytes.swap(r_.spareBytes);
         r_.readAhead->Post([&folder = folder_, firstBlock, next = r_.nextFile.get()] {
             next->error = next->file->Open(folder, next->name);
             if (!next->error) next->error = next->file->ReadAt(0, firstBlock, next->bytes);
