@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace ruvuvov1 {
 
 namespace {
 
+// Compared in line, not with memcmp: labels are a dozen characters, shorter
+// than a library call's set-up, and Windows' C library (Wine's too) compares
+// short spans byte by byte.
 bool StartsWith(TextView line, TextView prefix) {
-    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size() * sizeof(char16_t)) == 0;
+    if (line.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (line[i] != prefix[i]) return false;
+    return true;
 }
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
