@@ -147,9 +147,13 @@ int wmain(int argc, wchar_t** argv) {
         HWND end = nullptr;  // the box that says the conversion was cancelled, within half a second
         if (!Wait([&] { return (end = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
         ULONGLONG waited = GetTickCount64() - cancelled;
+        // The box exists a moment before its text does.
         wchar_t said[512] = L"";
-        GetDlgItemTextW(end, 0xFFFF, said, 512);  // a message box's text
         std::wstring expected = chinese ? L"已取消" : L"cancelled";
+        Wait([&] {
+            GetDlgItemTextW(end, 0xFFFF, said, 512);  // a message box's text
+            return std::wstring(said).find(expected) != std::wstring::npos;
+        }, 5000);
         if (waited > 500 || std::wstring(said).find(expected) == std::wstring::npos) {
             std::fprintf(stderr, "cancel took %llu ms and said %ls\n", waited, said);
             return 1;
