@@ -65,7 +65,7 @@ TextView YearOf(TextView date) {
 }  // namespace
 
 int UnknownLabels::FieldOf(TextView label) {
-    auto found = ids_.find(Text(label));
+    auto found = ids_.find(label);
     if (found != ids_.end()) return found->second;
     int field = kFirstUnknownField + static_cast<int>(labels_.size());
     labels_.emplace_back(label);
@@ -153,10 +153,7 @@ void RecordBuilder::SettleLineBuffer() {
 }
 
 bool RecordBuilder::InLineBuffer(TextView value) const {
-    if (!lineBuffer_ || lineBuffer_->empty() || value.empty()) return false;
-    std::less_equal<const char16_t*> notAfter;
-    return notAfter(lineBuffer_->data(), value.data()) &&
-           notAfter(value.data() + value.size(), lineBuffer_->data() + lineBuffer_->size());
+    return lineBuffer_ && LiesWithin(*lineBuffer_, value);
 }
 
 TextView RecordBuilder::LinesOfValues() const {

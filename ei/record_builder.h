@@ -6,6 +6,7 @@
 #include "text/text_arena.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,8 +25,13 @@ public:
     int FieldOf(TextView label);
 
 private:
+    // Looked up by the line's view of the label, without a copy of it.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(TextView label) const { return std::hash<TextView>{}(label); }
+    };
     std::vector<Text>& labels_;
-    std::unordered_map<Text, int> ids_;
+    std::unordered_map<Text, int, Hash, std::equal_to<>> ids_;
 };
 
 // Builds the records of a run one at a time and hands each on once it is

@@ -222,6 +222,9 @@ Error InputFile::Open(const fs::path& path) {
     return Check();
 }
 
+// No read begins here: a read after a failed one seeks first.
+constexpr std::uint64_t kPositionUnknown = ~std::uint64_t{0};
+
 Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& block) {
     block.resize(most);
     std::size_t used = 0;
@@ -232,8 +235,10 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
             LARGE_INTEGER to;
             to.QuadPart = static_cast<LONGLONG>(position);
             if (!SetFilePointerEx(AsHandle(fd_), to, nullptr, FILE_BEGIN)) {
+                DWORD error = GetLastError();
                 block.clear();
-                return FailureOf(ErrorCode::kReadFile, path_, GetLastError());
+                position_ = kPositionUnknown;
+                return FailureOf(ErrorCode::kReadFile, path_, error);
             }
             position_ = position;
         }
@@ -241,6 +246,7 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
         if (!ReadFile(AsHandle(fd_), block.data() + used, want, &got, nullptr)) {
             DWORD error = GetLastError();
             block.clear();
+            position_ = kPositionUnknown;  // the next read seeks first
             return FailureOf(ErrorCode::kReadFile, path_, error);
         }
         position_ += got;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ Pos Find(TextView text, TextView pattern);
 // `end` code units (p + length(pattern) - 1 <= end); 0 when there is none,
 // also for an end below 1.
 Pos FindLast(TextView text, TextView pattern, Pos end);
+
+// Whether the units `inner` views lie within those `outer` views: the same
+// memory, not equal text. Nothing lies within an empty view, nor is an empty one within.
+inline bool LiesWithin(TextView outer, TextView inner) {
+    std::less_equal<const char16_t*> notAfter;
+    return !outer.empty() && !inner.empty() && notAfter(outer.data(), inner.data()) &&
+           notAfter(inner.data() + inner.size(), outer.data() + outer.size());
+}
 
 // Views into `text`: the caller keeps `text` alive.
 TextView LeftPart(TextView text, Pos count);

@@ -48,14 +48,6 @@ constexpr std::size_t kBatchUnits = 1 << 19;
 // are written by the writing thread, their lines handed on as they grow.
 constexpr std::size_t kBatchBytes = 1 << 22;
 
-// The records of a batch, copied out of the reader's buffers. A batch is
-// used again once written, so that its buffers are made only a few times.
-bool Within(TextView outer, TextView inner) {
-    std::less_equal<const char16_t*> notAfter;
-    return !outer.empty() && notAfter(outer.data(), inner.data()) &&
-           notAfter(inner.data() + inner.size(), outer.data() + outer.size());
-}
-
 // What a batch copies of a record: the stretch of the reader's lines that
 // holds its values, in one piece, where the labels between them do not make
 // it much longer than they are; each value outside it on its own.
@@ -68,12 +60,14 @@ Copy CopyOf(const Record& record) {
     std::size_t values = 0, outside = 0;
     for (const Record::Value& value : record.values) {
         values += value.text.size();
-        if (!Within(record.lines, value.text)) outside += value.text.size();
+        if (!LiesWithin(record.lines, value.text)) outside += value.text.size();
     }
     if (!record.lines.empty() && record.lines.size() <= 2 * values) return {record.lines, record.lines.size() + outside};
     return {{}, values};
 }
 
+// The records of a batch, copied out of the reader's buffers. A batch is
+// used again once written, so that its buffers are made only a few times.
 struct Batch {
     struct Stored {
         long long number;
@@ -102,7 +96,7 @@ struct Batch {
         text.append(copy.lines);
         for (const Record::Value& value : record.values) {
             std::size_t at = text.size();
-            if (Within(copy.lines, value.text)) at = lines + static_cast<std::size_t>(value.text.data() - copy.lines.data());
+            if (LiesWithin(copy.lines, value.text)) at = lines + static_cast<std::size_t>(value.text.data() - copy.lines.data());
             else text.append(value.text);
             values.push_back({value.field, TextView(text).substr(at, value.text.size())});
         }
@@ -127,7 +121,6 @@ struct Batch {
         inexact = 0;
     }
 };
-
 
 // One record's block and the empty line after it.
 bool AppendBlock(const Record& record, OutputLines& out, BlockScratch& scratch) {

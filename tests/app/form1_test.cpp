@@ -91,6 +91,18 @@ std::string ManyRecords(int count = 100000) {
 
 fs::path ToPath(const QString& path) { return fs::path(path.toStdString()); }
 
+// An export long enough to be cancelled, beside a workbook from an earlier run.
+void WriteLongExportOverAnEarlierWorkbook(const QTemporaryDir& folder) {
+    WriteFile(folder.filePath("a.txt"), ManyRecords());
+    WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+}
+
+// A cancelled export left the earlier workbook as it was and nothing beside it.
+void ExpectOnlyTheEarlierWorkbook(const QTemporaryDir& folder) {
+    QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 const QString kStart = QStringLiteral("转换开始，请先去干点别的吧，转换完毕后会提醒您");
 const QString kEnd = QStringLiteral("转换完毕，文件所在位置：");
 const QString kOneRecord = QStringLiteral("\n\n1 record was converted.");
@@ -302,8 +314,7 @@ private slots:
 
     void aLongExportShowsProgressAndCancelLeavesTheEarlierOutput() {
         QTemporaryDir folder;
-        WriteFile(folder.filePath("a.txt"), ManyRecords());
-        WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+        WriteLongExportOverAnEarlierWorkbook(folder);
         Form1 form(ToPath(folder.path()));
         form.show();
         BoxAnswerer answers;
@@ -329,16 +340,14 @@ private slots:
         QCOMPARE(answers.seen.last(),
                  QStringLiteral("The conversion in %1 was cancelled. Nothing was written.").arg(folder.path()));
         QCOMPARE(answers.icons.last(), QMessageBox::Information);
-        QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        ExpectOnlyTheEarlierWorkbook(folder);
         QVERIFY(form.Command1->isEnabled());
     }
 
     // Closing the window during an export cancels it, as Cancel does.
     void closingTheWindowCancelsTheExport() {
         QTemporaryDir folder;
-        WriteFile(folder.filePath("a.txt"), ManyRecords());
-        WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+        WriteLongExportOverAnEarlierWorkbook(folder);
         auto* form = new Form1(ToPath(folder.path()));
         form->show();
         BoxAnswerer answers;
@@ -350,8 +359,7 @@ private slots:
         QVERIFY2(sinceClose.elapsed() < 500, qPrintable(QString::number(sinceClose.elapsed())));
         QVERIFY(!form->IsExporting());
         delete form;
-        QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        ExpectOnlyTheEarlierWorkbook(folder);
     }
 
     // The same when the window system asks the window to close (its close
@@ -359,8 +367,7 @@ private slots:
     // modal dialog blocks it while the export runs.
     void closingTheWindowFromItsCloseBoxCancelsTheExport() {
         QTemporaryDir folder;
-        WriteFile(folder.filePath("a.txt"), ManyRecords());
-        WriteFile(folder.filePath("EI.xlsx"), "earlier workbook");
+        WriteLongExportOverAnEarlierWorkbook(folder);
         auto* form = new Form1(ToPath(folder.path()));
         form->show();
         BoxAnswerer answers;
@@ -371,8 +378,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
         QVERIFY(!form->IsExporting());
         delete form;
-        QCOMPARE(ReadFile(folder.filePath("EI.xlsx")), std::string("earlier workbook"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        ExpectOnlyTheEarlierWorkbook(folder);
     }
 
     // Every box shows its text as written: a folder named like HTML is no markup.

@@ -55,6 +55,18 @@ Lines Tagged(const Lines& block, const std::string& tag) {
     return out;
 }
 
+// A record's field lines, and the lines of one tag that its block holds.
+struct TaggedCase {
+    std::initializer_list<std::string> fields;
+    std::string tag;
+    Lines lines;
+};
+
+template <std::size_t N>
+void ExpectTaggedLines(const TaggedCase (&cases)[N]) {
+    for (const TaggedCase& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
+}
+
 TEST(WosExport, FullRecordGivesEveryLineInOrder) {
     Lines block = BlockOf({
         "Accession number: 20123515380466",
@@ -234,12 +246,7 @@ TEST(WosExport, RealRecordsGiveTheirWholeBlocks) {
 }
 
 TEST(WosExport, EachLineFollowsItsRule) {
-    struct Case {
-        std::initializer_list<std::string> fields;
-        std::string tag;
-        Lines lines;
-    };
-    const Case cases[] = {
+    const TaggedCase cases[] = {
         {{"Title:A<inf>2</inf>B"}, "TI", {"TI A2B"}},
         {{"Title:ES<sup>2</sup>: cloud <sub>x</sub>"}, "TI", {"TI ES2: cloud x"}},
         {{"Title:<</inf>inf>"}, "TI", {"TI <inf>"}},
@@ -285,19 +292,14 @@ TEST(WosExport, EachLineFollowsItsRule) {
         {{"Editors:A, B (1); C, D"}, "BE", {"BE A, B"}},
         {{"Editors:A, B (1); C, D"}, "   ", {"   C, D"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
+    ExpectTaggedLines(cases);
 }
 
 // Values as WOS writes them: no space after the tag but one, the ISSN's
 // check digit in upper case, a page range split at any dash, a bare "&"
 // that ends no reference.
 TEST(WosExport, SmallFormsAsWosWritesThem) {
-    struct Case {
-        std::initializer_list<std::string> fields;
-        std::string tag;
-        Lines lines;
-    };
-    const Case cases[] = {
+    const TaggedCase cases[] = {
         {{"Publication year: 2017"}, "PY", {"PY 2017"}},
         {{"DOI:   10.1/x"}, "DI", {"DI 10.1/x"}},
         {{"ISSN:0926-878x"}, "SN", {"SN 0926-878X"}},
@@ -311,7 +313,7 @@ TEST(WosExport, SmallFormsAsWosWritesThem) {
         {{"Authors:Li, A. (1); Wu, B. (2)", "Author affiliation:(1) Center for R&D; (2) Lab, Beijing, China"}, "   [",
          {"   [Wu, B.] Lab, Beijing, Peoples R China."}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Tagged(BlockOf(c.fields), c.tag), c.lines) << *c.fields.begin();
+    ExpectTaggedLines(cases);
 }
 
 TEST(WosExport, DocumentTypesByTheirCode) {
