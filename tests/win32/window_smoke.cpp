@@ -13,14 +13,14 @@ namespace {
 
 constexpr WPARAM kCancelButton = 106;  // the progress window's Cancel
 
-struct Search {
-    DWORD process;
-    HWND found = nullptr;
-};
-
-// A dialog box (start or end message) of the program, if one is open.
-HWND OpenBox(DWORD process) {
-    Search search{process};
+// A visible top-level window of the program's, of the given class, if one is
+// open: only the program this test started counts, not one left by an earlier run.
+HWND OpenWindow(DWORD process, const wchar_t* kind) {
+    struct Search {
+        DWORD process;
+        const wchar_t* kind;
+        HWND found = nullptr;
+    } search{process, kind};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
@@ -28,7 +28,7 @@ HWND OpenBox(DWORD process) {
             GetWindowThreadProcessId(window, &owner);
             wchar_t kind[64];
             GetClassNameW(window, kind, 64);
-            if (owner == s->process && IsWindowVisible(window) && std::wstring(kind) == L"#32770") {
+            if (owner == s->process && IsWindowVisible(window) && std::wstring(kind) == s->kind) {
                 s->found = window;
                 return FALSE;
             }
@@ -37,6 +37,9 @@ HWND OpenBox(DWORD process) {
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+// A dialog box (start or end message) of the program, if one is open.
+HWND OpenBox(DWORD process) { return OpenWindow(process, L"#32770"); }
 
 bool Wait(auto done, int milliseconds) {
     for (int waited = 0; waited < milliseconds; waited += 50) {
@@ -70,6 +73,8 @@ std::uint64_t ScratchSize(const std::wstring& folder) {
 
 }  // namespace
 
+int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool cancel, bool chinese);
+
 // Usage: window_smoke RUVUVOV1_EXE FOLDER [cancel [zh]]
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3 || argc > 5) return 2;
@@ -83,14 +88,42 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "cannot start the program\n");
         return 1;
     }
+    int status = Drive(process, argv[2], cancel, chinese);
+    // A window left open would be found by the next run and answer in its place.
+    if (status != 0 && WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 30000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status;
+}
+
+int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool cancel, bool chinese) {
     HWND form = nullptr;
-    if (!Wait([&] { return (form = FindWindowW(L"Ruvuvov1Form1", L"Ruvuvov1")) != nullptr; }, 30000)) {
+    if (!Wait([&] { return (form = OpenWindow(process.dwProcessId, L"Ruvuvov1Form1")) != nullptr; }, 30000)) {
         std::fprintf(stderr, "no window\n");
         return 1;
     }
     HWND button = nullptr;  // the window is found as soon as it exists, its buttons a moment later
     if (!Wait([&] { return (button = FindWindowExW(form, nullptr, L"Button", L"导出txt")) != nullptr; }, 30000)) {
         std::fprintf(stderr, "no 导出txt button\n");
+        return 1;
+    }
+    // The folder line always shows its label, however long the folder. The
+    // window is shown once it names the folder: only then is anything clicked.
+    const std::wstring label = chinese ? L"文件夹：" : L"Folder: ";
+    auto showsFolderLine = [&] {
+        for (HWND child = FindWindowExW(form, nullptr, L"Static", nullptr); child;
+             child = FindWindowExW(form, child, L"Static", nullptr)) {
+            wchar_t text[1024] = L"";
+            GetWindowTextW(child, text, 1024);
+            if (std::wstring(text).rfind(label, 0) == 0) return true;
+        }
+        return false;
+    };
+    if (!Wait(showsFolderLine, 30000)) {
+        std::fprintf(stderr, "no folder line that begins with its label\n");
         return 1;
     }
     auto answerBoxes = [&](const char* what) {
@@ -113,12 +146,15 @@ int wmain(int argc, wchar_t** argv) {
         // The export starts with the start box: its scratch file grows before OK is pressed.
         PostMessageW(FindWindowExW(form, nullptr, L"Button", L"导出xls"), BM_CLICK, 0, 0);
         HWND start = nullptr, progress = nullptr;
-        if (!Wait([&] { return (start = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
+        if (!Wait([&] { return (start = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) {
+            std::fprintf(stderr, "no start box\n");
+            return 1;
+        }
         std::wstring okText = ButtonText(start, IDOK);
         std::uint64_t seen = 0;
         int grew = 0;
         if (!Wait([&] {
-                std::uint64_t size = ScratchSize(argv[2]);
+                std::uint64_t size = ScratchSize(folder);
                 if (size > seen) ++grew;
                 seen = std::max(seen, size);
                 return grew >= 2;
@@ -145,7 +181,10 @@ int wmain(int argc, wchar_t** argv) {
         ULONGLONG cancelled = GetTickCount64();
         PostMessageW(progress, WM_COMMAND, kCancelButton, 0);
         HWND end = nullptr;  // the box that says the conversion was cancelled, within half a second
-        if (!Wait([&] { return (end = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) return 1;
+        if (!Wait([&] { return (end = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) {
+            std::fprintf(stderr, "no box after Cancel\n");
+            return 1;
+        }
         ULONGLONG waited = GetTickCount64() - cancelled;
         // The box exists a moment before its text does.
         wchar_t said[512] = L"";
@@ -166,23 +205,16 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(200);
         PostMessageW(end, WM_COMMAND, IDOK, 0);
         PostMessageW(form, WM_CLOSE, 0, 0);
-        return WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0 ? 0 : 1;
+        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+            std::fprintf(stderr, "the window does not close\n");
+            return 1;
+        }
+        return 0;
     }
-    // The window keeps its size (its controls stand at fixed places), and
-    // its folder line always shows «Folder: », however long the folder.
+    // The window keeps its size: its controls stand at fixed places.
     LONG style = GetWindowLongW(form, GWL_STYLE);
     if (style & (WS_MAXIMIZEBOX | WS_THICKFRAME)) {
         std::fprintf(stderr, "the window can be resized or maximized\n");
-        return 1;
-    }
-    bool folderLine = false;
-    for (HWND child = FindWindowExW(form, nullptr, L"Static", nullptr); child; child = FindWindowExW(form, child, L"Static", nullptr)) {
-        wchar_t text[1024] = L"";
-        GetWindowTextW(child, text, 1024);
-        folderLine = folderLine || std::wstring(text).rfind(L"Folder: ", 0) == 0;
-    }
-    if (!folderLine) {
-        std::fprintf(stderr, "no folder line that begins with its label\n");
         return 1;
     }
     PostMessageW(button, BM_CLICK, 0, 0);
