@@ -52,21 +52,36 @@ std::size_t GluedLabelAt(TextView line) {
 }
 
 // The older download form glues the next field onto a number
-// («Accession number:20225000228978Title:Study on X»): where a known label
-// begins right after the value's leading digits, or npos.
-std::size_t LabelAfterDigitsAt(TextView value) {
-    std::size_t digits = 0;
+// («Accession number:20225000228978Title:Study on X»), also after a space
+// or, on each record of a file whose first record is in press, after
+// « Article in Press», which says nothing of the record itself. Where the
+// digits end and the glued label begins, or none.
+struct GluedLabel {
+    std::size_t digitsEnd = TextView::npos, labelAt = TextView::npos;
+};
+
+constexpr TextView kInPressMark = u" Article in Press";
+
+GluedLabel LabelAfterDigits(TextView value) {
+    std::size_t digits = value.find_first_not_of(u' ');
+    if (digits == TextView::npos || !IsDigit(value[digits])) return {};
     while (digits < value.size() && IsDigit(value[digits])) ++digits;
-    if (digits == 0 || digits == value.size() || !KnownLabelAt(value.substr(digits))) return TextView::npos;
-    return digits;
+    TextView rest = value.substr(digits);
+    if (KnownLabelAt(rest)) return {digits, digits};
+    // Behind a space, only a label glued to its own value in turn: «Abstract:2019 Source: a report» stays.
+    std::size_t at = rest.starts_with(kInPressMark) ? kInPressMark.size() : rest.find_first_not_of(u' ');
+    if (at == 0 || at == TextView::npos) return {};
+    const FieldLabel* label = KnownLabelAt(rest.substr(at));
+    if (!label || rest.size() <= at + label->label.size() || rest[at + label->label.size()] == u' ') return {};
+    return {digits, digits + at};
 }
 
 void PutField(int field, TextView value, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
               bool mayHoldBreaks) {
     if (std::size_t copyright = GluedCopyrightAt(value); copyright != TextView::npos) value = value.substr(0, copyright);
-    if (std::size_t glued = LabelAfterDigitsAt(value); glued != TextView::npos) {
-        builder.Put(field, value.substr(0, glued), false, false);
-        ReadFieldLine(value.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);
+    if (GluedLabel glued = LabelAfterDigits(value); glued.labelAt != TextView::npos) {
+        builder.Put(field, value.substr(0, glued.digitsEnd), false, false);
+        ReadFieldLine(value.substr(glued.labelAt), builder, labels, mayHoldReferences, mayHoldBreaks);
         return;
     }
     builder.Put(field, value, mayHoldReferences, mayHoldBreaks);

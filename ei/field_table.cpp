@@ -86,16 +86,20 @@ const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end) {
 }
 
 std::size_t LabelFormAt(TextView line) {
-    // Labels are short; a "." in one is followed by a space ("Corr. author"),
-    // which tells a label from a copyright line with a label glued on
-    // ("Copyright 2019, IEEE.Abstract type:").
-    constexpr std::size_t kLongestLabel = 48;
+    // Labels are short, a few words without sentence punctuation; a "." in
+    // one is followed by a space ("Corr. author"), which tells a label from
+    // a copyright line with a label glued on ("Copyright 2019, IEEE.Abstract
+    // type:"). The service writes the value right after the colon, where
+    // prose puts a space: «The contributions are: a solver» is no field.
+    constexpr std::size_t kLongestLabel = 48, kMostWords = 5;
     if (line.empty() || line[0] < u'A' || line[0] > u'Z') return 0;  // every label begins with a capital
+    std::size_t words = 1;
     for (std::size_t i = 1; i < std::min(line.size(), kLongestLabel); ++i) {
         char16_t c = line[i];
-        if (c == u':') return i + 1;
+        if (c == u':') return i + 1 < line.size() && line[i + 1] != u' ' && line[i + 1] != u'\t' ? i + 1 : 0;
+        if (c == u' ' && (line[i - 1] == u' ' || ++words > kMostWords)) return 0;
         bool allowed = IsLetter(c) || (c >= u'0' && c <= u'9') || c == u' ' || c == u'(' || c == u')' || c == u'.' ||
-                       c == u',' || c == u'/' || c == u'-';
+                       c == u'/' || c == u'-';
         if (!allowed || (c == u'.' && i + 1 < line.size() && IsLetter(line[i + 1]))) return 0;
     }
     return 0;

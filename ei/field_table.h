@@ -196,8 +196,9 @@ const FieldLabel* KnownLabelAt(TextView line);
 const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end);
 
 // The length of the label form that `line` begins with ("Funding details:",
-// colon included): words of letters, digits, spaces and "().,/-" after a
-// capital letter, then ":". 0 when the line does not begin with one.
+// colon included): up to five words of letters, digits and "()./-" after a
+// capital letter, then ":" and the value without a space between them
+// ("Funding details:Number: 1"). 0 when the line does not begin so.
 std::size_t LabelFormAt(TextView line);
 
 }  // namespace ruvuvov1

@@ -105,6 +105,8 @@ void RecordBuilder::Put(int field, TextView raw, bool mayHoldReferences, bool ma
     if (!fileHasRecord_ || (field == kAccessionNumber && Has(kAccessionNumber))) StartRecord();
     CloseOpenValue();
     TextView value = WithoutSpaces(raw);
+    // «Abstract:» alone on its line: the service put the value on the next one.
+    emptyField_ = value.empty() ? field : 0;
     if (value.empty()) return;
     bool references = mayHoldReferences && MayHoldEntities(value);
     TextView kept = Keep(value, references);
@@ -120,8 +122,12 @@ void RecordBuilder::Put(int field, TextView raw, bool mayHoldReferences, bool ma
 }
 
 bool RecordBuilder::Continue(TextView raw, bool mayHoldReferences) {
-    if (record_.values.empty()) return false;
     TextView line = WithoutSpaces(raw);
+    if (emptyField_ != 0) {
+        if (!line.empty()) Put(emptyField_, line, mayHoldReferences);
+        return true;
+    }
+    if (record_.values.empty()) return false;
     if (line.empty()) return true;
     if (openIndex_ != record_.values.size() - 1) {
         CloseOpenValue();
@@ -221,6 +227,7 @@ void RecordBuilder::Reset() {
     openValue_.clear();
     openIndex_ = kNoValue;
     repeated_ = false;
+    emptyField_ = 0;
     record_.mayHoldLineBreaks = false;
     arena_.Clear();
     started_ = false;

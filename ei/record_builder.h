@@ -112,6 +112,7 @@ private:
     std::size_t openIndex_ = kNoValue;
     static constexpr std::size_t kNoValue = static_cast<std::size_t>(-1);
     bool repeated_ = false;  // the record has a field given twice
+    int emptyField_ = 0;     // the field of the last field line, where its value was empty
     bool otherLineBreaks_ = false;
     std::filesystem::path path_;
     std::string name_;

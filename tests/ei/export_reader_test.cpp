@@ -77,7 +77,7 @@ TEST(EiFieldTable, LabelsNeverShadowEachOtherAndEachFieldHasOne) {
     EXPECT_EQ(kDatabase, 35);
     for (int i = 1; i < kKnownFieldEnd; ++i) {
         EXPECT_EQ(EiFieldTable[static_cast<std::size_t>(i - 1)].field, i);
-        EXPECT_EQ(LabelFormAt(LabelOf(i)), LabelOf(i).size()) << S(LabelOf(i));
+        EXPECT_EQ(LabelFormAt(Text(LabelOf(i)) + u"x"), LabelOf(i).size()) << S(LabelOf(i));
         for (int j = 1; j < kKnownFieldEnd; ++j)
             if (i != j) {
                 EXPECT_FALSE(LabelOf(j).starts_with(LabelOf(i))) << S(LabelOf(i)) << " " << S(LabelOf(j));
@@ -95,6 +95,10 @@ TEST(EiFieldTable, LabelForms) {
         {u"ISBN-10:1", 8}, {u"Compilation and indexing terms, Copyright 2019 Elsevier Inc.", 0},
         {u"Copyright 2019, IEEE.Abstract type:Text", 0}, {u"<RECORD 1>", 0}, {u" Title:X", 0}, {u"2019: a year", 0},
         {u"Title", 0}, {u"A label far too long to be one of EI's own labels at all:x", 0},
+        // Prose: a space after the colon, sentence punctuation, too many words, or no value.
+        {u"The main contributions of this work are: a solver", 0}, {u"Note: see below", 0},
+        {u"Results, in short:x", 0}, {u"One two three four five six:x", 0}, {u"Funding text:", 0},
+        {u"Two  spaces:x", 0}, {u"Open access type:Green", 17},
     };
     for (const Case& c : cases) EXPECT_EQ(LabelFormAt(c.line), c.label) << S(c.line);
 }
@@ -242,6 +246,24 @@ TEST(EiExportReader, NoLineIsLost) {
          {{{kDatabase, "Compendex"}}, {{kDatabase, "Inspec"}}}},
         {"lines before any field belong to no record", CrLfLines({"EI export of 3 May", "<RECORD 1>", "stray", "Title:T"}),
          {{{kTitle, "T"}}}, 0, 2},
+        {"prose with a colon stays in its value",
+         CrLfLines({"<RECORD 1>", "Abstract:We study X.", "The main contributions of this work are: a faster solver.",
+                    "Title:T"}),
+         {{{kAbstract, "We study X.\nThe main contributions of this work are: a faster solver."}, {kTitle, "T"}}}},
+        {"the line after an empty field is its value",
+         CrLfLines({"<RECORD 1>", "Publisher:Elsevier", "Abstract:", "", "The abstract.", "Its second line.", "DOI:10.1/x"}),
+         {{{kPublisher, "Elsevier"}, {kAbstract, "The abstract.\nIts second line."}, {kDoi, "10.1/x"}}}},
+        {"an empty field with nothing after it is no value",
+         CrLfLines({"<RECORD 1>", "Title:T", "Abstract:", "<RECORD 2>", "stray"}), {{{kTitle, "T"}}}, 0, 1},
+        {"the older form glues the title on after a space, or after the mark of a file in press",
+         CrLfLines({"<RECORD 1>", "Accession number:20180900459121 Article in PressTitle:Early results",
+                    "<RECORD 2>", "Accession number: 20225000228979Title:Study on X", "<RECORD 3>",
+                    "Accession number:20225000228980 Title:Study on Y"}),
+         {{{kAccessionNumber, "20180900459121"}, {kTitle, "Early results"}},
+          {{kAccessionNumber, "20225000228979"}, {kTitle, "Study on X"}},
+          {{kAccessionNumber, "20225000228980"}, {kTitle, "Study on Y"}}}},
+        {"digits, a space and a label with a space after its colon stay one value",
+         CrLfLines({"<RECORD 1>", "Abstract:2019 Source: a report"}), {{{kAbstract, "2019 Source: a report"}}}},
     };
     for (const Case& c : cases) {
         EiExportReader::Outcome outcome;
