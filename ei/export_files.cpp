@@ -1,8 +1,10 @@
 #include "ei/export_files.h"
 
 #include "ei/encoding_marks.h"
+#include "ei/field_table.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -40,46 +42,84 @@ std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error) {
 
 namespace {
 
-// The forms the program's own output has been written in: UTF-8 or a code
-// page that keeps ASCII, and, through --encoding in earlier versions, UTF-16
-// and UTF-32; each with its byte-order mark or without.
+// The forms a file's ASCII can be in: UTF-8 or a code page that keeps
+// ASCII, UTF-16 and UTF-32 (the program's own output was written so through
+// --encoding in earlier versions); each with its byte-order mark or without.
 struct UnicodeForm {
     std::size_t unitBytes;
     bool bigEndian;
 };
-constexpr UnicodeForm kOutputForms[] = {{1, false}, {2, false}, {2, true}, {4, false}, {4, true}};
+constexpr UnicodeForm kUnicodeForms[] = {{1, false}, {2, false}, {2, true}, {4, false}, {4, true}};
 
-// The ASCII text the bytes begin with in the form, after its byte-order
-// mark: up to the first unit that is no ASCII character.
-std::string AsciiStart(std::string_view bytes, const UnicodeForm& form) {
+// The bytes in the form after its byte-order mark, each unit that is an
+// ASCII character as it, any other (and NUL) as U+FFFD, so that a line's
+// ASCII start reads whatever characters follow (a «™» after «FN …»).
+Text AsciiView(std::string_view bytes, const UnicodeForm& form) {
     std::string mark = form.unitBytes == 1 ? std::string(kUtf8Mark)
                        : form.bigEndian     ? std::string(form.unitBytes - 2, '\0') + "\xFE\xFF"
                                             : "\xFF\xFE" + std::string(form.unitBytes - 2, '\0');
     if (bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
-    std::string ascii;
+    Text view;
+    view.reserve(bytes.size() / form.unitBytes);
     for (std::size_t at = 0; at + form.unitBytes <= bytes.size(); at += form.unitBytes) {
         std::string_view unit = bytes.substr(at, form.unitBytes);
         char c = unit[form.bigEndian ? form.unitBytes - 1 : 0];
         std::size_t zeros = static_cast<std::size_t>(std::count(unit.begin(), unit.end(), '\0'));
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0' || zeros != form.unitBytes - 1) break;
-        ascii += c;
+        bool ascii = static_cast<unsigned char>(c) < 0x80 && c != '\0' && zeros == form.unitBytes - 1;
+        view += ascii ? static_cast<char16_t>(c) : u'\uFFFD';
     }
-    return ascii;
+    return view;
+}
+
+// The forms worth looking at: wider ones only where NUL bytes are.
+bool MayBeInForm(std::string_view bytes, const UnicodeForm& form) {
+    return form.unitBytes == 1 || bytes.find('\0') != std::string_view::npos;
+}
+
+bool StartsWithAscii(TextView text, std::string_view ascii) {
+    return text.size() >= ascii.size() && std::equal(ascii.begin(), ascii.end(), text.begin(),
+                                                     [](char a, char16_t c) { return c == static_cast<unsigned char>(a); });
 }
 
 // Whether the bytes begin with `first` as a whole line, then, if given, a line that begins with `second`.
 bool BeginsWithLines(std::string_view bytes, std::string_view first, std::string_view second) {
     bytes = bytes.substr(0, kTextOutputCheckBytes);
-    return std::any_of(std::begin(kOutputForms), std::end(kOutputForms), [&](const UnicodeForm& form) {
-        std::string text = AsciiStart(bytes, form);
-        if (!text.starts_with(first)) return false;
-        std::string_view rest = std::string_view(text).substr(first.size());
-        if (second.empty()) return rest.empty() || rest[0] == '\r' || rest[0] == '\n';
-        std::size_t end = rest.find_first_of("\r\n");
-        if (end == std::string_view::npos) return false;
-        rest.remove_prefix(end + (rest.substr(end).starts_with("\r\n") ? 2 : 1));
-        return rest.starts_with(second);
+    return std::any_of(std::begin(kUnicodeForms), std::end(kUnicodeForms), [&](const UnicodeForm& form) {
+        if (!MayBeInForm(bytes, form)) return false;
+        Text text = AsciiView(bytes, form);
+        if (!StartsWithAscii(text, first)) return false;
+        TextView rest = TextView(text).substr(first.size());
+        if (second.empty()) return rest.empty() || rest[0] == u'\r' || rest[0] == u'\n';
+        std::size_t end = rest.find_first_of(u"\r\n");
+        if (end == TextView::npos) return false;
+        rest.remove_prefix(end + (rest.substr(end).starts_with(u"\r\n") ? 2 : 1));
+        return StartsWithAscii(rest, second);
     });
+}
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// An export's shape in its first lines: a record start («<RECORD 12>»), an
+// accession number, or three different labels of the service with their values.
+bool HasExportShape(TextView text) {
+    constexpr int kLabelsThatTell = 3;
+    std::array<bool, kKnownFieldEnd> seen{};
+    int labels = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = std::min(text.find_first_of(u"\r\n", from), text.size());
+        TextView line = text.substr(from, end - from);
+        from = end + 1;
+        while (!line.empty() && line[0] == u'\uFFFD') line.remove_prefix(1);  // the mark of a file joined on
+        if (line.starts_with(u"<RECORD") && (line.size() == 7 || !IsAsciiLetter(line[7]))) return true;
+        const FieldLabel* label = KnownLabelAt(line);
+        if (!label) continue;
+        if (label->field == kAccessionNumber) return true;
+        bool valueFollows = line.size() > label->label.size() && line[label->label.size()] != u' ';
+        if (valueFollows && !std::exchange(seen[static_cast<std::size_t>(label->field)], true) &&
+            ++labels == kLabelsThatTell)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -87,6 +127,15 @@ bool BeginsWithLines(std::string_view bytes, std::string_view first, std::string
 bool IsTextOutput(std::string_view bytes) { return BeginsWithLines(bytes, kTextOutputFirstLine, {}); }
 
 bool IsWosFile(std::string_view bytes) { return BeginsWithLines(bytes, "FN ", "VR "); }
+
+FileKind KindOf(std::string_view bytes) {
+    if (IsWosFile(bytes)) return FileKind::kWosFile;
+    bytes = bytes.substr(0, kKindCheckBytes);
+    bool shaped = std::any_of(std::begin(kUnicodeForms), std::end(kUnicodeForms), [&](const UnicodeForm& form) {
+        return MayBeInForm(bytes, form) && HasExportShape(AsciiView(bytes, form));
+    });
+    return shaped ? FileKind::kExport : FileKind::kNoExport;
+}
 
 // The text export's own earlier output holds no records and is no export.
 bool IsOwnOutput(const Folder& folder, const FolderEntry& file) {

@@ -1,6 +1,7 @@
 // The record reader's first step: which files of a folder are EI exports.
 // Every regular ".txt" file, in name order, but the text export's own
-// earlier output.
+// earlier output, Web of Science files, and text files that have no
+// export's shape (instructions, licences, notes).
 #pragma once
 
 #include "text/error.h"
@@ -34,6 +35,13 @@ inline constexpr std::size_t kTextOutputCheckBytes = 256;
 // in any of those forms. Such a file (EI.txt copied for CiteSpace, WOS's own
 // savedrecs.txt) is no EI export.
 bool IsWosFile(std::string_view firstBytes);
+
+// What a file is, by its first kKindCheckBytes: an export has «<RECORD n>»
+// lines, or an «Accession number:» line, or three of the service's labels
+// with their values at line starts, in UTF-8, a code page or UTF-16.
+enum class FileKind { kExport, kWosFile, kNoExport };
+FileKind KindOf(std::string_view firstBytes);
+inline constexpr std::size_t kKindCheckBytes = 1 << 16;
 
 // Whether `file` is the text export's own earlier output, which holds no records.
 bool IsOwnOutput(const Folder& folder, const FolderEntry& file);

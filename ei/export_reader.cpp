@@ -90,15 +90,16 @@ public:
         : folder_(folder), entry_(entry), next_(next), r_(r), outcome_(outcome) {}
 
     // A read error after the file's first byte is told by `partial`; a
-    // Web of Science file, which is read no further, by `wos`.
-    Error Read(bool& partial, bool& wos) {
+    // file that is no export, which is read no further, by `kind`.
+    Error Read(bool& partial, FileKind& kind) {
         partial = false;
         const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
         const std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
         if (Error error = OpenAndReadFirstBlock(firstBlock)) return error;
-        if ((wos = IsWosFile(r_.bytes))) return {};
-        partial = true;
         bool last = r_.bytes.size() < firstBlock;
+        if (Error error = KindOfFile(last, kind)) return error;
+        if (kind != FileKind::kExport) return {};
+        partial = true;
         const ReadMore readMore = [this, blockBytes](std::uint64_t offset, std::string& bytes, bool& end) {
             Error error = file_->ReadAt(offset, blockBytes, bytes);
             end = bytes.size() < blockBytes;
@@ -159,6 +160,19 @@ public:
     }
 
 private:
+    // What the file is, from its first bytes: where the first block is
+    // smaller than those that tell (only tests make it so), they are read apart.
+    Error KindOfFile(bool last, FileKind& kind) {
+        if (last || r_.bytes.size() >= kKindCheckBytes) {
+            kind = KindOf(r_.bytes);
+            return {};
+        }
+        std::string start;
+        if (Error error = file_->ReadAt(0, kKindCheckBytes, start)) return error;
+        kind = KindOf(start);
+        return {};
+    }
+
     // The file opened and its first block in r_.bytes: read ahead with the
     // file before it where it was, else here.
     Error OpenAndReadFirstBlock(std::size_t firstBlock) {
@@ -234,14 +248,15 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
         const FolderEntry& file = files[i];
         reading.progress.file = file.name;
         std::uint64_t bytesBefore = reading.progress.bytesDone;
-        bool partial = false, wos = false;
+        bool partial = false;
+        FileKind kind = FileKind::kExport;
         const FolderEntry* next = i + 1 < files.size() ? &files[i + 1] : nullptr;
         auto leaveOut = [&] {  // a file left out is no part of the work
             --reading.progress.files;
             reading.progress.bytes -= std::min(reading.progress.bytes, file.size);
             reading.progress.bytesDone = bytesBefore;
         };
-        if (Error error = FileReader(folder, file, next, reading, outcome).Read(partial, wos)) {
+        if (Error error = FileReader(folder, file, next, reading, outcome).Read(partial, kind)) {
             // A file cut short by a read error would give a record cut short: only
             // a file that could not be read at all may be left out.
             if (options.onUnreadable == OnUnreadableFile::kStop || partial) {
@@ -250,8 +265,8 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
             }
             outcome.skippedFiles.push_back(error);
             leaveOut();
-        } else if (wos) {
-            outcome.wosFiles.push_back(folder.PathOf(file.name));
+        } else if (kind != FileKind::kExport) {
+            (kind == FileKind::kWosFile ? outcome.wosFiles : outcome.notExports).push_back(folder.PathOf(file.name));
             leaveOut();
         } else {
             ++reading.progress.filesDone;
@@ -294,6 +309,22 @@ Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {
     return outcome;
 }
 
+Error NoRecords(const fs::path& folder, const Outcome& read) {
+    Error error(read.skippedFiles.empty() ? ErrorCode::kNoRecords : ErrorCode::kNoRecordsUnreadable, PathText(folder));
+    error.causes = read.skippedFiles;
+    // A few of the files left out by their form, so that the message fits its box.
+    constexpr std::size_t kNamed = 10;
+    std::size_t named = 0, more = 0;
+    for (const auto& [files, code] : {std::pair{&read.notExports, ErrorCode::kNotAnExport},
+                                      std::pair{&read.wosFiles, ErrorCode::kWosFileSkipped}})
+        for (const fs::path& file : *files) {
+            if (named++ < kNamed) error.causes.emplace_back(code, PathText(file));
+            else ++more;
+        }
+    if (more > 0) error.causes.emplace_back(ErrorCode::kMoreFiles, "", std::to_string(more));
+    return error;
+}
+
 ExportResult ResultOf(const Outcome& read) {
     ExportResult result;
     result.records = read.Records();
@@ -306,6 +337,7 @@ ExportResult ResultOf(const Outcome& read) {
     result.linesLeftOut = read.linesLeftOut;
     result.changedFiles = read.changedFiles;
     result.wosFiles = read.wosFiles;
+    result.notExports = read.notExports;
     return result;
 }
 

@@ -93,6 +93,7 @@ struct Outcome {
     std::vector<FileCount> linesLeftOut;  // lines of no record and no value, by file
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
     std::vector<std::filesystem::path> wosFiles;      // Web of Science files, which are no exports
+    std::vector<std::filesystem::path> notExports;    // text files without an export's shape
     std::vector<Text> unknownLabels;     // of the fields past the known ones, colon included
     Error failure;                       // listing the folder failed, a file with kStop, or stopped
 
@@ -111,6 +112,10 @@ Outcome Read(const std::filesystem::path& path, const AnsiCodec& codec, const Re
 
 // Reads one decoded export file's text as Read() reads a file, for tests and tools.
 Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file = "export.txt");
+
+// The error of a run that found no record: the files that could not be
+// read, that are no export and that are Web of Science files may be why.
+Error NoRecords(const std::filesystem::path& folder, const Outcome& read);
 
 // What the run read, as the end message tells it.
 ExportResult ResultOf(const Outcome& read);

@@ -69,14 +69,6 @@ Error About(const fs::path& target, Error error) {
     return error;
 }
 
-// No record at all: where files could not be read, they may be why.
-Error NoRecords(const Folder& folder, const EiExportReader::Outcome& read) {
-    Error error(read.skippedFiles.empty() ? ErrorCode::kNoRecords : ErrorCode::kNoRecordsUnreadable,
-                PathText(folder.Path()));
-    error.causes = read.skippedFiles;
-    return error;
-}
-
 // The workbook's columns: the 35 fields first, then every other field in the
 // order the records first show it, as many as a worksheet holds.
 class Columns {
@@ -256,7 +248,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     EiExportReader::Outcome read = EiExportReader::Read(folder, codec, putRecord, reading);
     if (read.failure) return Failure(read.failure);
     if (rowError) return Failure(About(target, rowError));
-    if (read.Records() == 0) return Failure(NoRecords(folder, read));
+    if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
     if ((error = sheet.Finish())) return Failure(About(target, error));
     if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
 

@@ -1,5 +1,7 @@
 #include "test_folder.h"
 
+#include "text/path_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -53,6 +55,17 @@ std::vector<std::string> TestFolder::Names() const {
 }
 
 std::vector<std::string> Utf8Lines(TextView text) { return SplitCrLf(S(text)); }
+
+void WriteProgramTextFiles(const TestFolder& folder) {
+    std::ifstream instructions(std::filesystem::path(RUVUVOV1_PACKAGING) / PathFromText("使用说明.txt"), std::ios::binary);
+    if (!instructions) throw std::runtime_error("the instructions are missing from the source tree");
+    folder.Write("使用说明.txt", std::string(std::istreambuf_iterator<char>(instructions), {}));
+    folder.Write("THIRD-PARTY-NOTICES.txt",
+                 CrLfLines({"zlib", "", "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                            "Upstream-Name: zlib", "Source: http://zlib.net/ contrib/amd64 contrib/asm686", "",
+                            "Files: *", "Copyright: 1995-2013 Jean-loup Gailly and Mark Adler", "License: Zlib",
+                            " This software is provided 'as-is'."}));
+}
 
 std::string CrLfLines(std::initializer_list<std::string> lines) {
     std::string out;

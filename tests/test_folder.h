@@ -44,6 +44,10 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 
 AnsiCodec Utf8Codec();
 
+// The text files the Windows zip holds beside the programs, where users put
+// their exports: the instructions (from the source tree) and the licence notes.
+void WriteProgramTextFiles(const TestFolder& folder);
+
 // The records of the export files in `folder`, in file-name order, as
 // labelled lines ("Label", value without its trailing spaces), found by the
 // export's plain form rather than by the record reader: a record starts at

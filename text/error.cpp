@@ -14,7 +14,7 @@ struct Entry {
     Bilingual text;
 };
 
-constexpr std::array<Entry, 21> kMessages{{
+constexpr std::array<Entry, 24> kMessages{{
     {ErrorCode::kNone, {"No error", "没有错误"}},
     {ErrorCode::kNoFolder,
      {"No folder was given: name the folder that holds the EI exports.",
@@ -68,6 +68,10 @@ constexpr std::array<Entry, 21> kMessages{{
     {ErrorCode::kNoRecordsUnreadable,
      {"No EI records were found in %1, so nothing was written. These files could not be read:",
       "在 %1 中没有找到EI记录，没有写出任何文件。以下文件无法读取，这可能就是原因："}},
+    {ErrorCode::kNotAnExport, {"%1: not an EI export, skipped", "%1：不是EI导出文件，已略过"}},
+    {ErrorCode::kWosFileSkipped,
+     {"%1: a Web of Science file, not an EI export, skipped", "%1：是Web of Science格式的文件，不是EI导出文件，已略过"}},
+    {ErrorCode::kMoreFiles, {"and %2 more files", "以及另外 %2 个文件"}},
 }};
 
 // The reasons a user meets most, in Chinese; others come as the system words them.

@@ -33,6 +33,9 @@ enum class ErrorCode {
     kFileInUse,
     kNotConfirmed,
     kNoRecordsUnreadable,
+    kNotAnExport,
+    kWosFileSkipped,
+    kMoreFiles,
 };
 
 struct Error {

@@ -48,6 +48,7 @@ constexpr Note kNoColumn{"%1 label found no column left (a worksheet has 16384):
                          "有 %1 个字段名超出了Excel工作表16384列的上限，这些字段的内容没有写入Excel文件。"};
 constexpr Bilingual kWosFiles{"These files are Web of Science files, not EI exports, and were left out:",
                               "以下文件是Web of Science格式的文件（不是EI导出文件），已跳过："};
+constexpr Bilingual kNotExports{"These files are not EI exports and were skipped:", "以下文件不是EI导出文件，已略过："};
 constexpr Note kMoreFiles{"and %1 more file", "and %1 more files", "以及另外 %1 个文件"};
 constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
                                 "以下文件以UTF-8编码保存，已按UTF-8读取："};
@@ -91,7 +92,8 @@ std::string Notes(const ExportResult& result, Language language, std::size_t fil
     for (std::size_t i = 0; i < result.undecodable.size() && i < filesPerList; ++i)
         notes += "\n\n" + kUndecodable.In(language, result.undecodable[i].characters, PathText(result.undecodable[i].file));
     if (std::string rest = more(result.undecodable.size()); !rest.empty()) notes += "\n" + rest;
-    for (const auto& [list, heading] : {std::pair{&result.wosFiles, &kWosFiles}, std::pair{&result.readAsUtf8, &kReadAsUtf8},
+    for (const auto& [list, heading] : {std::pair{&result.notExports, &kNotExports}, std::pair{&result.wosFiles, &kWosFiles},
+                                        std::pair{&result.readAsUtf8, &kReadAsUtf8},
                                         std::pair{&result.changedFiles, &kChanged}}) {
         if (list->empty()) continue;
         notes += std::string("\n\n") + heading->In(language);

@@ -47,6 +47,7 @@ struct ExportResult {
     std::vector<FileCount> linesLeftOut;        // lines of no record and no value
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
     std::vector<std::filesystem::path> wosFiles;      // left out: Web of Science files, no exports
+    std::vector<std::filesystem::path> notExports;    // left out: text files that are no EI export
     long long inexact = 0;          // characters the output's code page could not hold as they are
     std::string outputCodePage;     // the code page of a text output
     long long cutCells = 0;         // values cut to fit a worksheet cell

@@ -332,7 +332,7 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     if (read.failure) return Failure(read.failure);
-    if (read.Records() == 0) return Failure({ErrorCode::kNoRecords, PathText(folder.Path()), ""});
+    if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
     if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
     if ((error = writer.Finish())) return Failure(error);
 

@@ -580,12 +580,53 @@ TEST(EiExportReader, KnowsItsOwnOutputInEveryFormItWasWritten) {
     const std::pair<std::string, bool> wos[] = {
         {"\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\nPT J\n", true},
         {"FN Thomson Reuters Web of Science\r\nVR 1.0\r\n", true},
+        {"\xEF\xBB\xBF" "FN Thomson Reuters Web of Science\xE2\x84\xA2\nVR 1.0\n", true},
+        {in("UTF-16LE", u"FN Clarivate Web of Science\u2122\r\nVR 1.0\r\n"), true},
         {in("UTF-16LE", u"FN Clarivate\r\nVR 1.0\r\n"), true},
         {"FN Clarivate\r\nPT J\r\n", false},
         {"<RECORD 1>\r\nFN x\r\nVR 1.0\r\n", false},
         {"FNx\r\nVR 1.0\r\n", false},
     };
     for (const auto& [bytes, isWos] : wos) EXPECT_EQ(EiExportReader::IsWosFile(bytes), isWos) << bytes;
+}
+
+// Only files with an export's shape are read: the instructions and licences
+// that come with the program, and notes, are named and skipped whatever
+// labels they hold; a Web of Science file is named as one, whatever its
+// first line goes on with.
+TEST(EiExportReader, ReadsOnlyWhatHasAnExportsShape) {
+    TestFolder folder;
+    testing::WriteProgramTextFiles(folder);
+    folder.Write("notes.txt", CrLfLines({"Title: my reading list", "Authors: me", "Abstract: to read first"}));
+    folder.Write("single.txt", testing::SingleRecord(testing::kCompendexProceedings));
+    folder.Write("edited.txt", CrLfLines({"Title:A", "Authors:B", "Source title:C"}));
+    std::string wide = "\xFF\xFE";
+    for (char c : testing::Basket({&testing::kArticleInPress})) wide += {c, '\0'};
+    folder.Write("basket-utf16.txt", wide);
+    folder.Write("savedrecs.txt", "\xEF\xBB\xBF" "FN Thomson Reuters Web of Science\xE2\x84\xA2\nVR 1.0\nPT J\nTI x\nER\n\nEF\n");
+    for (std::size_t block : {std::size_t{3}, std::size_t{1} << 20}) {
+        EiExportReader::Options options;
+        options.blockBytes = block;
+        EiExportReader::Outcome outcome;
+        Records records = ReadFolder(folder, testing::Utf8Codec(), &outcome, options);
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(ValueOf(records[0], kTitle), "Early results");
+        EXPECT_EQ(ValueOf(records[1], kSourceTitle), "C");
+        EXPECT_EQ(ValueOf(records[2], kPageCount), "312");
+        const fs::path top = fs::canonical(folder.Path());
+        EXPECT_EQ(outcome.notExports,
+                  (std::vector<fs::path>{top / "notes.txt", top / "THIRD-PARTY-NOTICES.txt", top / PathFromText("使用说明.txt")}));
+        EXPECT_EQ(outcome.wosFiles, std::vector<fs::path>{top / "savedrecs.txt"});
+        EXPECT_EQ(outcome.repeatedFields, 0);
+        EXPECT_TRUE(outcome.linesLeftOut.empty());
+    }
+}
+
+TEST(EiExportReader, ARealWebOfScienceFileIsNamedAsOne) {
+    std::ifstream real(fs::path(RUVUVOV1_REAL_EXPORTS) / "wos-savedrecs-2016.txt", std::ios::binary);
+    if (!real) GTEST_SKIP() << "no real exports beside the project";
+    std::string bytes(std::istreambuf_iterator<char>(real), {});
+    EXPECT_EQ(EiExportReader::KindOf(bytes), EiExportReader::FileKind::kWosFile);
 }
 
 TEST(EiExportReader, CountsWhatCouldNotBeDecoded) {

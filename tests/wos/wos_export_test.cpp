@@ -5,6 +5,7 @@
 #include "excel/excel_export.h"
 #include "real_exports.h"
 #include "test_folder.h"
+#include "text/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +366,8 @@ TEST(WosExport, AFolderWithoutRecordsWritesNothing) {
     EXPECT_EQ(Message(result.error), "No EI records were found in " + run.folder.Path().string() +
                                          ", so nothing was written. The program reads the records that EI exports "
                                          "as \"Detailed record\" in \"Plain text\" format, saved as .txt files in "
-                                         "that folder.");
+                                         "that folder.\n" +
+                                         (run.folder.Path() / "notes.txt").string() + ": not an EI export, skipped");
     EXPECT_EQ(run.folder.Names(), (Lines{"notes.txt"}));
     run.folder.Write("EI.txt", kEarlierOutput);  // an earlier output holds no records either
     EXPECT_EQ(run.Run().error.code, ErrorCode::kNoRecords);
@@ -653,6 +655,38 @@ void CopyFolder(const std::filesystem::path& from, const TestFolder& to) {
     int n = 0;
     for (const auto& file : std::filesystem::directory_iterator(from))
         std::filesystem::copy_file(file.path(), to.Path() / ("export-" + std::to_string(++n) + ".txt"));
+}
+
+// The zip's own text files beside the exports, where the instructions tell
+// users to put them, change nothing in EI.txt; the end message names them;
+// without the exports nothing is written.
+TEST(WosExport, TheProgramsOwnTextFilesAreNoRecords) {
+    TestFolder alone, beside;
+    CopyFolder(RUVUVOV1_EXAMPLES, alone);
+    CopyFolder(RUVUVOV1_EXAMPLES, beside);
+    testing::WriteProgramTextFiles(beside);
+    ExportResult exports = WosExport::Export(alone.Path(), testing::Utf8Codec());
+    ExportResult withThem = WosExport::Export(beside.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(withThem.error) << Message(withThem.error);
+    EXPECT_EQ(beside.Read("EI.txt"), alone.Read("EI.txt"));
+    EXPECT_EQ(withThem.records, exports.records);
+    EXPECT_EQ(withThem.repeatedFields, exports.repeatedFields);
+    const std::string end = EndMessage(withThem, Language::kChinese);
+    EXPECT_NE(end.find("以下文件不是EI导出文件，已略过：\n" + PathText(beside.Path() / "THIRD-PARTY-NOTICES.txt") + "\n" +
+                       PathText(beside.Path() / PathFromText("使用说明.txt"))),
+              std::string::npos)
+        << end;
+
+    TestFolder only;
+    testing::WriteProgramTextFiles(only);
+    ExportResult none = WosExport::Export(only.Path(), testing::Utf8Codec());
+    EXPECT_EQ(none.error.code, ErrorCode::kNoRecords);
+    EXPECT_EQ(Message(none.error, Language::kChinese),
+              "在 " + PathText(only.Path()) + " 中没有找到EI记录，没有写出任何文件。请在EI中按“Detailed record”和“Plain text”"
+              "格式导出检索结果，并把导出的.txt文件放在这个文件夹中。\n" +
+              PathText(only.Path() / "THIRD-PARTY-NOTICES.txt") + "：不是EI导出文件，已略过\n" +
+              PathText(only.Path() / PathFromText("使用说明.txt")) + "：不是EI导出文件，已略过");
+    EXPECT_EQ(only.Names().size(), 2u);
 }
 
 // Blocks are built on several threads and written in the records' order:
