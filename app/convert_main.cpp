@@ -28,8 +28,10 @@ constexpr Bilingual kUsage{
     "  --encoding NAME  the code page of the exports, such as GBK, Big5, UTF-8,\n"
     "                   UTF-16LE or windows-1252, for every file without a\n"
     "                   byte-order mark. Without it, a UTF-8 or UTF-16 mark\n"
-    "                   decides, else each file's bytes decide between UTF-8 and\n"
-    "                   the locale's code page.\n"
+    "                   decides, else each file's bytes decide among UTF-8,\n"
+    "                   windows-1252 (the ISO-8859-1 that EI's downloads\n"
+    "                   declare) and the locale's code page; the end message\n"
+    "                   names a file where that was close.\n"
     "  --output-encoding NAME  wos only: EI.txt in this code page instead, for a\n"
     "                   tool that reads nothing else; one that keeps ASCII as it\n"
     "                   is (GBK, windows-1252, …). A letter it lacks is written\n"
@@ -50,7 +52,9 @@ constexpr Bilingual kUsage{
     "  --encoding 编码  导出文件的编码，例如 GBK、Big5、UTF-8、UTF-16LE 或\n"
     "                   windows-1252，用于所有不带字节顺序标记的文件。不指定时，\n"
     "                   带UTF-8或UTF-16字节顺序标记的文件按该标记读取，其他文件\n"
-    "                   根据其内容在UTF-8和区域设置的编码之间判断。\n"
+    "                   根据其内容在UTF-8、windows-1252（EI下载文件声明的\n"
+    "                   ISO-8859-1）和区域设置的编码之间判断；判断不够把握时，\n"
+    "                   完成信息会指出该文件。\n"
     "  --output-encoding 编码  仅用于 wos：改用该编码写出 EI.txt，供只认这种编码的\n"
     "                   工具使用；须与ASCII兼容（GBK、windows-1252等）。该编码没有的\n"
     "                   带重音字母写成不带重音的字母，其他字符写成“?”，并在完成提示中计数。\n"
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
 
     CommandMessages messages;
     messages.language = language;
+    messages.encodingOption = true;
     messages.finished = [](const std::string& text) { Console::Print(Console::Stream::kOutput, text + "\n"); };
     messages.failed = [](const std::string& text) { Console::Print(Console::Stream::kError, text + "\n"); };
     std::filesystem::path folder = PathFromText(call.folder);

@@ -33,9 +33,10 @@ constexpr std::size_t kFirstBlockBytes = kTextOutputCheckBytes;
 // What one export run keeps from file to file.
 struct Reading {
     Reading(const AnsiCodec& c, const RecordSink& s, const Options& o, Outcome& outcome)
-        : codec(c), options(o), builder(s, outcome), labels(outcome.unknownLabels) {}
+        : codec(c), candidates(c), options(o), builder(s, outcome), labels(outcome.unknownLabels) {}
 
     const AnsiCodec& codec;
+    CodePageCandidates candidates;  // what a file without a mark is judged among
     const Options& options;
     RecordBuilder builder;
     UnknownLabels labels;
@@ -105,7 +106,7 @@ public:
             end = bytes.size() < blockBytes;
             return error;
         };
-        FileDecoder decoder(r_.codec, r_.bytes, kFirstBlockBytes);
+        FileDecoder decoder(r_.codec, r_.candidates, r_.bytes, kFirstBlockBytes);
         LineEnds ends = LineEnds::kLf;
         if (Error error = decoder.FindLineEnds(r_.bytes, last, readMore, ends)) return error;
 
@@ -154,12 +155,30 @@ public:
         if (error) return error;
         if (long long undecodable = decoder.Undecodable(); undecodable > 0)
             outcome_.undecodable.push_back({folder_.PathOf(entry_.name), undecodable});
-        if (decoder.ReadAsUtf8()) outcome_.readAsUtf8.push_back(folder_.PathOf(entry_.name));
+        if (decoder.Judged()) NoteCodePage(*decoder.Judged(), decoder.Candidates(), folder_.PathOf(entry_.name));
         if (offset != file_->Size() && !r_.stopped) outcome_.changedFiles.push_back(folder_.PathOf(entry_.name));
         return {};
     }
 
 private:
+    // What the user should know of the code page the file's bytes were judged to be in.
+    void NoteCodePage(const CodePageVerdict& verdict, const std::vector<AnsiCodec>& codecs, const fs::path& path) {
+        using Kind = CodePageNote::Kind;
+        CodePageNote note{path, Kind::kOther, codecs[verdict.chosen].Name(), {}};
+        if (!verdict.parts.empty()) {
+            note.kind = Kind::kMixed;
+            note.other = codecs[verdict.parts[0].candidate].Name();
+        } else if (verdict.unlikely) {
+            note.kind = Kind::kUnlikely;
+        } else if (verdict.margin < CodePageJudge::kCloseBits) {
+            note.kind = Kind::kClose;
+            note.other = codecs[verdict.runnerUp].Name();
+        } else if (codecs[verdict.chosen].SameAs(r_.codec)) {
+            return;
+        }
+        outcome_.codePages.push_back(std::move(note));
+    }
+
     // What the file is, from its first bytes: where the first block is
     // smaller than those that tell (only tests make it so), they are read apart.
     Error KindOfFile(bool last, FileKind& kind) {
@@ -330,7 +349,7 @@ ExportResult ResultOf(const Outcome& read) {
     result.records = read.Records();
     result.skippedFiles = read.skippedFiles;
     result.undecodable = read.undecodable;
-    result.readAsUtf8 = read.readAsUtf8;
+    result.codePages = read.codePages;
     result.duplicates = read.duplicates;
     result.emptyRecords = read.emptyRecords;
     result.repeatedFields = read.repeatedFields;

@@ -86,7 +86,7 @@ struct Outcome {
     long long records = 0;               // handed to the sink
     std::vector<Error> skippedFiles;     // with kSkip: the files that could not be read
     std::vector<CharacterCount> undecodable;  // characters that are not text in the file's code page
-    std::vector<std::filesystem::path> readAsUtf8;  // files without a byte-order mark found to be UTF-8
+    std::vector<CodePageNote> codePages;  // files without a byte-order mark, where the user should know their code page
     std::vector<FileCount> duplicates;   // records whose accession number an earlier record had
     long long emptyRecords = 0;          // record starts with no field after them
     long long repeatedFields = 0;        // records with a field given twice: both kept

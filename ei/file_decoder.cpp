@@ -8,12 +8,13 @@
 namespace ruvuvov1::EiExportReader {
 
 // A byte-order mark decides; else a code page the user named; else the
-// bytes, between UTF-8 and the locale's code page (see Decode()).
-FileDecoder::FileDecoder(const AnsiCodec& codec, std::string_view firstBlock, std::size_t lookAt)
-    : codec_(codec), mark_(ByteOrderMark(firstBlock)) {
+// bytes, among the candidates (see Decode()).
+FileDecoder::FileDecoder(const AnsiCodec& codec, const CodePageCandidates& candidates, std::string_view firstBlock,
+                         std::size_t lookAt)
+    : codec_(codec), candidates_(candidates), mark_(ByteOrderMark(firstBlock)) {
     if (!mark_.codePage && !codec.WasNamed()) mark_ = Utf16WithoutMark(firstBlock, lookAt);
     if (mark_.codePage) UseDecoder(NamedCodec(mark_.codePage));
-    else if (codec.Name() == "UTF-8" || !codec.KeepsAscii()) UseDecoder(codec);
+    else if (!codec.KeepsAscii()) UseDecoder(codec);
 }
 
 // The bytes tell in any code page that keeps ASCII as it is; UTF-16 and
@@ -59,14 +60,16 @@ Error FileDecoder::FindLineEnds(std::string_view firstBlock, bool last, const Re
 }
 
 // A file without a byte-order mark is read as ASCII until its first byte
-// that is not: from there on it is in the code page the user named, or, in
-// the locale's, judged by the rest of its bytes against UTF-8 (a file
-// re-saved by an editor).
+// that is not: from there on it is in the code page the user named, or in
+// the one its bytes read best in (a file re-saved by an editor, or by a
+// program of the user's system, or in the code page EI's downloads
+// declare), each part of a joined file in its own.
 Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used,
                           const ReadMore& readMore) {
     const std::size_t start = used;
     const std::uint64_t next = offset + bytes.size();
     if (offset == 0) bytes.remove_prefix(std::min(bytes.size(), mark_.markBytes));
+    bool byteForByte = byteForByte_;
     if (!decoder_) {
         // One pass finds the end of the ASCII and widens it, into room that
         // the buffer keeps from block to block.
@@ -74,25 +77,28 @@ Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool las
         std::size_t ascii = scan::WidenAscii(bytes, text.data() + start);
         used += ascii;
         if (ascii < bytes.size()) {
-            bool utf8 = false;
             // The character before the first that is not ASCII tells whether that one stands inside a word.
             char before = ascii > 0 ? bytes[ascii - 1] : used > 0 ? static_cast<char>(text[used - 1]) : ' ';
-            if (!codec_.WasNamed())
-                if (Error error = RestIsUtf8(bytes.substr(ascii), before, next, last, readMore, utf8))
-                    return error;
-            readAsUtf8_ = utf8;
-            UseDecoder(utf8 ? NamedCodec("UTF-8") : codec_);
-            decoder_->DecodeInto(bytes.substr(ascii), last, text, used);
+            const std::uint64_t at = next - (bytes.size() - ascii);
+            if (codec_.WasNamed()) {
+                UseDecoder(codec_);
+            } else {
+                if (Error error = Judge(bytes.substr(ascii), at, before, last, readMore)) return error;
+                UseDecoder(Candidates()[verdict_->chosen]);
+            }
+            byteForByte = byteForByte_;
+            DecodeParts(bytes.substr(ascii), at, last, text, used);
         }
     } else {
-        decoder_->DecodeInto(bytes, last, text, used);
+        DecodeParts(bytes, next - bytes.size(), last, text, used);
     }
+    byteForByte = byteForByte && byteForByte_;
     // NUL is no character of any text: it is shown and counted as one that
     // could not be decoded. A line break other than CR and LF is noted, for
     // EI.txt to write as a space. In ASCII and UTF-8 the bytes tell whether
     // to look.
     lastOtherLineBreak_ = TextView::npos;
-    if (byteForByte_ && !scan::MayHoldNulOrOtherLineBreak(bytes)) return {};
+    if (byteForByte && !scan::MayHoldNulOrOtherLineBreak(bytes)) return {};
     TextView decoded(text.data(), used);
     for (std::size_t at = scan::FindNulOrOtherLineBreak(decoded, start); at != Text::npos;
          at = scan::FindNulOrOtherLineBreak(decoded, at + 1)) {
@@ -107,23 +113,36 @@ Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool las
 }
 
 void FileDecoder::UseDecoder(const AnsiCodec& codec) {
+    if (decoder_) replaced_ += decoder_->Replaced();
     decoder_.emplace(codec.NewDecoder());
     byteForByte_ = codec.Name() == "UTF-8";
 }
 
-// Whether `bytes` and the file's bytes from `offset` on read better as
-// UTF-8 than in the locale's code page.
-Error FileDecoder::RestIsUtf8(std::string_view bytes, char before, std::uint64_t offset, bool last,
-                              const ReadMore& readMore, bool& utf8) const {
-    CodePageJudge judge(codec_, before);
-    bool undecided = judge.Take(bytes, last);
-    std::string more;
-    while (undecided && !last) {
-        if (Error error = readMore(offset, more, last)) return error;
-        offset += more.size();
-        undecided = judge.Take(more, last);
+void FileDecoder::DecodeParts(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used) {
+    const std::vector<CodePageVerdict::Part>* parts = verdict_ ? &verdict_->parts : nullptr;
+    while (parts && nextPart_ < parts->size() && (*parts)[nextPart_].offset < offset + bytes.size()) {
+        // A part begins at a record's start, in ASCII: no character is cut.
+        const CodePageVerdict::Part& part = (*parts)[nextPart_++];
+        std::size_t before = part.offset > offset ? static_cast<std::size_t>(part.offset - offset) : 0;
+        decoder_->DecodeInto(bytes.substr(0, before), true, text, used);
+        bytes.remove_prefix(before);
+        offset += before;
+        UseDecoder(Candidates()[part.candidate]);
     }
-    utf8 = judge.IsUtf8();
+    decoder_->DecodeInto(bytes, last, text, used);
+}
+
+// Judges `bytes` and the file's bytes from `offset` on, to its end.
+Error FileDecoder::Judge(std::string_view bytes, std::uint64_t offset, char before, bool last,
+                         const ReadMore& readMore) {
+    CodePageJudge judge(candidates_, offset, before);
+    judge.Take(bytes, last);
+    std::string more;
+    for (std::uint64_t at = offset + bytes.size(); !last; at += more.size()) {
+        if (Error error = readMore(at, more, last)) return error;
+        judge.Take(more, last);
+    }
+    verdict_ = judge.Verdict();
     return {};
 }
 

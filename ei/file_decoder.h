@@ -1,11 +1,13 @@
 // The record reader's first stage: one export file's bytes decoded block by
 // block, in the form they were found to be in: a byte-order mark's, the
-// code page the user named, or, judged by the bytes, UTF-8 or the locale's.
+// code page the user named, or, judged by the bytes, UTF-8, windows-1252 or
+// the locale's (each part in its own, in a file joined from parts).
 #pragma once
 
 #include "ei/encoding_marks.h"
 #include "ei/line_cutter.h"
 #include "text/ansi_codec.h"
+#include "text/code_page_judge.h"
 #include "text/error.h"
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ruvuvov1::EiExportReader {
 
@@ -21,10 +24,11 @@ using ReadMore = std::function<Error(std::uint64_t offset, std::string& bytes, b
 
 class FileDecoder {
 public:
-    // `codec`: the code page the user named, or the locale's. `firstBlock`:
-    // the file's first bytes, of which the first `lookAt` tell UTF-16
-    // saved without a mark.
-    FileDecoder(const AnsiCodec& codec, std::string_view firstBlock, std::size_t lookAt);
+    // `codec`: the code page the user named, or the locale's, judged among
+    // `candidates`. `firstBlock`: the file's first bytes, of which the first
+    // `lookAt` tell UTF-16 saved without a mark.
+    FileDecoder(const AnsiCodec& codec, const CodePageCandidates& candidates, std::string_view firstBlock,
+                std::size_t lookAt);
 
     // The bytes of the first block that are its byte-order mark.
     std::size_t MarkBytes() const { return mark_.markBytes; }
@@ -36,29 +40,34 @@ public:
 
     // Appends the text of `bytes`, which start at `offset` in the file, at
     // `text[used]`, moving `used` past it. `readMore` reads the rest of the
-    // file where the judge between UTF-8 and the locale's code page needs it.
+    // file where the judge of its code page needs it.
     Error Decode(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used,
                  const ReadMore& readMore);
 
     // The characters shown as U+FFFD: byte sequences that are no character, and NUL.
     long long Undecodable() const { return replaced_ + (decoder_ ? decoder_->Replaced() : 0); }
-    // Whether the bytes were judged to be UTF-8 against the locale's code page.
-    bool ReadAsUtf8() const { return readAsUtf8_; }
+    // What the bytes were judged to be, where they were; the candidates' codecs
+    // by the verdict's numbers.
+    const std::optional<CodePageVerdict>& Judged() const { return verdict_; }
+    const std::vector<AnsiCodec>& Candidates() const { return candidates_.Codecs(); }
     // Where in the text the last Decode() put the last line break other than
     // CR or LF (VT, FF, NEL, LS, …), or npos.
     std::size_t LastOtherLineBreak() const { return lastOtherLineBreak_; }
 
 private:
     void UseDecoder(const AnsiCodec& codec);
-    Error RestIsUtf8(std::string_view bytes, char before, std::uint64_t offset, bool last, const ReadMore& readMore,
-                     bool& utf8) const;
+    Error Judge(std::string_view bytes, std::uint64_t offset, char before, bool last, const ReadMore& readMore);
+    // Decodes with the decoder of each part of the file the bytes lie in.
+    void DecodeParts(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used);
 
     const AnsiCodec& codec_;
+    const CodePageCandidates& candidates_;
     Marked mark_;
     std::optional<AnsiCodec::Decoder> decoder_;
     long long replaced_ = 0;
     std::size_t lastOtherLineBreak_ = TextView::npos;
-    bool readAsUtf8_ = false;
+    std::optional<CodePageVerdict> verdict_;
+    std::size_t nextPart_ = 0;  // of the verdict's parts, the next to begin
     bool byteForByte_ = true;  // ASCII so far, or UTF-8: a character is NUL only where its byte is
 };
 

@@ -227,6 +227,12 @@ AnsiCodec AnsiCodec::ForSystem() { return ForCodeset(nl_langinfo(CODESET)); }
 
 std::string AnsiCodec::Name() const { return shared_->name; }
 
+bool AnsiCodec::SameAs(const AnsiCodec& other) const {
+    UErrorCode status = U_ZERO_ERROR;
+    return shared_ == other.shared_ ||
+           SameName(ucnv_getName(shared_->converter, &status), ucnv_getName(other.shared_->converter, &status));
+}
+
 bool AnsiCodec::WasNamed() const { return shared_->named; }
 
 bool AnsiCodec::KeepsAscii() const { return shared_->keepsAscii; }

@@ -79,6 +79,8 @@ public:
 
     // The code page's name, as it was asked for.
     std::string Name() const;
+    // Whether both are the same code page, by whatever names they were asked for.
+    bool SameAs(const AnsiCodec& other) const;
 
     // True for a code page the user named (Named()), which is taken as it is
     // for every file without a byte-order mark; false for the locale's

@@ -1,11 +1,13 @@
 #include "text/code_page_judge.h"
 
+#include "text/scan.h"
+
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace ruvuvov1 {
@@ -14,20 +16,25 @@ namespace {
 
 // What a character costs alone, by the block it is in: about how rarely it
 // comes in the text of exports, their titles, names and addresses (bits,
-// log2 of one over its likelihood; ASCII is free, as both readings share it).
+// log2 of one over its likelihood; ASCII is free, as every reading shares
+// it). Latin-1 and Latin Extended-A are scored letter by letter below.
 struct BlockCost {
     char32_t first, last;
     int bits;
 };
 constexpr BlockCost kBlockCosts[] = {
     {0x0080, 0x009F, 24},    // C1 controls: no text holds them
-    {0x00A0, 0x00BF, 9},     // Latin-1 signs: ° ± µ ·
-    {0x00C0, 0x017F, 8},     // accented Latin letters: é ü ł š
-    {0x0180, 0x024F, 11},    // Latin Extended-B
+    {0x0180, 0x024F, 12},    // Latin Extended-B
     {0x0250, 0x02FF, 14},    // phonetic letters, spacing modifiers
     {0x0300, 0x036F, 12},    // combining accents
-    {0x0370, 0x03FF, 8},     // Greek: α β μ
-    {0x0400, 0x045F, 12},    // Cyrillic
+    {0x0370, 0x0390, 14},    // Greek with accents, archaic Greek
+    {0x0391, 0x03A9, 9},     // Greek capitals: Δ Σ Ω
+    {0x03AA, 0x03B0, 14},
+    {0x03B1, 0x03C9, 8},     // Greek small letters (the symbols' in kGreekSymbols)
+    {0x03CA, 0x03FF, 14},
+    {0x0400, 0x040F, 13},
+    {0x0410, 0x044F, 11},    // Russian's Cyrillic
+    {0x0450, 0x045F, 13},
     {0x0460, 0x052F, 16},    // Cyrillic beyond Russian's
     {0x0530, 0x1DFF, 18},    // Armenian, Hebrew, Arabic, Indic, …
     {0x1E00, 0x1EFF, 10},    // Latin Extended Additional: Vietnamese
@@ -67,16 +74,70 @@ constexpr BlockCost kBlockCosts[] = {
     {0x40000, 0x10FFFF, 22},
 };
 
+// Latin-1's signs and letters one by one, from U+00A0: the signs of
+// measures (° ± µ ²) and the letters of European names (é ü ö ñ ç ß) are
+// common, capitals rarer, Icelandic's ð and þ and signs like ¤ ¶ ¸ rare.
+constexpr std::array<unsigned char, 96> kLatin1Bits{
+    //  NBSP ¡  ¢   £   ¤   ¥   ¦   §   ¨   ©  ª   «   ¬  SHY  ®   ¯
+    9, 12, 12, 11, 14, 11, 14, 11, 13, 5, 13, 10, 13, 12, 8, 13,
+    //  °  ±  ²  ³  ´   µ  ¶   ·  ¸   ¹   º   »   ¼   ½   ¾   ¿
+    5, 5, 7, 8, 11, 7, 13, 9, 14, 11, 11, 10, 11, 11, 12, 12,
+    //  À  Á   Â   Ã  Ä  Å  Æ   Ç   È  É  Ê   Ë   Ì   Í   Î   Ï
+    11, 10, 11, 12, 9, 9, 11, 9, 11, 9, 11, 12, 12, 10, 11, 12,
+    //  Ð  Ñ   Ò   Ó   Ô   Õ   Ö  ×  Ø   Ù   Ú   Û   Ü  Ý   Þ   ß
+    13, 11, 12, 10, 11, 12, 9, 8, 10, 12, 10, 12, 9, 12, 13, 7,
+    // à  á  â  ã  ä  å  æ  ç  è  é  ê  ë  ì  í  î  ï
+    7, 6, 7, 7, 6, 7, 8, 6, 7, 5, 7, 7, 8, 6, 7, 7,
+    // ð  ñ  ò  ó  ô  õ  ö  ÷   ø  ù  ú  û  ü  ý  þ   ÿ
+    11, 6, 8, 6, 7, 7, 6, 10, 7, 8, 7, 8, 6, 9, 11, 11,
+};
+
+// The letters of Latin Extended-A that names in Polish, Czech, Turkish,
+// Hungarian, Romanian and the Baltic languages use; the others are rare.
+constexpr std::u16string_view kCommonExtendedA =
+    u"ĀāĂăĄąĆćČčĎďĐđĒēĖėĘęĚěĞğĢģĪīĮįİıĶķĹĺĻļĽľŁłŃńŅņŇňŌōŐőŒœŔŕŘřŚśŞşŠšŢţŤťŪūŮůŰűŲųŸŹźŻżŽž";
+constexpr int kCommonExtendedABits = 8, kRareExtendedABits = 13;
+
+// The Greek letters that stand as symbols in titles and abstracts: «α-Fe2O3», «5 μm», «TNF-α».
+constexpr std::u16string_view kGreekSymbols = u"αβγδεθκλμπρστφχω";
+constexpr int kGreekSymbolBits = 5;
+// A Greek letter standing alone, with no letter, digit or hyphen beside it.
+constexpr int kGreekAloneBits = 6;
+
 // An ideograph or syllable of the locale's most used ones, and any other.
 constexpr int kCommonBits = 10;
 constexpr int kRareBits = 17;
 // A byte sequence that is no character in the reading.
 constexpr int kInvalidBits = 20;
-// A lead this large is not overturned by anything a file goes on to hold.
-constexpr long long kClearBits = 10000;
+// Within a word: a letter outside ASCII right after another («ÖÐ»), a
+// change of script («Mкller»; Greek aside, which stands beside Latin in
+// «μm» and «Aβ»), a capital after a small letter («ùÓ»), a combining accent.
+constexpr int kRunBits = 3, kScriptChangeBits = 8, kCaseBits = 4, kMarkOnLetterBits = 6;
+// A word of accented Latin letters alone («þ», «áé») or of Greek ones
+// («κΰ»): exports hold them inside ASCII words and as single symbols.
+constexpr int kAloneBits = 10;
+// An accent on nothing, and a Latin-1 sign between two letters («MÃ¼ller»
+// is UTF-8's «Müller» read as windows-1252; the soft hyphen and the middle
+// dot may). A sign of Latin-1 with no letter or digit next to it, spaces
+// aside, and the signs of numbers with no digit: «25 °C», «5 ± 2», «µm»,
+// «m²» and «© 2019» have theirs, «Title:° alloys» has none.
+constexpr int kMarkAloneBits = 8, kSignInWordBits = 6, kSignAloneBits = 5;
+// In a word of Cyrillic or another script of its own, each letter after
+// the first: the script's words are written so.
+constexpr int kWordOfItsScriptBonus = 2;
+// A file in the locale's code page was most likely saved on the user's own
+// system: a character's worth of evidence to the contrary is needed.
+constexpr long long kLocalePriorBits = 4;
+// An ideograph inside a Latin word («M眉ller» is UTF-8's «Müller» read as
+// GBK), or beside one; one after another of its script.
+constexpr int kGluedBothBits = 12, kGluedOneBits = 4, kSameScriptBonus = 2;
+// A verdict reading worse than this, on average per character outside
+// ASCII, is unlikely text: common ideographs cost 10, rare ones 17.
+constexpr long long kUnlikelyBitsPerCharacter = 14;
+// The evidence that a run of records reads better another way than the
+// file as a whole, before it is read that way: a few characters' worth.
+constexpr long long kPartBits = 30;
 
-// The Latin-1 signs that no word holds between its letters («MÃ¼ller» is
-// UTF-8's «Müller» read as windows-1252); the soft hyphen and the middle dot may.
 struct Range {
     char32_t first, last;
 };
@@ -99,6 +160,8 @@ constexpr FirstLevel kFirstLevels[] = {
     {0xB0, 0xA1, U'가', 0xB0, 0xC8, {{{0xA1, 0xFE}, {0xA1, 0xFE}}}},  // KS X 1001's syllables, in EUC-KR
 };
 
+enum Script { kNoScript, kLatin, kGreek, kCyrillic, kOtherScript };
+
 bool InRanges(char32_t c, const auto& ranges) {
     return std::any_of(std::begin(ranges), std::end(ranges), [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
@@ -106,10 +169,34 @@ bool InRanges(char32_t c, const auto& ranges) {
 int BlockCostOf(char32_t c) {
     const BlockCost* cost = std::lower_bound(std::begin(kBlockCosts), std::end(kBlockCosts), c,
                                              [](const BlockCost& block, char32_t c) { return block.last < c; });
-    return cost == std::end(kBlockCosts) ? 0 : cost->bits;
+    return cost == std::end(kBlockCosts) || c < cost->first ? 0 : cost->bits;
+}
+
+int CostAlone(char32_t c) {
+    if (c >= 0xA0 && c <= 0xFF) return kLatin1Bits[c - 0xA0];
+    if (c >= 0x3B1 && c <= 0x3C9 && kGreekSymbols.find(static_cast<char16_t>(c)) != std::u16string_view::npos)
+        return kGreekSymbolBits;
+    if (c >= 0x100 && c <= 0x17F)
+        return kCommonExtendedA.find(static_cast<char16_t>(c)) != std::u16string_view::npos ? kCommonExtendedABits
+                                                                                           : kRareExtendedABits;
+    return BlockCostOf(c);
 }
 
 bool IsAsciiLetter(char32_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool IsAsciiLetterOrDigit(char32_t c) { return IsAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
+
+bool IsAttachedTo(char32_t c) { return IsAsciiLetterOrDigit(c) || c == u'-'; }
+
+bool IsDigit(char32_t c) { return c >= u'0' && c <= u'9'; }
+
+// What a Latin-1 sign stands beside, spaces aside: a number's sign (° ±) a
+// digit, the copyright sign a year or a name, any other a letter or a digit.
+bool Befits(char32_t sign, char32_t beside) {
+    if (sign == 0xB0 || sign == 0xB1) return IsDigit(beside);
+    if (sign == 0xA9) return IsDigit(beside) || (beside >= u'A' && beside <= u'Z');
+    return IsAsciiLetterOrDigit(beside);
+}
 
 bool IsWide(char32_t c) {
     auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
@@ -118,6 +205,21 @@ bool IsWide(char32_t c) {
 
 bool IsIdeographOrSyllable(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UNIFIED_IDEOGRAPH) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+
+bool IsMark(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK; }
+
+// A letter of a word, as a word is read here: ideographs, kana and
+// syllables stand alone.
+bool IsWordLetter(char32_t c) {
+    return IsAsciiLetter(c) || (c >= 0x80 && u_isalpha(static_cast<UChar32>(c)) && !IsWide(c));
+}
+
+Script ScriptOf(char32_t c) {
+    if (c < 0x80 || (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF)) return kLatin;
+    if (c == 0xB5 || (c >= 0x370 && c <= 0x3FF) || (c >= 0x1F00 && c <= 0x1FFF)) return kGreek;  // with the micro sign
+    if (c >= 0x400 && c <= 0x52F) return kCyrillic;
+    return kOtherScript;
 }
 
 // The characters of the code page's first level, where it has one.
@@ -161,75 +263,301 @@ void ReadingCost::Take(TextView text) {
 void ReadingCost::Finish() {
     if (lead_) Next(std::exchange(lead_, 0));
     Next(u' ');
+    EndWord(u' ');
+    if (std::exchange(signAlone_, 0)) bits_ += kSignAloneBits;
 }
 
-// Each character is scored once the one after it is known.
+// Each character is scored once the one after it is known; a letter, with
+// its word, once the word has ended.
 void ReadingCost::Next(char32_t c) {
-    if (current_ >= 0x80) bits_ += CostOf(current_, before_, c);
-    before_ = current_;
+    if (signAlone_ && c != u' ') {  // the first character after the spaces behind a sign
+        if (!Befits(signAlone_, c)) bits_ += kSignAloneBits;
+        signAlone_ = 0;
+    }
+    const char32_t current = current_;
+    if (current < 0x80 ? IsAsciiLetter(current) : IsWordLetter(current) || (IsMark(current) && word_.letters > 0)) {
+        AddToWord(current);
+    } else {
+        EndWord(current);
+        if (current >= 0x80 && current != 0xFFFD) {  // U+FFFD: the decoder counted a sequence it could not read
+            bits_ += IsWide(current) ? CostOfWide(current, before_, c) : CostOfSign(current, before_, c);
+            ++characters_;
+        }
+    }
+    if (current != u' ') lastNonSpace_ = current;
+    before_ = current;
     current_ = c;
 }
 
-int ReadingCost::CostOf(char32_t c, char32_t before, char32_t after) const {
-    if (c == 0xFFFD) return 0;  // the decoder counted it as a sequence it could not read
+void ReadingCost::AddToWord(char32_t c) {
+    const char32_t last = word_.last;
+    if (word_.letters == 0) word_.before = before_;
+    if (c < 0x80) {
+        word_.ascii = true;
+        if (last >= 0x80 && ScriptOf(last) != kLatin && ScriptOf(last) != kGreek) word_.bits += kScriptChangeBits;
+    } else if (IsMark(c)) {
+        word_.bits += kMarkOnLetterBits;
+        ++characters_;
+    } else {
+        long long bits = CostAlone(c);
+        const Script script = ScriptOf(c);
+        if (last != 0) {
+            const Script lastScript = ScriptOf(last);
+            if (last >= 0x80 && script == lastScript)
+                bits += script == kLatin || script == kGreek ? kRunBits : -kWordOfItsScriptBonus;
+            if (script != lastScript && script != kGreek && lastScript != kGreek) bits += kScriptChangeBits;
+            if (u_isupper(static_cast<UChar32>(c)) && u_islower(static_cast<UChar32>(last))) bits += kCaseBits;
+        }
+        word_.bits += bits;
+        word_.script = script;
+        ++word_.others;
+        ++characters_;
+    }
+    word_.last = c;
+    ++word_.letters;
+}
+
+void ReadingCost::EndWord(char32_t after) {
+    if (word_.letters == 0) return;
+    if (word_.others > 0 && !word_.ascii) {
+        if (word_.script == kLatin || (word_.script == kGreek && word_.letters > 1)) word_.bits += kAloneBits;
+        else if (word_.script == kGreek && !IsAttachedTo(word_.before) && !IsAttachedTo(after)) word_.bits += kGreekAloneBits;
+    }
+    bits_ += word_.bits;
+    word_ = {};
+}
+
+int ReadingCost::CostOfSign(char32_t c, char32_t before, char32_t after) {
+    int bits = CostAlone(c);
+    if (IsMark(c)) bits += kMarkAloneBits;
+    if (InRanges(c, kSignsOutsideWords) && u_isalpha(static_cast<UChar32>(before)) &&
+        u_isalpha(static_cast<UChar32>(after)))
+        bits += kSignInWordBits;
+    if (c >= 0xA0 && c <= 0xFF && !Befits(c, lastNonSpace_) && !Befits(c, after)) {
+        if (after == u' ') signAlone_ = c;  // told by what follows the spaces
+        else bits += kSignAloneBits;
+    }
+    return bits;
+}
+
+int ReadingCost::CostOfWide(char32_t c, char32_t before, char32_t after) const {
     int bits = BlockCostOf(c);
     if (common_ && IsIdeographOrSyllable(c)) bits = c < 0x10000 && common_->test(c) ? kCommonBits : kRareBits;
-    auto before32 = static_cast<UChar32>(before), c32 = static_cast<UChar32>(c);
-    // An accent on nothing: a byte of some other character read as one.
-    if (u_charType(c32) == U_NON_SPACING_MARK && !u_isalpha(before32)) bits += 8;
-    // An ideograph inside a Latin word («M眉ller» is UTF-8's «Müller» read as GBK).
-    int gluedLetters = IsAsciiLetter(before) + IsAsciiLetter(after);
-    if (IsWide(c)) bits += gluedLetters == 2 ? 12 : 3 * gluedLetters;
-    else if (InRanges(c, kSignsOutsideWords) && u_isalpha(before32) && u_isalpha(static_cast<UChar32>(after))) bits += 6;
-    // Letters come in words of one script.
+    int glued = IsAsciiLetter(before) + IsAsciiLetter(after);
+    bits += glued == 2 ? kGluedBothBits : kGluedOneBits * glued;
     UErrorCode status = U_ZERO_ERROR;
-    if (u_isalpha(c32) && u_isalpha(before32) && uscript_getScript(c32, &status) == uscript_getScript(before32, &status))
-        bits -= 2;
+    if (before >= 0x80 && IsWide(before) &&
+        uscript_getScript(static_cast<UChar32>(c), &status) == uscript_getScript(static_cast<UChar32>(before), &status))
+        bits -= kSameScriptBonus;
     return bits;
+}
+
+CodePageCandidates::~CodePageCandidates() = default;
+
+void CodePageCandidates::Prepare() const {
+    if (prepared_) return;
+    prepared_ = true;
+    Error ignored;
+    if (locale_.KeepsAscii()) codecs_.push_back(locale_);
+    for (const char* name : {"UTF-8", "windows-1252"}) {
+        AnsiCodec codec = *AnsiCodec::Named(name, ignored);
+        if (std::none_of(codecs_.begin(), codecs_.end(), [&](const AnsiCodec& c) { return c.SameAs(codec); }))
+            codecs_.push_back(codec);
+    }
+    common_ = FirstLevelOf(locale_);
+}
+
+bool CodePageCandidates::LocaleIsFirst() const { return locale_.KeepsAscii(); }
+
+const std::vector<AnsiCodec>& CodePageCandidates::Codecs() const {
+    Prepare();
+    return codecs_;
+}
+
+const std::bitset<0x10000>* CodePageCandidates::Common() const {
+    Prepare();
+    return common_.get();
 }
 
 struct CodePageJudge::Reading {
     Reading(const AnsiCodec& codec, const std::bitset<0x10000>* common) : decoder(codec.NewDecoder()), cost(common) {}
 
     long long Bits() const { return cost.Bits() + decoder.Replaced() * kInvalidBits; }
+    long long Characters() const { return cost.Characters() + decoder.Replaced(); }
 
     AnsiCodec::Decoder decoder;
     ReadingCost cost;
 };
 
-CodePageJudge::CodePageJudge(const AnsiCodec& codePage, char before) : common_(FirstLevelOf(codePage)) {
-    Error ignored;
-    utf8_ = std::make_unique<Reading>(*AnsiCodec::Named("UTF-8", ignored), common_.get());
-    codePage_ = std::make_unique<Reading>(codePage, common_.get());
+// Records in a row that each read best the same way, and their bits in every reading.
+struct CodePageJudge::Run {
+    std::uint64_t start;
+    std::size_t best;
+    std::vector<long long> bits;
+};
+
+namespace {
+
+constexpr std::string_view kRecordStart = "<RECORD";
+// The bytes of an ASCII run that are decoded: at its start, those that a
+// code page may still read as part of the character before, and the word
+// and the characters after it; at its end, those before the next character.
+// What lies between is ASCII, which costs nothing and reads alike.
+constexpr std::size_t kHeadBytes = 64, kTailBytes = 64;
+
+}  // namespace
+
+CodePageJudge::CodePageJudge(const CodePageCandidates& candidates, std::uint64_t offset, char before)
+    : candidates_(candidates), lastByte_(before), offset_(offset), segmentStart_(offset) {
+    for (const AnsiCodec& codec : candidates.Codecs())
+        readings_.push_back(std::make_unique<Reading>(codec, candidates.Common()));
     const char16_t context = static_cast<unsigned char>(before) < 0x80 ? static_cast<char16_t>(before) : u' ';
-    for (Reading* reading : {utf8_.get(), codePage_.get()}) reading->cost.Take(TextView(&context, 1));
+    for (auto& reading : readings_) reading->cost.Take(TextView(&context, 1));
+    segmentBits_.assign(readings_.size(), 0);
 }
 
 CodePageJudge::~CodePageJudge() = default;
 
-bool CodePageJudge::Take(std::string_view bytes, bool last) {
-    while (!decided_) {
-        std::string_view piece = bytes.substr(0, kCheckBytes - judged_ % kCheckBytes);
-        bytes.remove_prefix(piece.size());
-        judged_ += piece.size();
-        Judge(piece, last && bytes.empty());
-        decided_ = (last && bytes.empty()) || (judged_ % kCheckBytes == 0 && std::llabs(Difference()) >= kClearBits);
-        if (bytes.empty()) break;
-    }
-    return !decided_;
-}
-
-void CodePageJudge::Judge(std::string_view bytes, bool last) {
-    for (Reading* reading : {utf8_.get(), codePage_.get()}) {
+void CodePageJudge::Feed(std::string_view bytes) {
+    for (auto& reading : readings_) {
         text_.clear();
-        reading->decoder.DecodeAppend(bytes, last, text_);
+        reading->decoder.DecodeAppend(bytes, false, text_);
         reading->cost.Take(text_);
-        if (last) reading->cost.Finish();
     }
 }
 
-long long CodePageJudge::Difference() const { return utf8_->Bits() - codePage_->Bits(); }
+void CodePageJudge::Take(std::string_view bytes, bool last) {
+    while (!bytes.empty()) {
+        std::size_t ascii = scan::AsciiPrefix(bytes);
+        if (ascii > 0) {
+            TakeAscii(bytes.substr(0, ascii), offset_);
+        } else {
+            if (inAscii_) EndAsciiRun();
+            ascii = 0;
+            while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) >= 0x80) ++ascii;
+            Feed(bytes.substr(0, ascii));
+            lastByte_ = bytes[ascii - 1];
+            recordMatched_ = -1;
+        }
+        offset_ += ascii;
+        bytes.remove_prefix(ascii);
+    }
+    if (!last) return;
+    if (inAscii_) EndAsciiRun();
+    for (auto& reading : readings_) {
+        text_.clear();
+        reading->decoder.DecodeAppend({}, true, text_);
+        reading->cost.Take(text_);
+        reading->cost.Finish();
+    }
+    EndSegment(offset_);
+}
 
-bool CodePageJudge::IsUtf8() const { return Difference() < 0; }
+// A piece of a run of ASCII bytes, which may go on in the next block.
+void CodePageJudge::TakeAscii(std::string_view run, std::uint64_t offset) {
+    if (!inAscii_) {
+        inAscii_ = true;
+        headFed_ = runBytes_ = 0;
+        tail_.clear();
+        recordInRun_ = false;
+    }
+    // Record starts: «<RECORD» right after a line break, maybe cut by the block's end.
+    auto noteRecord = [this](std::uint64_t at) {
+        if (!std::exchange(recordInRun_, true)) recordInRunAt_ = at;
+    };
+    std::size_t from = 0;
+    if (recordMatched_ >= 0) {
+        auto matched = static_cast<std::size_t>(std::exchange(recordMatched_, -1));
+        std::size_t have = std::min(run.size(), kRecordStart.size() - matched);
+        if (run.substr(0, have) == kRecordStart.substr(matched, have)) {
+            from = have;
+            if (matched + have == kRecordStart.size()) noteRecord(recordAt_);
+            else recordMatched_ = static_cast<int>(matched + have);
+        }
+    }
+    for (std::size_t k = run.find('<', from); k != std::string_view::npos; k = run.find('<', k + 1)) {
+        char before = k > 0 ? run[k - 1] : lastByte_;
+        if (before != '\n' && before != '\r') continue;
+        std::size_t have = std::min(run.size() - k, kRecordStart.size());
+        if (run.substr(k, have) != kRecordStart.substr(0, have)) continue;
+        if (have == kRecordStart.size()) {
+            noteRecord(offset + k);
+        } else {
+            recordMatched_ = static_cast<int>(have);
+            recordAt_ = offset + k;
+        }
+    }
+    lastByte_ = run.back();
+
+    runBytes_ += run.size();
+    if (headFed_ < kHeadBytes) {
+        std::size_t head = std::min(run.size(), kHeadBytes - headFed_);
+        Feed(run.substr(0, head));
+        headFed_ += head;
+        run.remove_prefix(head);
+    }
+    tail_.append(run.substr(run.size() - std::min(run.size(), kTailBytes)));
+    if (tail_.size() > kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
+}
+
+// The end of a run of ASCII: where it held a record start, the record
+// before it is judged; the next begins with the run's last word.
+void CodePageJudge::EndAsciiRun() {
+    inAscii_ = false;
+    if (recordInRun_) {
+        // Everything the run could still change is decoded by now; the line
+        // break ends the last word, as the run's own line breaks do.
+        for (auto& reading : readings_) reading->cost.Take(u"\n");
+        EndSegment(recordInRunAt_);
+    }
+    // The run's last bytes that its first did not take; a space where some lie between.
+    const std::size_t rest = std::min(tail_.size(), runBytes_ - headFed_);
+    if (rest < runBytes_ - headFed_)
+        for (auto& reading : readings_) reading->cost.Take(u" ");
+    if (rest > 0) Feed(std::string_view(tail_).substr(tail_.size() - rest));
+    tail_.clear();
+}
+
+void CodePageJudge::EndSegment(std::uint64_t next) {
+    std::vector<long long> bits(readings_.size());
+    for (std::size_t k = 0; k < readings_.size(); ++k) bits[k] = readings_[k]->Bits() - segmentBits_[k];
+    const std::uint64_t start = std::exchange(segmentStart_, next);
+    for (std::size_t k = 0; k < readings_.size(); ++k) segmentBits_[k] = readings_[k]->Bits();
+    if (std::all_of(bits.begin(), bits.end(), [&](long long b) { return b == bits[0]; })) return;  // no evidence
+    const std::size_t best = static_cast<std::size_t>(std::min_element(bits.begin(), bits.end()) - bits.begin());
+    if (!runs_.empty() && runs_.back().best == best) {
+        for (std::size_t k = 0; k < bits.size(); ++k) runs_.back().bits[k] += bits[k];
+        return;
+    }
+    runs_.push_back({start, best, std::move(bits)});
+}
+
+CodePageVerdict CodePageJudge::Verdict() const {
+    CodePageVerdict verdict;
+    std::vector<long long> totals;
+    for (const auto& reading : readings_) totals.push_back(reading->Bits());
+    // A tie goes to the first: the locale's code page, which its prior favours anyway.
+    // Where every reading costs the same, nothing tells them apart: none is close.
+    const bool evidence = std::any_of(totals.begin(), totals.end(), [&](long long t) { return t != totals[0]; });
+    if (candidates_.LocaleIsFirst() && evidence) totals[0] -= kLocalePriorBits;
+    verdict.chosen = static_cast<std::size_t>(std::min_element(totals.begin(), totals.end()) - totals.begin());
+    verdict.margin = std::numeric_limits<long long>::max();
+    for (std::size_t k = 0; k < totals.size() && evidence; ++k)
+        if (k != verdict.chosen && totals[k] - totals[verdict.chosen] < verdict.margin) {
+            verdict.runnerUp = k;
+            verdict.margin = totals[k] - totals[verdict.chosen];
+        }
+    const long long characters = readings_[verdict.chosen]->Characters();
+    verdict.unlikely = characters > 0 && totals[verdict.chosen] > kUnlikelyBitsPerCharacter * characters;
+    // Runs of records that read clearly better another way are read so.
+    std::size_t current = verdict.chosen;
+    for (const Run& run : runs_) {
+        bool other = run.best != verdict.chosen && run.bits[verdict.chosen] - run.bits[run.best] >= kPartBits;
+        std::size_t part = other ? run.best : verdict.chosen;
+        if (part != current) verdict.parts.push_back({run.start, part});
+        current = part;
+    }
+    return verdict;
+}
 
 }  // namespace ruvuvov1

@@ -1,21 +1,29 @@
-// Which form a file without a byte-order mark is in: UTF-8 (saved so by an
-// editor) or the locale's code page (saved by a program of the user's own
-// system). Both read most bytes alike, and Chinese text in GBK is often valid
-// UTF-8 too ("谢谢" reads as "лл"), so validity alone cannot tell: each
-// reading is scored by how likely its characters are as text, and the more
-// likely one wins.
+// Which code page a file without a byte-order mark is in: UTF-8 (saved so by
+// an editor), windows-1252 (the ISO-8859-1 that the service's text download
+// declares), or the locale's (GBK, Big5, Shift_JIS, …: saved by a program
+// of the user's own system). All of them read ASCII alike and most other
+// bytes as something: Chinese in GBK is often valid UTF-8 ("谢谢" reads as
+// "лл") and always valid windows-1252 ("中文" reads as "ÖÐÎÄ"). So each
+// reading is scored by how likely its characters are as the text of an
+// export, and the most likely one wins. A file joined from parts in
+// different code pages (`copy /b`) is judged again from each record's start.
 #pragma once
 
 #include "text/ansi_codec.h"
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace ruvuvov1 {
 
 // How unlikely one reading of the bytes is as text, in bits: the sum over
-// its characters outside ASCII of how rare each is where it stands.
+// its characters outside ASCII of how rare each is where it stands. Letters
+// are scored by the word they are in: an accented letter inside an ASCII
+// word («Müller») is likely, one alone («þ») or in a run of others
+// («ÖÐÎÄ») is not.
 class ReadingCost {
 public:
     // `common`: the ideographs or syllables that the locale's language uses
@@ -26,45 +34,119 @@ public:
     // The last character is scored as if a space followed it.
     void Finish();
     long long Bits() const { return bits_; }
+    // The characters outside ASCII scored so far.
+    long long Characters() const { return characters_; }
 
 private:
     void Next(char32_t c);
-    int CostOf(char32_t c, char32_t before, char32_t after) const;
+    void AddToWord(char32_t c);
+    // `after`: the character that ends the word.
+    void EndWord(char32_t after);
+    int CostOfSign(char32_t c, char32_t before, char32_t after);
+    int CostOfWide(char32_t c, char32_t before, char32_t after) const;
 
     const std::bitset<0x10000>* common_;
-    long long bits_ = 0;
+    long long bits_ = 0, characters_ = 0;
     char32_t before_ = u' ', current_ = u' ';
+    char32_t lastNonSpace_ = u' ';  // before the current character
+    char32_t signAlone_ = 0;        // a sign with nothing it befits before it, and spaces after it so far
     char16_t lead_ = 0;  // a lead surrogate cut off by the end of a block
+    // The word being read: its cost so far, its last letter, what it holds.
+    struct Word {
+        long long bits = 0;
+        char32_t before = 0, last = 0;  // the character before its first letter, and its last letter
+        int letters = 0, others = 0;  // letters in all, those outside ASCII
+        bool ascii = false;           // holds an ASCII letter
+        int script = 0;               // of its letters outside ASCII
+    } word_;
 };
 
-// Reads the bytes both ways, block by block, and gives the verdict.
+// The code pages a run judges between, the locale's first (a tie goes to
+// it), each once. What they share is made once, when a file first needs it.
+class CodePageCandidates {
+public:
+    // `locale`: the locale's code page, judged beside the others where it keeps ASCII as it is.
+    explicit CodePageCandidates(const AnsiCodec& locale) : locale_(locale) {}
+    CodePageCandidates(const CodePageCandidates&) = delete;
+    CodePageCandidates& operator=(const CodePageCandidates&) = delete;
+    ~CodePageCandidates();
+
+    const std::vector<AnsiCodec>& Codecs() const;
+    const std::bitset<0x10000>* Common() const;
+    // Whether the first codec is the locale's: one that keeps ASCII as it is.
+    bool LocaleIsFirst() const;
+
+private:
+    void Prepare() const;
+
+    AnsiCodec locale_;
+    mutable std::vector<AnsiCodec> codecs_;
+    mutable std::unique_ptr<std::bitset<0x10000>> common_;
+    mutable bool prepared_ = false;
+};
+
+// What the bytes were judged to be.
+struct CodePageVerdict {
+    std::size_t chosen = 0;    // of the candidates
+    std::size_t runnerUp = 0;  // the next most likely
+    long long margin = 0;      // bits by which the runner-up read less likely
+    // Even the chosen reading is unlikely text: the file may be in a code page not tried.
+    bool unlikely = false;
+    // Parts of a joined file in another code page than the rest: from
+    // `offset` on, the bytes are in `candidate`, up to the next part.
+    struct Part {
+        std::uint64_t offset;
+        std::size_t candidate;
+    };
+    std::vector<Part> parts;
+};
+
+// Reads the bytes every way, block by block, and gives the verdict. Only
+// the bytes outside ASCII and the words around them are decoded, so that a
+// file that is mostly ASCII costs little more than a search for those.
 class CodePageJudge {
 public:
-    // `codePage`: the locale's, which must keep ASCII as it is. `before`:
-    // the ASCII character before the first byte to be judged, or a space.
-    CodePageJudge(const AnsiCodec& codePage, char before);
+    // `offset`: where in the file the first byte to be judged is; `before`:
+    // the ASCII character before it, or a space.
+    CodePageJudge(const CodePageCandidates& candidates, std::uint64_t offset, char before);
     ~CodePageJudge();
 
-    // The next bytes of the file; `last` ends them. False once the verdict
-    // is so clear that more bytes cannot change it. That is looked at every
-    // kCheckBytes of the bytes judged, so the verdict does not depend on how
-    // the bytes come in blocks.
-    bool Take(std::string_view bytes, bool last);
-    static constexpr std::size_t kCheckBytes = 1 << 16;
-    // True where the UTF-8 reading is the more likely; a tie goes to the code page.
-    bool IsUtf8() const;
+    // The next bytes of the file; `last` ends them. The verdict is the same
+    // however the bytes come in blocks.
+    void Take(std::string_view bytes, bool last);
+    // After the last bytes.
+    CodePageVerdict Verdict() const;
+
+    // A verdict this close may be wrong: the file is named.
+    static constexpr long long kCloseBits = 8;
 
 private:
     struct Reading;
+    struct Run;
 
-    void Judge(std::string_view bytes, bool last);
-    long long Difference() const;
+    void Feed(std::string_view bytes);
+    void TakeAscii(std::string_view run, std::uint64_t offset);
+    void EndAsciiRun();
+    void EndSegment(std::uint64_t next);
 
-    std::unique_ptr<std::bitset<0x10000>> common_;
-    std::size_t judged_ = 0;  // bytes so far
-    bool decided_ = false;
-    std::unique_ptr<Reading> utf8_, codePage_;
+    const CodePageCandidates& candidates_;
+    std::vector<std::unique_ptr<Reading>> readings_;
     Text text_;
+    // The ASCII run being read: its length, how much of its start was fed, and its last bytes.
+    bool inAscii_ = false;
+    std::size_t runBytes_ = 0, headFed_ = 0;
+    std::string tail_;
+    // The record start being matched («<RECORD» after a line break), across
+    // blocks, and the first in the ASCII run.
+    char lastByte_;
+    int recordMatched_ = -1;
+    std::uint64_t recordAt_ = 0, offset_;
+    bool recordInRun_ = false;
+    std::uint64_t recordInRunAt_ = 0;
+    // Each record's evidence, gathered into runs of records that read best the same way.
+    std::uint64_t segmentStart_;
+    std::vector<long long> segmentBits_;
+    std::vector<Run> runs_;
 };
 
 }  // namespace ruvuvov1

@@ -2,6 +2,7 @@
 
 #include "text/path_text.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -50,13 +51,57 @@ constexpr Bilingual kWosFiles{"These files are Web of Science files, not EI expo
                               "以下文件是Web of Science格式的文件（不是EI导出文件），已跳过："};
 constexpr Bilingual kNotExports{"These files are not EI exports and were skipped:", "以下文件不是EI导出文件，已略过："};
 constexpr Note kMoreFiles{"and %1 more file", "and %1 more files", "以及另外 %1 个文件"};
-constexpr Bilingual kReadAsUtf8{"These files were read as UTF-8, the encoding they are saved in:",
-                                "以下文件以UTF-8编码保存，已按UTF-8读取："};
+constexpr Bilingual kReadIn{"These files were read as %1, the encoding they are saved in:", "以下文件以%1编码保存，已按%1读取："};
+constexpr Bilingual kClose{"%1 was read as %2, but it reads almost as well as %3: if some of its accented or Chinese "
+                           "characters look wrong, save it as UTF-8 and convert again.",
+                           "%1 按%2和按%3读取都说得通，已按%2读取。如果其中带重音的字母或中文显示不对，请把它另存为UTF-8编码后重新转换。"};
+constexpr Bilingual kCloseOption{" Or convert again with --encoding %3.", "或者用 --encoding %3 重新转换。"};
+constexpr Bilingual kMixed{"%1 is joined from parts saved in different encodings, %2 and %3: each part was read in its "
+                           "own. If some characters look wrong, save each part as UTF-8 and convert again.",
+                           "%1 由以不同编码（%2 和 %3）保存的几部分拼接而成，已按各部分自己的编码读取。如果有字符显示不对，"
+                           "请把各部分分别另存为UTF-8编码后重新转换。"};
+constexpr Bilingual kUnlikely{"%1 does not read as likely text in %2 or in any other encoding tried, so it may be saved in "
+                              "another one, such as Big5 or Shift_JIS: save it as UTF-8 and convert again.",
+                              "%1 按%2或其他试过的编码读取都不像正常的文字，它可能是以Big5、Shift_JIS等其他编码保存的。"
+                              "请把它另存为UTF-8编码后重新转换。"};
+constexpr Bilingual kUnlikelyOption{" Or name its encoding with --encoding.", "或者用 --encoding 指定它的编码。"};
 constexpr Bilingual kChanged{"These files changed while they were read; convert again to take them in whole:",
                              "以下文件在读取时被改动了，请等它们保存完毕后重新转换："};
 constexpr Note kCut{"%1 value was longer than a cell holds (32767 characters) and was cut to fit.",
                     "%1 values were longer than a cell holds (32767 characters) and were cut to fit.",
                     "有 %1 个字段的内容超过了Excel单元格的上限（32767个字符），超出的部分已截去。"};
+
+// The files whose code page their bytes decided: those read clearly in
+// another code page than the locale's, by code page; each that may have
+// been read wrong, on its own.
+std::string CodePageNotes(const ExportResult& result, Language language, std::size_t filesPerList) {
+    using Kind = CodePageNote::Kind;
+    std::string notes;
+    std::vector<std::string> codePages;
+    for (const CodePageNote& note : result.codePages)
+        if (note.kind == Kind::kOther && std::find(codePages.begin(), codePages.end(), note.codePage) == codePages.end())
+            codePages.push_back(note.codePage);
+    for (const std::string& codePage : codePages) {
+        notes += "\n\n" + Fill(kReadIn.In(language), codePage, {});
+        std::size_t count = 0;
+        for (const CodePageNote& note : result.codePages) {
+            if (note.kind != Kind::kOther || note.codePage != codePage) continue;
+            if (count++ < filesPerList) notes += "\n" + PathText(note.file);
+        }
+        if (count > filesPerList) notes += "\n" + kMoreFiles.In(language, static_cast<long long>(count - filesPerList));
+    }
+    std::size_t doubtful = 0;
+    for (const CodePageNote& note : result.codePages) {
+        if (note.kind == Kind::kOther || doubtful++ >= filesPerList) continue;
+        const Bilingual& text = note.kind == Kind::kClose ? kClose : note.kind == Kind::kMixed ? kMixed : kUnlikely;
+        std::string pattern = text.In(language);
+        if (result.encodingOption && note.kind == Kind::kClose) pattern += kCloseOption.In(language);
+        if (result.encodingOption && note.kind == Kind::kUnlikely) pattern += kUnlikelyOption.In(language);
+        notes += "\n\n" + Fill(pattern, {PathText(note.file), note.codePage, note.other});
+    }
+    if (doubtful > filesPerList) notes += "\n" + kMoreFiles.In(language, static_cast<long long>(doubtful - filesPerList));
+    return notes;
+}
 
 }  // namespace
 
@@ -92,8 +137,8 @@ std::string Notes(const ExportResult& result, Language language, std::size_t fil
     for (std::size_t i = 0; i < result.undecodable.size() && i < filesPerList; ++i)
         notes += "\n\n" + kUndecodable.In(language, result.undecodable[i].characters, PathText(result.undecodable[i].file));
     if (std::string rest = more(result.undecodable.size()); !rest.empty()) notes += "\n" + rest;
+    notes += CodePageNotes(result, language, filesPerList);
     for (const auto& [list, heading] : {std::pair{&result.notExports, &kNotExports}, std::pair{&result.wosFiles, &kWosFiles},
-                                        std::pair{&result.readAsUtf8, &kReadAsUtf8},
                                         std::pair{&result.changedFiles, &kChanged}}) {
         if (list->empty()) continue;
         notes += std::string("\n\n") + heading->In(language);
@@ -130,6 +175,7 @@ bool RunCommand(const CommandMessages& messages, const std::filesystem::path& fo
         if (messages.failed) messages.failed(Message(result.error, messages.language));
         return false;
     }
+    result.encodingOption = messages.encodingOption;
     if (messages.finished) messages.finished(EndMessage(result, messages.language));
     return true;
 }

@@ -20,6 +20,7 @@ struct CommandMessages {
     std::function<void(const std::string&)> finished;
     std::function<void(const std::string&)> failed;
     Language language = Language::kEnglish;  // of the errors and notes
+    bool encodingOption = false;  // the notes may tell of the tool's --encoding
 };
 
 // A file whose characters did not all come through as they were.
@@ -34,13 +35,28 @@ struct FileCount {
     long long count = 0;
 };
 
+// A file whose code page its own bytes decided, where the user should know it.
+struct CodePageNote {
+    enum class Kind {
+        kOther,     // clearly in `codePage`, which is not the locale's
+        kClose,     // read in `codePage`, though it reads almost as well in `other`
+        kMixed,     // joined from parts in different code pages: `codePage`, and `other` for some
+        kUnlikely,  // unlikely text in `codePage` and in every other tried
+    };
+    std::filesystem::path file;
+    Kind kind = Kind::kOther;
+    std::string codePage, other;
+
+    bool operator==(const CodePageNote&) const = default;
+};
+
 struct ExportResult {
     Error error;
     std::filesystem::path written;  // the output file, when there is no error
     long long records = 0;          // the records converted
     std::vector<Error> skippedFiles;           // left out because they could not be read
     std::vector<CharacterCount> undecodable;   // input characters shown as U+FFFD
-    std::vector<std::filesystem::path> readAsUtf8;  // files found to be UTF-8, whatever the code page
+    std::vector<CodePageNote> codePages;  // files whose bytes decided their code page
     std::vector<FileCount> duplicates;          // records left out: their accession number came before
     long long emptyRecords = 0;                 // record starts with no field after them, left out
     long long repeatedFields = 0;               // records with a field given twice
@@ -52,6 +68,7 @@ struct ExportResult {
     std::string outputCodePage;     // the code page of a text output
     long long cutCells = 0;         // values cut to fit a worksheet cell
     long long labelsWithoutColumn = 0;  // labels past the worksheet's last column
+    bool encodingOption = false;    // the user can name the exports' code page (the tool's --encoding)
 };
 
 inline ExportResult Failure(Error error) {

@@ -200,6 +200,19 @@ inline bool MayHoldNulOrOtherLineBreak(std::string_view bytes) {
     return false;
 }
 
+// How many bytes at the start of `bytes` are ASCII.
+inline std::size_t AsciiPrefix(std::string_view bytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes.size(); i += 16) {
+        int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i)));
+        if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+#endif
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    return i;
+}
+
 // Widens the ASCII bytes at the start of `bytes` into `to`; returns how many.
 inline std::size_t WidenAscii(std::string_view bytes, char16_t* to) {
     std::size_t i = 0;

@@ -410,7 +410,9 @@ private slots:
         result.written = "/lit/EI.txt";
         result.records = 3000;
         for (int i = 0; i < 3000; ++i) result.duplicates.push_back({"/lit/export-" + std::to_string(i) + ".txt", 1});
-        for (int i = 0; i < 3000; ++i) result.readAsUtf8.push_back("/lit/export-" + std::to_string(i) + ".txt");
+        for (int i = 0; i < 3000; ++i)
+            result.codePages.push_back(
+                {"/lit/export-" + std::to_string(i) + ".txt", ruvuvov1::CodePageNote::Kind::kOther, "UTF-8", ""});
         std::string text = ruvuvov1::EndBoxText(ruvuvov1::Output::kText, result, ruvuvov1::Language::kChinese, 40);
         QVERIFY(text.find("以及另外 2995 个文件") != std::string::npos);
         QVERIFY(std::count(text.begin(), text.end(), '\n') < 40);

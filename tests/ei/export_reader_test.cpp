@@ -356,11 +356,11 @@ TEST(EiExportReader, ByteOrderMarkMeansUtf8AndIsDropped) {
     EXPECT_EQ(ReadFolder(folder, *AnsiCodec::Named("GBK", error)), (Records{{{kTitle, "Café"}}}));
 }
 
-// Without a byte-order mark, each file's bytes decide between UTF-8 (an
-// editor that saves UTF-8 writes no mark) and the locale's code page, judged
-// as a whole: GBK whose bytes happen to be valid UTF-8 stays GBK, and UTF-8
-// with one stray byte stays UTF-8.
-TEST(EiExportReader, EachFileIsJudgedBetweenUtf8AndTheLocalesCodePage) {
+// Without a byte-order mark, each file's bytes decide among UTF-8 (an
+// editor that saves UTF-8 writes no mark), windows-1252 and the locale's
+// code page, judged as a whole: GBK whose bytes happen to be valid UTF-8
+// stays GBK, and UTF-8 with one stray byte stays UTF-8.
+TEST(EiExportReader, EachFileIsJudgedByWhatItsTextLooksLike) {
     AnsiCodec gbk = AnsiCodec::ForCodeset("GBK");
     TestFolder folder;
     folder.Write("ascii.txt", CrLfLines({"<RECORD 1>", "Title:Caf&eacute; &#20013;"}));  // as EI writes its exports
@@ -376,7 +376,9 @@ TEST(EiExportReader, EachFileIsJudgedBetweenUtf8AndTheLocalesCodePage) {
         EXPECT_EQ(ReadFolder(folder, gbk, &outcome, options),
                   (Records{{{kTitle, "Café 中"}}, {{kTitle, "谢谢 郑 袁 叶"}}, {{kTitle, "基于深度学习"}},
                            {{kTitle, "基于深度学习"}}, {{kAuthors, "Müller; Université caf\uFFFD x"}}}));
-        EXPECT_EQ(outcome.readAsUtf8, (std::vector<fs::path>{top / "saved-as-utf8.txt", top / "utf8-stray-byte.txt"}));
+        using Kind = CodePageNote::Kind;
+        EXPECT_EQ(outcome.codePages, (std::vector<CodePageNote>{{top / "saved-as-utf8.txt", Kind::kOther, "UTF-8", ""},
+                                                                {top / "utf8-stray-byte.txt", Kind::kOther, "UTF-8", ""}}));
         ASSERT_EQ(outcome.undecodable.size(), 1u);
         EXPECT_EQ(outcome.undecodable[0].file, top / "utf8-stray-byte.txt");
         EXPECT_EQ(outcome.undecodable[0].characters, 1);
@@ -385,6 +387,83 @@ TEST(EiExportReader, EachFileIsJudgedBetweenUtf8AndTheLocalesCodePage) {
 
 // A code page the user names is taken for every file without a byte-order
 // mark, whatever its bytes look like; a mark still names its own form.
+// The service's own ISO-8859-1, a GBK export whose only Chinese is a short
+// name, Big5 under a GBK locale and a file joined from a GBK and a UTF-8
+// export: each read right, or named, in every locale; the end message says
+// which code page each was read in where the user should know.
+TEST(EiExportReader, ExportsInTheServicesCodePageAndJoinedOnesReadRight) {
+    Error error;
+    auto in = [&](const char* codePage, const std::string& utf8) { return AnsiCodec::Named(codePage, error)->Encode(T(utf8)); };
+    const std::string latin1 = "Author affiliation:São Paulo; Straße 5, München; Montréal\r\nAuthors:Müller, J.\r\n"
+                               "Title:At 25 °C, 5 µm thick\r\n";
+    const std::string gbkPart = CrLfLines({"<RECORD 1>", "Title:基于深度学习的图像分割", "<RECORD 2>", "Title:Y"});
+    const std::string utf8Part = CrLfLines({"<RECORD 1>", "Authors:Müller und Straße", "<RECORD 2>", "Title:Zürich"});
+    TestFolder folder;
+    folder.Write("a-latin1.txt", "<RECORD 1>\r\n" + in("windows-1252", latin1));
+    folder.Write("b-name.txt", in("GBK", CrLfLines({"<RECORD 1>", "Authors:陆伟 (1); Li, Ming (2)", "Title:镁 alloys"})));
+    folder.Write("c-big5.txt", in("Big5", CrLfLines({"<RECORD 1>", "Title:國立臺灣大學電機工程學系的研究報告"})));
+    folder.Write("d-joined.txt", in("GBK", gbkPart) + utf8Part);
+    const fs::path top = fs::canonical(folder.Path());
+    using Kind = CodePageNote::Kind;
+    for (const char* locale : {"GBK", "ANSI_X3.4-1968", "UTF-8"})
+        for (std::size_t block : {std::size_t{3}, std::size_t{1} << 20}) {
+            const bool gbk = std::string(locale) == "GBK";
+            EiExportReader::Options options;
+            options.blockBytes = block;
+            EiExportReader::Outcome outcome;
+            Records records = ReadFolder(folder, AnsiCodec::ForCodeset(locale), &outcome, options);
+            const std::string what = std::string(locale) + ", blocks of " + std::to_string(block);
+            ASSERT_EQ(records.size(), 7u) << what;
+            EXPECT_EQ(ValueOf(records[0], kAuthorAffiliation), "São Paulo; Straße 5, München; Montréal") << what;
+            EXPECT_EQ(ValueOf(records[0], kAuthors), "Müller, J.") << what;
+            EXPECT_EQ(ValueOf(records[0], kTitle), "At 25 °C, 5 µm thick") << what;
+            if (!gbk) {
+                EXPECT_EQ(outcome.codePages.front(), (CodePageNote{top / "a-latin1.txt", Kind::kOther, "windows-1252", ""}));
+                continue;
+            }
+            EXPECT_EQ(ValueOf(records[1], kAuthors), "陆伟 (1); Li, Ming (2)") << what;
+            EXPECT_EQ(ValueOf(records[1], kTitle), "镁 alloys") << what;
+            EXPECT_EQ(ValueOf(records[3], kTitle), "基于深度学习的图像分割") << what;
+            EXPECT_EQ(ValueOf(records[5], kAuthors), "Müller und Straße") << what;
+            EXPECT_EQ(ValueOf(records[6], kTitle), "Zürich") << what;
+            EXPECT_EQ(outcome.codePages,
+                      (std::vector<CodePageNote>{{top / "a-latin1.txt", Kind::kOther, "windows-1252", ""},
+                                                 {top / "c-big5.txt", Kind::kUnlikely, "GBK", ""},
+                                                 {top / "d-joined.txt", Kind::kMixed, "GBK", "UTF-8"}}))
+                << what;
+            ExportResult result = EiExportReader::ResultOf(outcome);
+            std::string end = EndMessage(result, Language::kChinese);
+            EXPECT_NE(end.find("以下文件以windows-1252编码保存，已按windows-1252读取：\n" + PathText(top / "a-latin1.txt")),
+                      std::string::npos) << end;
+            EXPECT_NE(end.find(PathText(top / "c-big5.txt") + " 按GBK或其他试过的编码读取都不像正常的文字"), std::string::npos);
+            EXPECT_NE(end.find(PathText(top / "d-joined.txt") + " 由以不同编码（GBK 和 UTF-8）保存的几部分拼接而成"),
+                      std::string::npos);
+            EXPECT_EQ(end.find("--encoding"), std::string::npos);
+            result.encodingOption = true;
+            EXPECT_NE(EndMessage(result).find("as likely text in GBK or in any other encoding tried, so it may be saved in "
+                                              "another one, such as Big5 or Shift_JIS: save it as UTF-8 and convert again. "
+                                              "Or name its encoding with --encoding."),
+                      std::string::npos);
+        }
+}
+
+// A verdict by a few characters' worth of evidence names the file, the code
+// page chosen, and for the tool the --encoding that would read it otherwise.
+TEST(EiExportReader, ACloseVerdictIsTold) {
+    TestFolder folder;
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:5 \xC2\xB1 2 mm"}));  // UTF-8's «±», GBK's «卤»
+    EiExportReader::Outcome outcome;
+    ReadFolder(folder, AnsiCodec::ForCodeset("GBK"), &outcome);
+    const fs::path file = fs::canonical(folder.Path()) / "a.txt";
+    ASSERT_EQ(outcome.codePages, (std::vector<CodePageNote>{{file, CodePageNote::Kind::kClose, "UTF-8", "GBK"}}));
+    ExportResult result = EiExportReader::ResultOf(outcome);
+    result.encodingOption = true;
+    EXPECT_NE(EndMessage(result).find(PathText(file) + " was read as UTF-8, but it reads almost as well as GBK: if some of "
+                                      "its accented or Chinese characters look wrong, save it as UTF-8 and convert "
+                                      "again. Or convert again with --encoding GBK."),
+              std::string::npos);
+}
+
 TEST(EiExportReader, ANamedCodePageWinsOverEveryGuess) {
     Error error;
     auto named = [&](const char* name) { return *AnsiCodec::Named(name, error); };
@@ -434,7 +513,7 @@ TEST(EiExportReader, ANamedCodePageWinsOverEveryGuess) {
             options.blockBytes = block;
             EiExportReader::Outcome outcome;
             EXPECT_EQ(ReadFolder(folder, c.codec, &outcome, options), Records{c.fields}) << c.what << ", blocks of " << block;
-            EXPECT_TRUE(outcome.readAsUtf8.empty()) << c.what;
+            EXPECT_TRUE(outcome.codePages.empty()) << c.what;
         }
     }
 }
