@@ -90,6 +90,7 @@ test-dist: dist
 # same 20,000 records, on one core and on all, Wine's start-up subtracted.
 bench: build
 	$(BUILD)/bin/ruvuvov1-bench
+	bash bench/judge-instructions.sh $(BUILD)
 	if command -v wine >/dev/null; then $(MAKE) windows && bash bench/windows-beside-linux.sh $(BUILD) $(WINDOWS); fi
 
 install: build

@@ -78,8 +78,21 @@ struct Words {
     std::string Name() {
         static const char* kFamily[] = {"Zhang", "Li", "Wang", "Liu", "Chen", "Yang", "Zhao", "Huang", "Smith"};
         static const char* kGiven[] = {"Wei", "Ming", "Fang", "Jie", "Lei", "Yan", "Hao", "Qin", "John"};
+        if (script == Script::kAccented && Next() % 3 == 0) {
+            static const char* kAccented[] = {"Müller, Jürgen", "García, José Luis", "Nguyễn, Văn", "Kowalski, Łukasz",
+                                              "Dvořák, Jiří", "Bjørnstad, Åse", "Öztürk, Çağrı", "Straße, Zoë"};
+            return kAccented[Next() % 8];
+        }
+        if (script == Script::kChinese && Next() % 3 == 0) {
+            static const char* kChinese[] = {"王伟", "李明", "张静", "刘洋", "陈杰", "杨帆", "赵磊", "黄海"};
+            return kChinese[Next() % 8];
+        }
         return std::string(kFamily[Next() % 9]) + ", " + kGiven[Next() % 9];
     }
+
+    // The text beyond ASCII that a re-saved export holds: none as EI writes
+    // it, accented names, or Chinese names and places.
+    enum class Script { kAscii, kAccented, kChinese } script = Script::kAscii;
 };
 
 std::string Record(Words& w, long long n) {
@@ -89,7 +102,8 @@ std::string Record(Words& w, long long n) {
         authors += (a ? "; " : "") + w.Name() + " (" + std::to_string(1 + a % placeCount) + ")";
     for (int p = 1; p <= placeCount; ++p)
         affiliations += (p > 1 ? "; (" : "(") + std::to_string(p) + ") School of " + w.Sentence(3) +
-                        ", University " + std::to_string(w.Next() % 100) + ", City 1000" + std::to_string(p) +
+                        ", University " + std::to_string(w.Next() % 100) +
+                        (w.script == Words::Script::kChinese ? ", 北京大学, 北京" : ", City 1000") + std::to_string(p) +
                         ", China";
     std::string r;
     auto line = [&r](const char* label, const std::string& value) { r += label + value + "\r\n"; };
@@ -123,15 +137,19 @@ std::string Record(Words& w, long long n) {
     return r;
 }
 
-// Writes `records` records into files of at most `perFile` records each.
-std::uintmax_t Generate(const fs::path& folder, long long records, long long perFile = 1000) {
+// Writes `records` records into files of at most `perFile` records each;
+// re-saved with accented names in UTF-8, or with Chinese ones in GBK.
+std::uintmax_t Generate(const fs::path& folder, long long records, long long perFile = 1000,
+                        Words::Script script = Words::Script::kAscii) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     Words w;
+    w.script = script;
     std::uintmax_t total = 0;
     for (long long first = 1, file = 1; first <= records; first += perFile, ++file) {
         std::string text;
         for (long long n = first; n < first + perFile && n <= records; ++n) text += Record(w, n);
+        if (script == Words::Script::kChinese) text = AnsiCodec::ForCodeset("GBK").Encode(AnsiCodec::DecodeUtf8(text));
         char name[32];
         std::snprintf(name, sizeof name, "export-%03lld.txt", file);
         std::ofstream(folder / name, std::ios::binary) << text;
@@ -336,6 +354,28 @@ void Run(const fs::path& root, long long records, unsigned threads) {
     fs::remove_all(folder);
 }
 
+// The code-page judge's cost on exports that were re-saved, with text
+// beyond ASCII in most records: the text export judged under a GBK locale,
+// beside the same export in a code page named (not judged).
+void JudgeCost(const fs::path& root) {
+    constexpr long long kRecords = 5000;
+    std::printf("\nThe code-page judge on re-saved exports (%lld records, 1 thread, best of 5)\n", kRecords);
+    Error error;
+    const std::pair<Words::Script, const char*> kinds[] = {{Words::Script::kAccented, "UTF-8"},
+                                                            {Words::Script::kChinese, "GBK"}};
+    for (const auto& [script, codePage] : kinds) {
+        fs::path folder = root / "resaved";
+        double inputMb = static_cast<double>(Generate(folder, kRecords, 1000, script)) / (1024.0 * 1024.0);
+        AnsiCodec named = *AnsiCodec::Named(codePage, error), locale = AnsiCodec::ForCodeset("GBK");
+        Measure judged = Best(5, folder, [&] { return !WosExport::Export(folder, locale, On(1)).error; });
+        Measure given = Best(5, folder, [&] { return !WosExport::Export(folder, named, On(1)).error; });
+        std::printf("  %-6s %5.1f MB  judged %7.3f s  named %7.3f s  the judge %6.2f us a record (%4.1f%%)\n", codePage,
+                    inputMb, judged.seconds, given.seconds, 1e6 * (judged.seconds - given.seconds) / kRecords,
+                    100 * (judged.seconds - given.seconds) / given.seconds);
+        fs::remove_all(folder);
+    }
+}
+
 // One record whose one field is `megabytes` long: peak memory of both exports.
 void HugeValues(const fs::path& root, unsigned threads) {
     constexpr std::size_t kMegabytes = 200;
@@ -445,8 +485,13 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
         return 0;
     }
-    if (argc == 4 && std::string(argv[1]) == "--generate") {  // only the input, for profiling
-        std::printf("%ju bytes\n", Generate(argv[2], std::atoll(argv[3])));
+    if (argc >= 4 && std::string(argv[1]) == "--generate") {  // only the input, for profiling
+        // A fourth argument: "accented" (UTF-8) or "chinese" (GBK), as re-saved exports hold them.
+        std::string kind = argc > 4 ? argv[4] : "";
+        Words::Script script = kind == "accented" ? Words::Script::kAccented
+                               : kind == "chinese" ? Words::Script::kChinese
+                                                   : Words::Script::kAscii;
+        std::printf("%ju bytes\n", Generate(argv[2], std::atoll(argv[3]), 1000, script));
         return 0;
     }
     fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "ruvuvov1-bench";
@@ -457,6 +502,7 @@ int main(int argc, char** argv) {
     Run(root, 15000, threads);
     Run(root, 100000, threads);
     AllocationsPerRecord(root);
+    JudgeCost(root);
     HugeValues(root, threads);
     GrowthCheck(root);
     fs::remove_all(root);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace ruvuvov1 {
 
@@ -280,7 +281,9 @@ void AnsiCodec::Decoder::DecodeAppend(std::string_view bytes, bool last, Text& o
     }
     UConverter* converter = converter_.get();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter, WriteReplacementCharacter, &replaced_, nullptr, nullptr, &status);
+    // The callback counts into this decoder, wherever it was moved to since.
+    if (std::exchange(callbackCounts_, &replaced_) != &replaced_)
+        ucnv_setToUCallBack(converter, WriteReplacementCharacter, &replaced_, nullptr, nullptr, &status);
     std::size_t written = out.size();
     out.resize(written + bytes.size() + 16);
     ConvertInSlices(bytes.data(), bytes.data() + bytes.size(), out, written, last,

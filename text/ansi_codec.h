@@ -47,6 +47,7 @@ public:
         std::unique_ptr<UConverter, Closer> converter_;  // null for UTF-8
         std::string carry_;  // UTF-8: the start of a character cut by the block end
         long long replaced_ = 0;
+        const long long* callbackCounts_ = nullptr;  // where the converter's callback counts
     };
     Decoder NewDecoder() const;
 

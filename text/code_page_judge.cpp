@@ -137,6 +137,14 @@ constexpr long long kUnlikelyBitsPerCharacter = 14;
 // The evidence that a run of records reads better another way than the
 // file as a whole, before it is read that way: a few characters' worth.
 constexpr long long kPartBits = 30;
+// A lead this large is not overturned by anything the rest of a file holds:
+// from there on only the leading reading reads on, and a record is read
+// every way only where it reads worse in that one than text does (rare
+// ideographs cost 17), as a part in another code page does.
+constexpr long long kClearBits = 4000;
+constexpr long long kSuspectBitsPerCharacter = 12;
+// What is kept of one record for that, at most.
+constexpr std::size_t kKeptSegmentBytes = 1 << 20;
 
 struct Range {
     char32_t first, last;
@@ -209,11 +217,6 @@ bool IsIdeographOrSyllable(char32_t c) {
 
 bool IsMark(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK; }
 
-// A letter of a word, as a word is read here: ideographs, kana and
-// syllables stand alone.
-bool IsWordLetter(char32_t c) {
-    return IsAsciiLetter(c) || (c >= 0x80 && u_isalpha(static_cast<UChar32>(c)) && !IsWide(c));
-}
 
 Script ScriptOf(char32_t c) {
     if (c < 0x80 || (c >= 0xC0 && c <= 0x24F) || (c >= 0x1E00 && c <= 0x1EFF)) return kLatin;
@@ -267,6 +270,33 @@ void ReadingCost::Finish() {
     if (std::exchange(signAlone_, 0)) bits_ += kSignAloneBits;
 }
 
+CharClasses::Class CharClasses::Compute(char32_t c) const {
+    auto u = static_cast<UChar32>(c);
+    Class k;
+    k.script = static_cast<std::uint8_t>(ScriptOf(c));
+    UErrorCode status = U_ZERO_ERROR;
+    k.icuScript = static_cast<std::uint8_t>(uscript_getScript(u, &status));
+    k.flags = kKnown;
+    if (u_isalpha(u)) k.flags |= kAlpha;
+    if (IsWide(c)) k.flags |= kWide;
+    if (IsMark(c)) k.flags |= kMark;
+    if (u_isupper(u)) k.flags |= kUpper;
+    if (u_islower(u)) k.flags |= kLower;
+    if (InRanges(c, kSignsOutsideWords)) k.flags |= kSignOutsideWords;
+    int cost = CostAlone(c);
+    if (common_ && IsIdeographOrSyllable(c)) cost = c < 0x10000 && common_->test(c) ? kCommonBits : kRareBits;
+    k.cost = static_cast<std::uint8_t>(cost);
+    return k;
+}
+
+CharClasses::Class CharClasses::Of(char32_t c) {
+    if (c >= 0x10000) return Compute(c);
+    if (bmp_.empty()) bmp_.resize(0x10000);
+    Class& k = bmp_[c];
+    if (!(k.flags & kKnown)) k = Compute(c);
+    return k;
+}
+
 // Each character is scored once the one after it is known; a letter, with
 // its word, once the word has ended.
 void ReadingCost::Next(char32_t c) {
@@ -275,13 +305,20 @@ void ReadingCost::Next(char32_t c) {
         signAlone_ = 0;
     }
     const char32_t current = current_;
-    if (current < 0x80 ? IsAsciiLetter(current) : IsWordLetter(current) || (IsMark(current) && word_.letters > 0)) {
-        AddToWord(current);
+    if (current < 0x80) {
+        if (IsAsciiLetter(current)) AddAsciiToWord(current);
+        else EndWord(current);
     } else {
-        EndWord(current);
-        if (current >= 0x80 && current != 0xFFFD) {  // U+FFFD: the decoder counted a sequence it could not read
-            bits_ += IsWide(current) ? CostOfWide(current, before_, c) : CostOfSign(current, before_, c);
-            ++characters_;
+        const CharClasses::Class k = classes_.Of(current);
+        const bool wide = k.flags & CharClasses::kWide;
+        if ((k.flags & CharClasses::kAlpha && !wide) || (k.flags & CharClasses::kMark && word_.letters > 0)) {
+            AddToWord(current, k);
+        } else {
+            EndWord(current);
+            if (current != 0xFFFD) {  // U+FFFD: the decoder counted a sequence it could not read
+                bits_ += wide ? CostOfWide(k, before_, c) : CostOfSign(current, k, before_, c);
+                ++characters_;
+            }
         }
     }
     if (current != u' ') lastNonSpace_ = current;
@@ -289,27 +326,35 @@ void ReadingCost::Next(char32_t c) {
     current_ = c;
 }
 
-void ReadingCost::AddToWord(char32_t c) {
-    const char32_t last = word_.last;
+void ReadingCost::AddAsciiToWord(char32_t c) {
     if (word_.letters == 0) word_.before = before_;
-    if (c < 0x80) {
-        word_.ascii = true;
-        if (last >= 0x80 && ScriptOf(last) != kLatin && ScriptOf(last) != kGreek) word_.bits += kScriptChangeBits;
-    } else if (IsMark(c)) {
+    word_.ascii = true;
+    if (word_.last >= 0x80 && word_.lastScript != kLatin && word_.lastScript != kGreek) word_.bits += kScriptChangeBits;
+    word_.last = c;
+    word_.lastScript = kLatin;
+    word_.lastLower = c >= u'a';
+    ++word_.letters;
+}
+
+void ReadingCost::AddToWord(char32_t c, CharClasses::Class k) {
+    if (word_.letters == 0) word_.before = before_;
+    if (k.flags & CharClasses::kMark) {
         word_.bits += kMarkOnLetterBits;
         ++characters_;
     } else {
-        long long bits = CostAlone(c);
-        const Script script = ScriptOf(c);
-        if (last != 0) {
-            const Script lastScript = ScriptOf(last);
-            if (last >= 0x80 && script == lastScript)
+        long long bits = k.cost;
+        const int script = k.script;
+        if (word_.letters > 0) {
+            const int lastScript = word_.lastScript;
+            if (word_.last >= 0x80 && script == lastScript)
                 bits += script == kLatin || script == kGreek ? kRunBits : -kWordOfItsScriptBonus;
             if (script != lastScript && script != kGreek && lastScript != kGreek) bits += kScriptChangeBits;
-            if (u_isupper(static_cast<UChar32>(c)) && u_islower(static_cast<UChar32>(last))) bits += kCaseBits;
+            if (k.flags & CharClasses::kUpper && word_.lastLower) bits += kCaseBits;
         }
         word_.bits += bits;
         word_.script = script;
+        word_.lastScript = script;
+        word_.lastLower = k.flags & CharClasses::kLower;
         ++word_.others;
         ++characters_;
     }
@@ -327,12 +372,14 @@ void ReadingCost::EndWord(char32_t after) {
     word_ = {};
 }
 
-int ReadingCost::CostOfSign(char32_t c, char32_t before, char32_t after) {
-    int bits = CostAlone(c);
-    if (IsMark(c)) bits += kMarkAloneBits;
-    if (InRanges(c, kSignsOutsideWords) && u_isalpha(static_cast<UChar32>(before)) &&
-        u_isalpha(static_cast<UChar32>(after)))
-        bits += kSignInWordBits;
+bool ReadingCost::IsLetter(char32_t c) {
+    return c < 0x80 ? IsAsciiLetter(c) : (classes_.Of(c).flags & CharClasses::kAlpha) != 0;
+}
+
+int ReadingCost::CostOfSign(char32_t c, CharClasses::Class k, char32_t before, char32_t after) {
+    int bits = k.cost;
+    if (k.flags & CharClasses::kMark) bits += kMarkAloneBits;
+    if (k.flags & CharClasses::kSignOutsideWords && IsLetter(before) && IsLetter(after)) bits += kSignInWordBits;
     if (c >= 0xA0 && c <= 0xFF && !Befits(c, lastNonSpace_) && !Befits(c, after)) {
         if (after == u' ') signAlone_ = c;  // told by what follows the spaces
         else bits += kSignAloneBits;
@@ -340,15 +387,14 @@ int ReadingCost::CostOfSign(char32_t c, char32_t before, char32_t after) {
     return bits;
 }
 
-int ReadingCost::CostOfWide(char32_t c, char32_t before, char32_t after) const {
-    int bits = BlockCostOf(c);
-    if (common_ && IsIdeographOrSyllable(c)) bits = c < 0x10000 && common_->test(c) ? kCommonBits : kRareBits;
+int ReadingCost::CostOfWide(CharClasses::Class k, char32_t before, char32_t after) {
+    int bits = k.cost;
     int glued = IsAsciiLetter(before) + IsAsciiLetter(after);
     bits += glued == 2 ? kGluedBothBits : kGluedOneBits * glued;
-    UErrorCode status = U_ZERO_ERROR;
-    if (before >= 0x80 && IsWide(before) &&
-        uscript_getScript(static_cast<UChar32>(c), &status) == uscript_getScript(static_cast<UChar32>(before), &status))
-        bits -= kSameScriptBonus;
+    if (before >= 0x80) {
+        const CharClasses::Class b = classes_.Of(before);
+        if (b.flags & CharClasses::kWide && b.icuScript == k.icuScript) bits -= kSameScriptBonus;
+    }
     return bits;
 }
 
@@ -365,6 +411,7 @@ void CodePageCandidates::Prepare() const {
             codecs_.push_back(codec);
     }
     common_ = FirstLevelOf(locale_);
+    classes_ = std::make_unique<CharClasses>(common_.get());
 }
 
 bool CodePageCandidates::LocaleIsFirst() const { return locale_.KeepsAscii(); }
@@ -374,13 +421,13 @@ const std::vector<AnsiCodec>& CodePageCandidates::Codecs() const {
     return codecs_;
 }
 
-const std::bitset<0x10000>* CodePageCandidates::Common() const {
+CharClasses& CodePageCandidates::Classes() const {
     Prepare();
-    return common_.get();
+    return *classes_;
 }
 
 struct CodePageJudge::Reading {
-    Reading(const AnsiCodec& codec, const std::bitset<0x10000>* common) : decoder(codec.NewDecoder()), cost(common) {}
+    Reading(const AnsiCodec& codec, CharClasses& classes) : decoder(codec.NewDecoder()), cost(classes) {}
 
     long long Bits() const { return cost.Bits() + decoder.Replaced() * kInvalidBits; }
     long long Characters() const { return cost.Characters() + decoder.Replaced(); }
@@ -393,37 +440,47 @@ struct CodePageJudge::Reading {
 struct CodePageJudge::Run {
     std::uint64_t start;
     std::size_t best;
-    std::vector<long long> bits;
+    Bits bits;
 };
 
 namespace {
 
 constexpr std::string_view kRecordStart = "<RECORD";
-// The bytes of an ASCII run that are decoded: at its start, those that a
-// code page may still read as part of the character before, and the word
-// and the characters after it; at its end, those before the next character.
-// What lies between is ASCII, which costs nothing and reads alike.
-constexpr std::size_t kHeadBytes = 64, kTailBytes = 64;
+// The bytes of an ASCII run that are decoded: at its start, the two that a
+// code page may still read as part of the character before (GB18030's
+// four-byte characters hold digits) and a few more for the word and the
+// sign after it; at its end, a few for those before the next character.
+// What lies between is ASCII, which costs nothing, reads alike in every
+// code page and leaves no decoder in the middle of a character.
+constexpr std::size_t kHeadBytes = 4, kTailBytes = 4;
 
 }  // namespace
 
 CodePageJudge::CodePageJudge(const CodePageCandidates& candidates, std::uint64_t offset, char before)
     : candidates_(candidates), lastByte_(before), offset_(offset), segmentStart_(offset) {
     for (const AnsiCodec& codec : candidates.Codecs())
-        readings_.push_back(std::make_unique<Reading>(codec, candidates.Common()));
+        readings_.push_back(std::make_unique<Reading>(codec, candidates.Classes()));
     const char16_t context = static_cast<unsigned char>(before) < 0x80 ? static_cast<char16_t>(before) : u' ';
     for (auto& reading : readings_) reading->cost.Take(TextView(&context, 1));
-    segmentBits_.assign(readings_.size(), 0);
 }
 
 CodePageJudge::~CodePageJudge() = default;
 
-void CodePageJudge::Feed(std::string_view bytes) {
-    for (auto& reading : readings_) {
+// The bytes gathered for the decoders, decoded and scored in every reading,
+// or, once the verdict is clear, in its own, the record's kept for the others.
+void CodePageJudge::Flush(bool last) {
+    for (std::size_t k = 0; k < readings_.size(); ++k) {
+        if (decided_ && k != decided_->chosen) continue;
         text_.clear();
-        reading->decoder.DecodeAppend(bytes, false, text_);
-        reading->cost.Take(text_);
+        readings_[k]->decoder.DecodeAppend(digest_, last, text_);
+        readings_[k]->cost.Take(text_);
     }
+    if (decided_ && segmentDigestWhole_) {
+        segmentDigestWhole_ = segmentDigest_.size() + digest_.size() <= kKeptSegmentBytes;
+        if (segmentDigestWhole_) segmentDigest_ += digest_;
+        else segmentDigest_.clear();
+    }
+    digest_.clear();
 }
 
 void CodePageJudge::Take(std::string_view bytes, bool last) {
@@ -435,21 +492,20 @@ void CodePageJudge::Take(std::string_view bytes, bool last) {
             if (inAscii_) EndAsciiRun();
             ascii = 0;
             while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) >= 0x80) ++ascii;
-            Feed(bytes.substr(0, ascii));
+            digest_.append(bytes.substr(0, ascii));
             lastByte_ = bytes[ascii - 1];
             recordMatched_ = -1;
         }
         offset_ += ascii;
         bytes.remove_prefix(ascii);
     }
-    if (!last) return;
-    if (inAscii_) EndAsciiRun();
-    for (auto& reading : readings_) {
-        text_.clear();
-        reading->decoder.DecodeAppend({}, true, text_);
-        reading->cost.Take(text_);
-        reading->cost.Finish();
+    if (!last) {
+        Flush(false);  // so that what is kept stays small, whatever the blocks
+        return;
     }
+    if (inAscii_) EndAsciiRun();
+    Flush(true);
+    for (auto& reading : readings_) reading->cost.Finish();
     EndSegment(offset_);
 }
 
@@ -457,7 +513,7 @@ void CodePageJudge::Take(std::string_view bytes, bool last) {
 void CodePageJudge::TakeAscii(std::string_view run, std::uint64_t offset) {
     if (!inAscii_) {
         inAscii_ = true;
-        headFed_ = runBytes_ = 0;
+        headTaken_ = runBytes_ = 0;
         tail_.clear();
         recordInRun_ = false;
     }
@@ -490,10 +546,10 @@ void CodePageJudge::TakeAscii(std::string_view run, std::uint64_t offset) {
     lastByte_ = run.back();
 
     runBytes_ += run.size();
-    if (headFed_ < kHeadBytes) {
-        std::size_t head = std::min(run.size(), kHeadBytes - headFed_);
-        Feed(run.substr(0, head));
-        headFed_ += head;
+    if (headTaken_ < kHeadBytes) {
+        std::size_t head = std::min(run.size(), kHeadBytes - headTaken_);
+        digest_.append(run.substr(0, head));
+        headTaken_ += head;
         run.remove_prefix(head);
     }
     tail_.append(run.substr(run.size() - std::min(run.size(), kTailBytes)));
@@ -501,54 +557,105 @@ void CodePageJudge::TakeAscii(std::string_view run, std::uint64_t offset) {
 }
 
 // The end of a run of ASCII: where it held a record start, the record
-// before it is judged; the next begins with the run's last word.
+// before it is judged; the next begins with the run's last bytes.
 void CodePageJudge::EndAsciiRun() {
     inAscii_ = false;
     if (recordInRun_) {
-        // Everything the run could still change is decoded by now; the line
-        // break ends the last word, as the run's own line breaks do.
-        for (auto& reading : readings_) reading->cost.Take(u"\n");
+        // Everything the run could still change is decoded by now; two line
+        // breaks end the last word and the sign behind it, as the run's own do.
+        digest_ += "\n\n";
+        Flush(false);
         EndSegment(recordInRunAt_);
     }
     // The run's last bytes that its first did not take; a space where some lie between.
-    const std::size_t rest = std::min(tail_.size(), runBytes_ - headFed_);
-    if (rest < runBytes_ - headFed_)
-        for (auto& reading : readings_) reading->cost.Take(u" ");
-    if (rest > 0) Feed(std::string_view(tail_).substr(tail_.size() - rest));
+    const std::size_t rest = std::min(tail_.size(), runBytes_ - headTaken_);
+    if (rest < runBytes_ - headTaken_) digest_ += ' ';
+    digest_.append(std::string_view(tail_).substr(tail_.size() - rest));
     tail_.clear();
 }
 
 void CodePageJudge::EndSegment(std::uint64_t next) {
-    std::vector<long long> bits(readings_.size());
-    for (std::size_t k = 0; k < readings_.size(); ++k) bits[k] = readings_[k]->Bits() - segmentBits_[k];
-    const std::uint64_t start = std::exchange(segmentStart_, next);
-    for (std::size_t k = 0; k < readings_.size(); ++k) segmentBits_[k] = readings_[k]->Bits();
-    if (std::all_of(bits.begin(), bits.end(), [&](long long b) { return b == bits[0]; })) return;  // no evidence
-    const std::size_t best = static_cast<std::size_t>(std::min_element(bits.begin(), bits.end()) - bits.begin());
-    if (!runs_.empty() && runs_.back().best == best) {
-        for (std::size_t k = 0; k < bits.size(); ++k) runs_.back().bits[k] += bits[k];
+    const std::size_t n = readings_.size();
+    if (decided_ && !ReadTheRestOfTheSegment()) {
+        // The record reads as the verdict does: it ends any run of records that read otherwise.
+        if (runs_.empty() || runs_.back().best != decided_->chosen) runs_.push_back({segmentStart_, decided_->chosen, {}});
+        StartSegment(next);
         return;
     }
-    runs_.push_back({start, best, std::move(bits)});
+    Bits bits{};
+    for (std::size_t k = 0; k < n; ++k) bits[k] = readings_[k]->Bits() - segmentBits_[k];
+    const std::uint64_t start = segmentStart_;
+    StartSegment(next);
+    if (!decided_) {
+        if (Standing lead = Lead(); lead.margin >= kClearBits && lead.margin != std::numeric_limits<long long>::max())
+            decided_ = lead;
+    }
+    if (std::all_of(bits.begin(), bits.begin() + n, [&](long long b) { return b == bits[0]; })) return;  // no evidence
+    const auto best = static_cast<std::size_t>(std::min_element(bits.begin(), bits.begin() + n) - bits.begin());
+    if (!runs_.empty() && runs_.back().best == best) {
+        for (std::size_t k = 0; k < n; ++k) runs_.back().bits[k] += bits[k];
+        return;
+    }
+    runs_.push_back({start, best, bits});
+}
+
+void CodePageJudge::StartSegment(std::uint64_t at) {
+    segmentStart_ = at;
+    for (std::size_t k = 0; k < readings_.size(); ++k) {
+        segmentBits_[k] = readings_[k]->Bits();
+        segmentCharacters_[k] = readings_[k]->Characters();
+    }
+    segmentDigest_.clear();
+    segmentDigestWhole_ = true;
+}
+
+// Once the verdict is clear, only its reading reads on; a record that reads
+// badly in it (a part joined on in another code page) is read every way
+// after all, from what was kept of it. True where it was.
+bool CodePageJudge::ReadTheRestOfTheSegment() {
+    const std::size_t chosen = decided_->chosen;
+    const long long bits = readings_[chosen]->Bits() - segmentBits_[chosen];
+    const long long characters = readings_[chosen]->Characters() - segmentCharacters_[chosen];
+    const bool readsBadly = characters > 0 && bits > kSuspectBitsPerCharacter * characters;
+    if (!readsBadly || !segmentDigestWhole_) return false;
+    for (std::size_t k = 0; k < readings_.size(); ++k) {
+        if (k == chosen) continue;
+        text_.clear();
+        readings_[k]->decoder.DecodeAppend(segmentDigest_, false, text_);
+        readings_[k]->cost.Take(text_);
+    }
+    return true;
+}
+
+// Which reading leads so far, by how much, and over which: a tie goes to
+// the first, the locale's code page, which its prior favours anyway. Where
+// every reading costs the same, nothing tells them apart: none is close.
+CodePageJudge::Standing CodePageJudge::Lead() const {
+    Bits totals{};
+    const std::size_t n = readings_.size();
+    for (std::size_t k = 0; k < n; ++k) totals[k] = readings_[k]->Bits();
+    const bool evidence = std::any_of(totals.begin(), totals.begin() + n, [&](long long t) { return t != totals[0]; });
+    if (candidates_.LocaleIsFirst() && evidence) totals[0] -= kLocalePriorBits;
+    Standing standing;
+    standing.chosen = static_cast<std::size_t>(std::min_element(totals.begin(), totals.begin() + n) - totals.begin());
+    standing.margin = std::numeric_limits<long long>::max();
+    for (std::size_t k = 0; k < n && evidence; ++k)
+        if (k != standing.chosen && totals[k] - totals[standing.chosen] < standing.margin) {
+            standing.runnerUp = k;
+            standing.margin = totals[k] - totals[standing.chosen];
+        }
+    return standing;
 }
 
 CodePageVerdict CodePageJudge::Verdict() const {
     CodePageVerdict verdict;
-    std::vector<long long> totals;
-    for (const auto& reading : readings_) totals.push_back(reading->Bits());
-    // A tie goes to the first: the locale's code page, which its prior favours anyway.
-    // Where every reading costs the same, nothing tells them apart: none is close.
-    const bool evidence = std::any_of(totals.begin(), totals.end(), [&](long long t) { return t != totals[0]; });
-    if (candidates_.LocaleIsFirst() && evidence) totals[0] -= kLocalePriorBits;
-    verdict.chosen = static_cast<std::size_t>(std::min_element(totals.begin(), totals.end()) - totals.begin());
-    verdict.margin = std::numeric_limits<long long>::max();
-    for (std::size_t k = 0; k < totals.size() && evidence; ++k)
-        if (k != verdict.chosen && totals[k] - totals[verdict.chosen] < verdict.margin) {
-            verdict.runnerUp = k;
-            verdict.margin = totals[k] - totals[verdict.chosen];
-        }
-    const long long characters = readings_[verdict.chosen]->Characters();
-    verdict.unlikely = characters > 0 && totals[verdict.chosen] > kUnlikelyBitsPerCharacter * characters;
+    const Standing standing = decided_ ? *decided_ : Lead();
+    verdict.chosen = standing.chosen;
+    verdict.runnerUp = standing.runnerUp;
+    verdict.margin = standing.margin;
+    const Reading& chosen = *readings_[verdict.chosen];
+    const long long characters = chosen.Characters();
+    verdict.unlikely = characters > 0 && chosen.Bits() > kUnlikelyBitsPerCharacter * characters;
     // Runs of records that read clearly better another way are read so.
     std::size_t current = verdict.chosen;
     for (const Run& run : runs_) {

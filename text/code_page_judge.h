@@ -11,13 +11,39 @@
 
 #include "text/ansi_codec.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace ruvuvov1 {
+
+// What the cost of a reading needs to know of a character, looked up once
+// for each (the first time a run meets it).
+class CharClasses {
+public:
+    // `common`: the ideographs or syllables that the locale's language uses
+    // most, or null where the code page names no such set.
+    explicit CharClasses(const std::bitset<0x10000>* common) : common_(common) {}
+
+    enum : std::uint8_t { kKnown = 1, kAlpha = 2, kWide = 4, kMark = 8, kUpper = 16, kLower = 32, kSignOutsideWords = 64 };
+    struct Class {
+        std::uint8_t cost = 0;       // bits, alone
+        std::uint8_t script = 0;     // Latin, Greek, Cyrillic or another
+        std::uint8_t icuScript = 0;  // ICU's code, which tells ideographs from kana
+        std::uint8_t flags = 0;
+    };
+    Class Of(char32_t c);
+
+private:
+    Class Compute(char32_t c) const;
+
+    const std::bitset<0x10000>* common_;
+    std::vector<Class> bmp_;  // the first plane's, filled as they are asked for
+};
 
 // How unlikely one reading of the bytes is as text, in bits: the sum over
 // its characters outside ASCII of how rare each is where it stands. Letters
@@ -26,9 +52,7 @@ namespace ruvuvov1 {
 // («ÖÐÎÄ») is not.
 class ReadingCost {
 public:
-    // `common`: the ideographs or syllables that the locale's language uses
-    // most, or null where the code page names no such set.
-    explicit ReadingCost(const std::bitset<0x10000>* common) : common_(common) {}
+    explicit ReadingCost(CharClasses& classes) : classes_(classes) {}
 
     void Take(TextView text);
     // The last character is scored as if a space followed it.
@@ -39,13 +63,15 @@ public:
 
 private:
     void Next(char32_t c);
-    void AddToWord(char32_t c);
+    void AddAsciiToWord(char32_t c);
+    void AddToWord(char32_t c, CharClasses::Class k);
     // `after`: the character that ends the word.
     void EndWord(char32_t after);
-    int CostOfSign(char32_t c, char32_t before, char32_t after);
-    int CostOfWide(char32_t c, char32_t before, char32_t after) const;
+    bool IsLetter(char32_t c);
+    int CostOfSign(char32_t c, CharClasses::Class k, char32_t before, char32_t after);
+    int CostOfWide(CharClasses::Class k, char32_t before, char32_t after);
 
-    const std::bitset<0x10000>* common_;
+    CharClasses& classes_;
     long long bits_ = 0, characters_ = 0;
     char32_t before_ = u' ', current_ = u' ';
     char32_t lastNonSpace_ = u' ';  // before the current character
@@ -58,6 +84,8 @@ private:
         int letters = 0, others = 0;  // letters in all, those outside ASCII
         bool ascii = false;           // holds an ASCII letter
         int script = 0;               // of its letters outside ASCII
+        int lastScript = 0;           // of its last letter
+        bool lastLower = false;       // its last letter is a small one
     } word_;
 };
 
@@ -72,7 +100,7 @@ public:
     ~CodePageCandidates();
 
     const std::vector<AnsiCodec>& Codecs() const;
-    const std::bitset<0x10000>* Common() const;
+    CharClasses& Classes() const;
     // Whether the first codec is the locale's: one that keeps ASCII as it is.
     bool LocaleIsFirst() const;
 
@@ -82,6 +110,7 @@ private:
     AnsiCodec locale_;
     mutable std::vector<AnsiCodec> codecs_;
     mutable std::unique_ptr<std::bitset<0x10000>> common_;
+    mutable std::unique_ptr<CharClasses> classes_;
     mutable bool prepared_ = false;
 };
 
@@ -124,17 +153,30 @@ private:
     struct Reading;
     struct Run;
 
-    void Feed(std::string_view bytes);
+    void Flush(bool last);
     void TakeAscii(std::string_view run, std::uint64_t offset);
     void EndAsciiRun();
     void EndSegment(std::uint64_t next);
+    void StartSegment(std::uint64_t at);
+    bool ReadTheRestOfTheSegment();
+    struct Standing {
+        std::size_t chosen = 0, runnerUp = 0;
+        long long margin = 0;
+    };
+    Standing Lead() const;
+
+    static constexpr std::size_t kMostCandidates = 3;
+    using Bits = std::array<long long, kMostCandidates>;
 
     const CodePageCandidates& candidates_;
     std::vector<std::unique_ptr<Reading>> readings_;
+    // The bytes the decoders are to read next: those outside ASCII, and the
+    // start and end of each run of ASCII between them.
+    std::string digest_;
     Text text_;
-    // The ASCII run being read: its length, how much of its start was fed, and its last bytes.
+    // The ASCII run being read: its length, how much of its start was taken, and its last bytes.
     bool inAscii_ = false;
-    std::size_t runBytes_ = 0, headFed_ = 0;
+    std::size_t runBytes_ = 0, headTaken_ = 0;
     std::string tail_;
     // The record start being matched («<RECORD» after a line break), across
     // blocks, and the first in the ASCII run.
@@ -145,8 +187,12 @@ private:
     std::uint64_t recordInRunAt_ = 0;
     // Each record's evidence, gathered into runs of records that read best the same way.
     std::uint64_t segmentStart_;
-    std::vector<long long> segmentBits_;
+    Bits segmentBits_{}, segmentCharacters_{};
     std::vector<Run> runs_;
+    // Once the verdict is clear: it, and what the decoders read of the record so far.
+    std::optional<Standing> decided_;
+    std::string segmentDigest_;
+    bool segmentDigestWhole_ = true;
 };
 
 }  // namespace ruvuvov1

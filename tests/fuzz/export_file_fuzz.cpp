@@ -1,12 +1,15 @@
 // One export file's bytes through the reader, the text export's record
 // blocks and the workbook's rows: read in blocks of any size, the same
-// records come out, and every row's XML is well formed.
+// records come out, the code page is judged the same, and every row's XML
+// is well formed.
 #include "ei/export_reader.h"
 #include "excel/sheet_xml.h"
+#include "text/code_page_judge.h"
 #include "wos/wos_export.h"
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +53,25 @@ Records ReadAll(const std::filesystem::path& folder, const AnsiCodec& codec, std
     return records;
 }
 
+// The judge's verdict on the bytes, fed in blocks of `blockBytes`.
+CodePageVerdict Judged(const CodePageCandidates& candidates, std::string_view bytes, std::size_t blockBytes) {
+    CodePageJudge judge(candidates, 0, ' ');
+    for (std::size_t at = 0;; at += blockBytes) {
+        bool last = at + blockBytes >= bytes.size();
+        judge.Take(bytes.substr(std::min(at, bytes.size()), blockBytes), last);
+        if (last) return judge.Verdict();
+    }
+}
+
+bool SameVerdict(const CodePageVerdict& a, const CodePageVerdict& b) {
+    if (a.chosen != b.chosen || a.runnerUp != b.runnerUp || a.margin != b.margin || a.unlikely != b.unlikely ||
+        a.parts.size() != b.parts.size())
+        return false;
+    for (std::size_t i = 0; i < a.parts.size(); ++i)
+        if (a.parts[i].offset != b.parts[i].offset || a.parts[i].candidate != b.parts[i].candidate) return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string blocks, rows = "<sheetData>";
     Records whole = ReadAll(folder, codec, 1 << 20, &blocks, &rows);
     if (ReadAll(folder, codec, size > 0 ? 1 + data[0] % 16 : 1, nullptr, nullptr) != whole) __builtin_trap();
+    static const CodePageCandidates candidates(localeGbk);
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!SameVerdict(Judged(candidates, bytes, 1 << 20), Judged(candidates, bytes, size > 0 ? 1 + data[0] % 16 : 1)))
+        __builtin_trap();
     rows += "</sheetData>";
     XML_Parser parser = XML_ParserCreate(nullptr);
     bool wellFormed = XML_Parse(parser, rows.data(), static_cast<int>(rows.size()), XML_TRUE) == XML_STATUS_OK;

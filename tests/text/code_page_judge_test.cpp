@@ -158,6 +158,22 @@ TEST(CodePageJudge, AJoinedFileReadsEachPartInItsOwn) {
     // One file in one code page has one part.
     EXPECT_TRUE(JudgedIn("GBK", gbkPart + gbkPart, 4096).parts.empty());
     EXPECT_TRUE(JudgedIn("GBK", utf8Part + utf8Part, 4096).parts.empty());
+    // Long parts, of which the first makes the verdict clear long before the
+    // second begins, and a part that reads as the first in the middle.
+    std::string longGbk, longUtf8;
+    for (int i = 0; i < 300; ++i) longGbk += gbkPart;
+    for (int i = 0; i < 50; ++i) longUtf8 += utf8Part;
+    for (std::size_t block : {std::size_t{61}, std::size_t{1} << 16}) {
+        std::vector<AnsiCodec> codecs;
+        CodePageVerdict verdict = JudgedIn("GBK", longGbk + longUtf8 + gbkPart, block, &codecs);
+        ASSERT_EQ(verdict.parts.size(), 2u) << block;
+        EXPECT_EQ(codecs[verdict.chosen].Name(), "GBK");
+        EXPECT_EQ(verdict.parts[0].offset, longGbk.size());
+        EXPECT_EQ(codecs[verdict.parts[0].candidate].Name(), "UTF-8");
+        EXPECT_EQ(verdict.parts[1].offset, longGbk.size() + longUtf8.size());
+        EXPECT_EQ(codecs[verdict.parts[1].candidate].Name(), "GBK");
+        EXPECT_GT(verdict.margin, 1000);
+    }
 }
 
 // Big5 under a GBK locale reads as rare characters in GBK, and is told.
