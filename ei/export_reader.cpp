@@ -2,6 +2,7 @@
 // decoded, cut into lines, its field lines gathered into records.
 #include "ei/export_reader.h"
 
+#include "ei/brief_forms.h"
 #include "ei/encoding_marks.h"
 #include "ei/field_lines.h"
 #include "ei/file_decoder.h"
@@ -33,13 +34,15 @@ constexpr std::size_t kFirstBlockBytes = kTextOutputCheckBytes;
 // What one export run keeps from file to file.
 struct Reading {
     Reading(const AnsiCodec& c, const RecordSink& s, const Options& o, Outcome& outcome)
-        : codec(c), candidates(c), options(o), builder(s, outcome), labels(outcome.unknownLabels) {}
+        : codec(c), candidates(c), options(o), builder(s, outcome), labels(outcome.unknownLabels), brief(builder, labels) {}
 
     const AnsiCodec& codec;
     CodePageCandidates candidates;  // what a file without a mark is judged among
     const Options& options;
     RecordBuilder builder;
     UnknownLabels labels;
+    BriefRecords brief;      // the reader of the Citation and Abstract forms
+    bool briefFile = false;  // the file being read is in one of those
     Progress progress;
     std::string bytes;  // both buffers keep their storage from file to file
     // The decoded text not yet cut, in text[0, used); the rest is room that
@@ -71,7 +74,8 @@ struct Reading {
     std::size_t Cut(TextView text, LineEnds ends, bool final, std::size_t resume = 0) {
         return CutLines(text, ends, final, notesLineBreaks,
                         [this](TextView line, bool mayHoldReferences, bool mayHoldBreaks) {
-                            ReadFieldLine(line, builder, labels, mayHoldReferences, mayHoldBreaks);
+                            if (briefFile) brief.Line(line);
+                            else ReadFieldLine(line, builder, labels, mayHoldReferences, mayHoldBreaks);
                         },
                         resume);
     }
@@ -150,6 +154,7 @@ public:
             last = r_.bytes.size() < blockBytes;
             error = decoder.Decode(r_.bytes, offset, last, r_.text, r_.used, readMore);
         }
+        if (r_.briefFile) r_.brief.EndFile();
         r_.builder.EndFile();
         r_.builder.WatchLineBuffer(nullptr);
         if (error) return error;
@@ -182,13 +187,12 @@ private:
     // What the file is, from its first bytes: where the first block is
     // smaller than those that tell (only tests make it so), they are read apart.
     Error KindOfFile(bool last, FileKind& kind) {
-        if (last || r_.bytes.size() >= kKindCheckBytes) {
-            kind = KindOf(r_.bytes);
-            return {};
-        }
         std::string start;
-        if (Error error = file_->ReadAt(0, kKindCheckBytes, start)) return error;
-        kind = KindOf(start);
+        if (!last && r_.bytes.size() < kKindCheckBytes)
+            if (Error error = file_->ReadAt(0, kKindCheckBytes, start)) return error;
+        std::string_view first = start.empty() ? std::string_view(r_.bytes) : std::string_view(start);
+        kind = KindOf(first);
+        r_.briefFile = kind == FileKind::kExport && IsBriefForm(first.substr(0, kKindCheckBytes));
         return {};
     }
 
@@ -352,6 +356,8 @@ ExportResult ResultOf(const Outcome& read) {
     result.codePages = read.codePages;
     result.duplicates = read.duplicates;
     result.emptyRecords = read.emptyRecords;
+    result.citationRecords = read.citationRecords;
+    result.abstractRecords = read.abstractRecords;
     result.repeatedFields = read.repeatedFields;
     result.linesLeftOut = read.linesLeftOut;
     result.changedFiles = read.changedFiles;

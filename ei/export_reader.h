@@ -89,6 +89,7 @@ struct Outcome {
     std::vector<CodePageNote> codePages;  // files without a byte-order mark, where the user should know their code page
     std::vector<FileCount> duplicates;   // records whose accession number an earlier record had
     long long emptyRecords = 0;          // record starts with no field after them
+    long long citationRecords = 0, abstractRecords = 0;  // handed on from the forms that carry less
     long long repeatedFields = 0;        // records with a field given twice: both kept
     std::vector<FileCount> linesLeftOut;  // lines of no record and no value, by file
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read

@@ -228,6 +228,7 @@ void RecordBuilder::Reset() {
     openIndex_ = kNoValue;
     repeated_ = false;
     emptyField_ = 0;
+    form_ = RecordForm::kDetailed;
     record_.mayHoldLineBreaks = false;
     arena_.Clear();
     started_ = false;
@@ -300,6 +301,8 @@ void RecordBuilder::Complete() {
         return;
     }
     record_.number = ++outcome_.records;
+    if (form_ == RecordForm::kCitation) ++outcome_.citationRecords;
+    if (form_ == RecordForm::kAbstract) ++outcome_.abstractRecords;
     record_.file = name_;
     record_.lines = LinesOfValues();
     if (repeated_) ++outcome_.repeatedFields;

@@ -34,6 +34,10 @@ private:
     std::unordered_map<Text, int, Hash, std::equal_to<>> ids_;
 };
 
+// The form a record came in: the Detailed record, or the Citation and
+// Abstract forms, which carry less.
+enum class RecordForm { kDetailed, kCitation, kAbstract };
+
 // Builds the records of a run one at a time and hands each on once it is
 // complete: at the next record's start, at the end of its file, or at the
 // end of the run.
@@ -45,6 +49,8 @@ public:
     void StartFile(const std::filesystem::path& path, std::string name);
     void EndFile();
     void StartRecord();
+    // The record being built came in this form (a Detailed record unless told).
+    void SetForm(RecordForm form) { form_ = form; }
 
     // A field line's value, without its spaces around it and with its
     // character references decoded. A field given twice in a record keeps
@@ -113,6 +119,7 @@ private:
     static constexpr std::size_t kNoValue = static_cast<std::size_t>(-1);
     bool repeated_ = false;  // the record has a field given twice
     int emptyField_ = 0;     // the field of the last field line, where its value was empty
+    RecordForm form_ = RecordForm::kDetailed;
     bool otherLineBreaks_ = false;
     std::filesystem::path path_;
     std::string name_;

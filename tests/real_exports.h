@@ -138,6 +138,40 @@ inline const std::string kInspecWithIpcCode =
     "Database:Inspec\r\n"
     "IPC Code:G06N3/08; G06T7/11Copyright 2018, The Institution of Engineering and Technology\r\n";
 
+// The service's Abstract form, as its stylesheet writes it (CR LF): the
+// affiliation numbers glued onto the names and onto the end of each
+// affiliation, the identifiers on a line of their own, labels running together.
+inline const std::string kAbstractFormRecord =
+    "<RECORD 1>\r\n"
+    "Deep reinforcement learning for the control of flows\r\n"
+    "Liu, Zhiwei1; Luo, Yu1, 3; Wang, Lei2 Source: Physics of Fluids,  v 32, n 5,  p 1-12,  May 1, 2020\r\n"
+    ";  ISSN: 10706631,  E-ISSN: 10897666; DOI: 10.1063/5.0006492; Article number: 053605;  \r\n"
+    "Publisher: American Institute of Physics Inc.Author affiliation: 1 College of Mechanical Engineering, Central "
+    "South University, Changsha; 410083, China2 Department of Mechanical Engineering, The Hong Kong Polytechnic "
+    "University, Hong Kong3 State Key Laboratory of High Performance Complex Manufacturing, Changsha; 410082, China\r\n"
+    "Abstract:  We control flows with deep reinforcement learning. The main results are: a faster controller. (65 "
+    "refs.)Main Heading: Reinforcement learningControlled terms:  Optimization - Deep learningUncontrolled terms:  "
+    "Flow control - Drag reductionClassification Code:  931.2 Physical Properties of Gases, Liquids and Solids - "
+    "723.4 Artificial Intelligence\r\n"
+    "Database: Compendex\r\n"
+    "\r\n"
+    "Compilation and indexing terms, Copyright 2020 Elsevier Inc.\r\n"
+    "\r\n";
+
+// The Citation form of a conference paper in press, in another language, as the stylesheet writes it.
+inline const std::string kCitationFormInPress =
+    "<RECORD 1>\r\n"
+    "Fault diagnosis of bearings with O&die;zsu's method\r\n"
+    "Wang, Wei (School of Mechanical Engineering, Tsinghua University (THU), Beijing; 100084, China); Li, Ming "
+    "Source: 2021 IEEE Conference on Prognostics, p 12-18,  July 7, 2021,  Proceedings of the 2021 IEEE "
+    "Conference on Prognostics Language: Chinese\r\n"
+    "\r\n"
+    "Article in Press\r\n"
+    "Database: Compendex \r\n"
+    "\r\n"
+    "Compilation and indexing terms, Copyright 2021 Elsevier Inc.\r\n"
+    "\r\n";
+
 // A basket download of the records: each behind «<RECORD n>» and an empty line, each ended by CR LF CR LF.
 inline std::string Basket(std::initializer_list<const std::string*> records, int first = 1) {
     std::string file;

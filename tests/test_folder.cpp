@@ -31,25 +31,28 @@ TestFolder::~TestFolder() {
     fs::remove_all(path_, ignored);
 }
 
+// Names are UTF-8, on Windows too.
 fs::path TestFolder::Write(const std::string& name, const std::string& bytes) const {
-    fs::path file = path_ / name;
+    fs::path file = path_ / PathFromText(name);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
     return file;
 }
 
 std::string TestFolder::Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+    std::ifstream in(path_ / PathFromText(name), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
-bool TestFolder::Exists(const std::string& name) const { return fs::exists(fs::symlink_status(path_ / name)); }
+bool TestFolder::Exists(const std::string& name) const {
+    return fs::exists(fs::symlink_status(path_ / PathFromText(name)));
+}
 
 std::vector<std::string> TestFolder::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(PathText(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -36,6 +36,21 @@ constexpr Note kInexact{"%1 character could not be written exactly in %2: letter
 constexpr Note kDuplicates{"%1 duplicate record (same accession number) was left out: %2",
                           "%1 duplicate records (same accession number) were left out: %2",
                           "有 %1 条重复记录（登录号相同）已去掉：%2"};
+constexpr Note kCitationForm{
+    "%1 record came in EI's Citation form, which holds the title, the authors with the first one's affiliation alone, "
+    "the source, its volume, issue, pages and date: no accession number, abstract, keywords or other affiliations. "
+    "Export as \"Detailed record\" to get everything.",
+    "%1 records came in EI's Citation form, which holds the title, the authors with the first one's affiliation alone, "
+    "the source, its volume, issue, pages and date: no accession number, abstract, keywords or other affiliations. "
+    "Export as \"Detailed record\" to get everything.",
+    "有 %1 条记录是EI的Citation（题录）格式，只有标题、作者（仅第一作者的机构）、来源及其卷、期、页码和日期，"
+    "没有检索号、摘要、关键词和其他作者的机构。请按“Detailed record”格式导出以得到全部内容。"};
+constexpr Note kAbstractForm{
+    "%1 record came in EI's Abstract form, which has no accession number, corresponding author, conference or "
+    "document type. Export as \"Detailed record\" to get everything.",
+    "%1 records came in EI's Abstract form, which has no accession number, corresponding author, conference or "
+    "document type. Export as \"Detailed record\" to get everything.",
+    "有 %1 条记录是EI的Abstract（文摘）格式，没有检索号、通讯作者、会议和文献类型。请按“Detailed record”格式导出以得到全部内容。"};
 constexpr Note kEmpty{"%1 record had no field at all and was left out.", "%1 records had no field at all and were left out.",
                       "有 %1 条记录没有任何内容，已略去。"};
 constexpr Note kRepeated{"%1 record had a field given twice: the workbook holds each value, EI.txt the first.",
@@ -129,6 +144,8 @@ std::string Notes(const ExportResult& result, Language language, std::size_t fil
         if (std::string rest = more(result.duplicates.size()); !rest.empty()) files += ", " + rest;
         notes += "\n\n" + kDuplicates.In(language, total, files);
     }
+    if (result.citationRecords > 0) notes += "\n\n" + kCitationForm.In(language, result.citationRecords);
+    if (result.abstractRecords > 0) notes += "\n\n" + kAbstractForm.In(language, result.abstractRecords);
     if (result.emptyRecords > 0) notes += "\n\n" + kEmpty.In(language, result.emptyRecords);
     if (result.repeatedFields > 0) notes += "\n\n" + kRepeated.In(language, result.repeatedFields);
     for (std::size_t i = 0; i < result.linesLeftOut.size() && i < filesPerList; ++i)

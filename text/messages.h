@@ -59,6 +59,7 @@ struct ExportResult {
     std::vector<CodePageNote> codePages;  // files whose bytes decided their code page
     std::vector<FileCount> duplicates;          // records left out: their accession number came before
     long long emptyRecords = 0;                 // record starts with no field after them, left out
+    long long citationRecords = 0, abstractRecords = 0;  // records in the forms that carry less
     long long repeatedFields = 0;               // records with a field given twice
     std::vector<FileCount> linesLeftOut;        // lines of no record and no value
     std::vector<std::filesystem::path> changedFiles;  // their size changed while they were read
