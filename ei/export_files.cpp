@@ -130,11 +130,17 @@ bool IsWosFile(std::string_view bytes) { return BeginsWithLines(bytes, "FN ", "V
 
 FileKind KindOf(std::string_view bytes) {
     if (IsWosFile(bytes)) return FileKind::kWosFile;
-    bytes = bytes.substr(0, kKindCheckBytes);
-    bool shaped = std::any_of(std::begin(kUnicodeForms), std::end(kUnicodeForms), [&](const UnicodeForm& form) {
-        return MayBeInForm(bytes, form) && HasExportShape(AsciiView(bytes, form));
-    });
-    return shaped ? FileKind::kExport : FileKind::kNoExport;
+    // An export shows its shape in its first lines: those are looked at first.
+    constexpr std::size_t kFirstLook = 4096;
+    for (std::size_t look : {kFirstLook, kKindCheckBytes}) {
+        std::string_view start = bytes.substr(0, look);
+        bool shaped = std::any_of(std::begin(kUnicodeForms), std::end(kUnicodeForms), [&](const UnicodeForm& form) {
+            return MayBeInForm(start, form) && HasExportShape(AsciiView(start, form));
+        });
+        if (shaped) return FileKind::kExport;
+        if (bytes.size() <= look) break;
+    }
+    return FileKind::kNoExport;
 }
 
 // The text export's own earlier output holds no records and is no export.
