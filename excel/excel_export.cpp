@@ -217,12 +217,14 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     Error error;
     if ((error = folder.Open(path))) return Failure(error);
     fs::path target = folder.PathOf(kOutputName);
-    // The workbook, the deflated rows and the library's package, all beside
-    // the workbook, where the space it needs is.
+    // The workbook, the deflated rows and the library's package, all in the
+    // run's scratch folder beside the workbook, where the space it needs is.
+    ScratchFolder scratch;
+    if ((error = scratch.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
     ReplacementFile output, rows, package;
-    if ((error = output.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
+    if ((error = output.Open(scratch, kOutputName))) return Failure(error);
     output.WriteBehind();
-    if ((error = rows.Open(folder, kOutputName))) return Failure(error);
+    if ((error = rows.Open(scratch, kOutputName))) return Failure(error);
 
     SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());
     Columns columns;
@@ -253,11 +255,9 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
 
     SheetLayout layout = columns.Layout(read, sheet.LastRow());
-    if ((error = package.Open(folder, kOutputName))) return Failure(error);
+    if ((error = package.Open(scratch, kOutputName))) return Failure(error);
     package.LeaveToOtherWriter();  // the workbook library writes it by its path
-    // The library's own scratch files go into a hidden folder of the run's, which the run removes.
-    ScratchFolder scratch;
-    if ((error = scratch.Open(folder, kOutputName))) return Failure(error);
+    // The library's own scratch files go into the run's folder too, which the run removes.
     if ((error = WritePackage(package.LibraryPath(), scratch.LibraryPath(), layout))) return Failure(About(target, error));
     auto wanted = [&] { return EiExportReader::StillWanted(reading, read); };
     if ((error = Assemble(folder, package, rows, sheet, layout, output, target, wanted))) {

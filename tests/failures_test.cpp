@@ -183,7 +183,12 @@ TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
             continue;
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.command;
-        EXPECT_EQ(Starting(folder, "."), Names{}) << c.command;
+        // Nothing is left, or, where the workbook library had made files of
+        // its own, the run's folder with its token, which the next run removes.
+        for (const std::string& left : Starting(folder, ".")) {
+            EXPECT_TRUE(c.command == std::string("xlsx") && IsScratchFolderName(left, "EI.xlsx")) << left;
+            EXPECT_TRUE(IsScratchToken(folder.Read(left + "/lock"))) << left;
+        }
         // A signal that comes just after the commit finds the output whole.
         for (const std::string& output : Starting(folder, "EI.")) {
             if (output == "EI.txt") EXPECT_EQ(folder.Read(output).substr(folder.Read(output).size() - 2), "EF");
@@ -191,20 +196,21 @@ TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
             fs::remove(folder.Path() / output);
         }
     }
+    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
+    ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
+    EXPECT_EQ(Starting(folder, "."), Names{});
 }
 
+// A killed run's folder goes with the next run; what only looks like a
+// temporary file (a user's, or an earlier version's) stays.
 TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
-    folder.Write(".EI.txt.k1LLed", "left by a run killed outright");
-    folder.Write(".EI.txt.notours-too-long", "not a temporary file of this program");
-    fs::path live = folder.Write(".EI.txt.Live01", "a run still writing");
-    int fd = ::open(live.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as the live run holds its own
-
+    folder.Write(".EI.txt.k1LLed", "an earlier version's, or a user's");
+    testing::LeaveAKilledRun(folder.Path(), "EI.txt", testing::RunStep::kTemporaryWritten);
+    ASSERT_EQ(Starting(folder, ".EI.txt.scratch.").size(), 1u);
     ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
-    EXPECT_EQ(folder.Names(), (Names{".EI.txt.Live01", ".EI.txt.notours-too-long", "EI.txt", "a.txt"}));
-    ::close(fd);
+    EXPECT_EQ(folder.Names(), (Names{".EI.txt.k1LLed", "EI.txt", "a.txt"}));
 }
 
 TEST(DurableCommit, TheFolderIsSyncedAfterTheRename) {
@@ -225,7 +231,10 @@ TEST(DurableCommit, TheFolderIsSyncedAfterTheRename) {
     std::string fd = calls.substr(opened + folderOpen.size(), calls.find('\n', opened) - opened - folderOpen.size());
     std::size_t renamed = calls.find("renameat", opened);
     ASSERT_NE(renamed, std::string::npos) << calls;
-    EXPECT_NE(calls.find("(" + fd + ", \".EI.txt.", renamed), std::string::npos) << calls.substr(renamed);
+    // From the run's scratch folder into the folder.
+    std::string rename = calls.substr(renamed, calls.find('\n', renamed) - renamed);
+    EXPECT_NE(rename.find(", \".EI.txt."), std::string::npos) << rename;
+    EXPECT_NE(rename.find(", " + fd + ", \"EI.txt\""), std::string::npos) << rename;
     EXPECT_NE(calls.find("fsync(" + fd + ")", renamed), std::string::npos) << calls.substr(renamed);
 }
 

@@ -1,6 +1,14 @@
 #include "test_folder.h"
 
+#include "text/files.h"
 #include "text/path_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +66,57 @@ std::vector<std::string> TestFolder::Names() const {
 }
 
 std::vector<std::string> Utf8Lines(TextView text) { return SplitCrLf(S(text)); }
+
+namespace {
+
+[[noreturn]] void EndOutright() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 0);
+#endif
+    _exit(0);
+}
+
+}  // namespace
+
+void RunUntilKilled(const std::filesystem::path& folder, const std::string& target, RunStep step) {
+    Folder opened;
+    if (opened.Open(folder)) EndOutright();
+    ScratchFolder scratch;
+    if (scratch.Open(opened, target) || step == RunStep::kScratchFolderMade) EndOutright();
+    ReplacementFile file;
+    if (file.Open(scratch, target) || file.Write("half written") || step == RunStep::kTemporaryWritten) EndOutright();
+    std::ofstream(PathFromText(scratch.LibraryPath()) / "tmp.AbCdEfGhIj", std::ios::binary) << "the library's";
+    if (step == RunStep::kLibraryFilesMade) EndOutright();
+    (void)file.Commit([]() -> Error { EndOutright(); });
+    EndOutright();
+}
+
+void LeaveAKilledRun(const std::filesystem::path& folder, const std::string& target, RunStep step) {
+#ifdef _WIN32
+    // This test program again, running only the step's helper, which ends the process there.
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=KilledRun.DISABLED_Helper "
+                           L"--gtest_also_run_disabled_tests";
+    SetEnvironmentVariableW(L"RUVUVOV1_KILLED_RUN_FOLDER", folder.c_str());
+    SetEnvironmentVariableW(L"RUVUVOV1_KILLED_RUN_TARGET", PathFromText(target).c_str());
+    SetEnvironmentVariableW(L"RUVUVOV1_KILLED_RUN_STEP", std::to_wstring(static_cast<int>(step)).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        throw std::runtime_error("cannot start the killed run");
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+#else
+    pid_t child = ::fork();
+    if (child == 0) RunUntilKilled(folder, target, step);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+#endif
+}
 
 void WriteProgramTextFiles(const TestFolder& folder) {
     std::ifstream instructions(std::filesystem::path(RUVUVOV1_PACKAGING) / PathFromText("使用说明.txt"), std::ios::binary);

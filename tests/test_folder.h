@@ -44,6 +44,17 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 
 AnsiCodec Utf8Codec();
 
+// The steps at which a run killed outright can have stopped, and what it
+// leaves: its scratch folder; with the new output half written in it; with
+// the workbook library's files beside it; with the output whole, just
+// before it was to replace the earlier one.
+enum class RunStep { kScratchFolderMade, kTemporaryWritten, kLibraryFilesMade, kBeforeTheRename };
+// Leaves in `folder` what a run for `target` killed at `step` leaves: the
+// run is made by a child process that ends there, without a clean-up.
+void LeaveAKilledRun(const std::filesystem::path& folder, const std::string& target, RunStep step);
+// The run itself, in the process that is to end at `step` (the child).
+[[noreturn]] void RunUntilKilled(const std::filesystem::path& folder, const std::string& target, RunStep step);
+
 // The text files the Windows zip holds beside the programs, where users put
 // their exports: the instructions (from the source tree) and the licence notes.
 void WriteProgramTextFiles(const TestFolder& folder);

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <fstream>
 
 namespace ruvuvov1 {
@@ -84,67 +88,71 @@ TEST(Windows, ReadsTheSystemsCodePageAndWritesUtf8) {
     EXPECT_NE(text.find(std::string("\r\nTI ") + title + " Łø\r\n"), std::string::npos);
 }
 
-TEST(Windows, TheNextRunOfEitherExportRemovesWhatAKilledRunLeft) {
-    TestFolder folder;
-    folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
-    for (auto run : {WosExport::Export, ExcelExport::Export}) {
-        folder.Write(".EI.txt.k1LLed", "left by a run killed outright");
-        folder.Write(".EI.xlsx.k1LLed", "left by a run killed outright");
-        fs::path live = folder.Write(".EI.txt.Live01", "a run still writing");
-        LockedFile held(live);  // a live run holds its own open
-        ASSERT_FALSE(run(folder.Path(), testing::Utf8Codec(), {}).error);
-        std::vector<std::string> names = folder.Names();
-        EXPECT_EQ(std::count(names.begin(), names.end(), ".EI.txt.k1LLed"), 0);
-        EXPECT_EQ(std::count(names.begin(), names.end(), ".EI.xlsx.k1LLed"), 0);
-        EXPECT_EQ(std::count(names.begin(), names.end(), ".EI.txt.Live01"), 1);
-    }
+// The process a killed run is made in (see LeaveAKilledRun): it ends at its step.
+TEST(KilledRun, DISABLED_Helper) {
+    std::vector<wchar_t> folder(32768), target(256), step(16);
+    ASSERT_GT(GetEnvironmentVariableW(L"RUVUVOV1_KILLED_RUN_FOLDER", folder.data(), 32768), 0u);
+    ASSERT_GT(GetEnvironmentVariableW(L"RUVUVOV1_KILLED_RUN_TARGET", target.data(), 256), 0u);
+    ASSERT_GT(GetEnvironmentVariableW(L"RUVUVOV1_KILLED_RUN_STEP", step.data(), 16), 0u);
+    testing::RunUntilKilled(fs::path(folder.data()), PathText(fs::path(target.data())),
+                            static_cast<testing::RunStep>(std::stoi(std::wstring(step.data()))));
 }
 
-// The workbook library's dozen scratch files go into a hidden folder of the
-// run's own, which the run removes; a killed run's folder goes with the next
-// run, a live run's stays.
-TEST(Windows, TheWorkbookLibrarysScratchFilesStayInAFolderOfTheRunsOwn) {
-    TestFolder folder;
+// A junction named like a scratch folder, as any user can make with
+// `mklink /J`: the clean-up leaves it and what it leads to whole. (A
+// symbolic link is tried on both platforms; Wine may make no junction.)
+TEST(Windows, AJunctionNamedLikeAScratchFolderIsNeverFollowed) {
+    TestFolder folder, elsewhere;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
-    for (const char* left : {".EI.xlsx.scratch.k1LLed", ".EI.xlsx.scratch.Live01"}) {
-        fs::create_directory(folder.Path() / left);
-        std::ofstream(folder.Path() / left / "tmp.AbCdEfGhIj", std::ios::binary) << "a killed run's";
-        std::ofstream(folder.Path() / left / "lock", std::ios::binary) << "";
-    }
-    LockedFile live(folder.Path() / ".EI.xlsx.scratch.Live01" / "lock");  // a live run holds its lock
-    ASSERT_TRUE(live.Held());
-    ExportResult result = ExcelExport::Export(folder.Path(), testing::Utf8Codec());
-    ASSERT_FALSE(result.error) << Message(result.error);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".EI.xlsx.scratch.Live01", "EI.xlsx", "a.txt"}));
-
-    Folder opened;
-    ASSERT_FALSE(opened.Open(folder.Path()));
-    {
-        ScratchFolder scratch;
-        ASSERT_FALSE(scratch.Open(opened, "EI.xlsx"));
-        DWORD attributes = GetFileAttributesW((folder.Path() / scratch.Name()).c_str());
-        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY),
-                  DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY});
-        std::ofstream(folder.Path() / scratch.Name() / "tmp.KlMnOpQrSt", std::ios::binary) << "the library's";
-    }
-    EXPECT_EQ(folder.Names().size(), 3u);  // the run's own folder went with it
+    elsewhere.Write("thesis.docx", "a user's thesis");
+    fs::path junction = folder.Path() / ".EI.xlsx.scratch.junctn";
+    ASSERT_TRUE(CreateDirectoryW(junction.c_str(), nullptr));
+    HANDLE handle = CreateFileW(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    // A mount-point reparse buffer: the target as the system names it, then its print name.
+    std::wstring substitute = L"\\??\\" + elsewhere.Path().wstring(), print = elsewhere.Path().wstring();
+    std::vector<BYTE> buffer(8 + 8 + (substitute.size() + print.size() + 2) * sizeof(wchar_t));
+    auto put16 = [&](std::size_t at, std::size_t value) { buffer[at] = BYTE(value & 0xFF); buffer[at + 1] = BYTE(value >> 8); };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(buffer.data(), &tag, 4);
+    put16(4, buffer.size() - 8);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, print.size() * sizeof(wchar_t));
+    std::memcpy(buffer.data() + 16, substitute.c_str(), (substitute.size() + 1) * sizeof(wchar_t));
+    std::memcpy(buffer.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
+                (print.size() + 1) * sizeof(wchar_t));
+    DWORD returned = 0;
+    bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                nullptr, 0, &returned, nullptr);
+    CloseHandle(handle);
+    if (!made || !(GetFileAttributesW(junction.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no junction here (Wine makes none): the symbolic link tests stand for it";
+    ASSERT_FALSE(ExcelExport::Export(folder.Path(), testing::Utf8Codec()).error);
+    ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
+    EXPECT_EQ(elsewhere.Names(), std::vector<std::string>{"thesis.docx"});
+    EXPECT_TRUE(GetFileAttributesW(junction.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// What a user sees in a folder: scratch files are hidden and temporary while
-// they are written, and the output is an ordinary file.
+// What a user sees in a folder: the run's scratch folder and the files in
+// it are hidden while they are written, and the output is an ordinary file.
 TEST(Windows, ScratchFilesAreHiddenAndTheOutputIsNot) {
     TestFolder folder;
     Folder opened;
     ASSERT_FALSE(opened.Open(folder.Path()));
-    ReplacementFile file;
-    ASSERT_FALSE(file.Open(opened, "EI.txt"));
-    ASSERT_FALSE(file.Write("FN Thomson Reuters Web of Knowledge\r\n"));
-    std::vector<std::string> names = folder.Names();
-    ASSERT_EQ(names.size(), 1u);
-    // (Wine keeps the hidden attribute but not the temporary one, which only steers Windows' cache.)
-    DWORD scratch = GetFileAttributesW((folder.Path() / names[0]).c_str());
-    EXPECT_EQ(scratch & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
-    ASSERT_FALSE(file.Commit());
+    {
+        ScratchFolder scratch;
+        ASSERT_FALSE(scratch.Open(opened, "EI.txt"));
+        ReplacementFile file;
+        ASSERT_FALSE(file.Open(scratch, "EI.txt"));
+        ASSERT_FALSE(file.Write("FN Thomson Reuters Web of Knowledge\r\n"));
+        // (Wine keeps the hidden attribute but not the temporary one, which only steers Windows' cache.)
+        for (const fs::path& hidden : {folder.Path() / PathFromText(scratch.Name()), folder.Path() / PathFromText(file.TemporaryName())})
+            EXPECT_EQ(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN}) << PathText(hidden);
+        ASSERT_FALSE(file.Commit());
+    }
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"EI.txt"});
     DWORD output = GetFileAttributesW((folder.Path() / "EI.txt").c_str());
     EXPECT_EQ(output & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), DWORD{0});

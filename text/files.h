@@ -100,13 +100,60 @@ std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_
 constexpr std::size_t kTemporarySuffix = 6;
 std::string TemporaryNameFor(std::string_view target);
 
-// A file written in `folder` under a temporary name that does not end in
-// ".txt" (hidden, on Windows also marked temporary), and renamed over its
-// target by Commit(). Until then the target is untouched; if Commit() is
-// never reached the temporary file is removed, also when a signal ends the
-// program (see RemoveTemporaryFilesOnSignals). A run holds a lock on its
-// temporary file, and every run removes the temporary files of `tidy`'s
-// targets that no run holds.
+// The run's own hidden folder in an export folder («.EI.txt.scratch.XXXXXX»),
+// in which the run makes every temporary file: the new output before it
+// replaces the earlier one, and the workbook library's scratch files. Its
+// lock file holds a random token that the run writes and holds while it
+// lives. A later run removes a leftover folder only where its lock file
+// holds such a token and no live run holds it: a file or folder of the
+// user's, whatever its name, is never touched, and no link is removed,
+// followed or emptied. Removed with what the run made in it when the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder() = default;
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // `folder` must outlive this one; the abandoned scratch folders of
+    // `target` and of `tidy`'s targets go first.
+    Error Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy = {});
+    bool IsOpen() const { return folder_ != nullptr && !name_.empty(); }
+    // The folder, as a library that makes files of its own in it reaches it.
+    // UTF-8. From then on a signal leaves the folder to the next run.
+    std::string LibraryPath();
+    // Its name in the export folder.
+    const std::string& Name() const { return name_; }
+    const Folder& Parent() const { return *folder_; }
+    // On POSIX its descriptor, on Windows unused.
+    std::intptr_t Handle() const { return dir_; }
+
+private:
+    void Remove();
+
+    const Folder* folder_ = nullptr;
+    std::string name_;
+    std::intptr_t dir_ = -1;   // a descriptor, or on Windows a handle
+    std::intptr_t lock_ = -1;  // the same
+    int slot_ = -1;            // where the signal handler finds the folder
+};
+
+// The name a lock file has in a scratch folder, and the token it holds:
+// kScratchTokenStart, 32 hexadecimal digits and a line end.
+inline constexpr const char* kScratchLockName = "lock";
+inline constexpr std::string_view kScratchTokenStart = "Ruvuvov1 run ";
+inline constexpr std::size_t kScratchTokenSize = kScratchTokenStart.size() + 32 + 1;
+// A fresh token, and whether bytes are one.
+std::string NewScratchToken();
+bool IsScratchToken(std::string_view bytes);
+// Whether `name` has the form of a scratch folder's name for `target`.
+bool IsScratchFolderName(std::string_view name, std::string_view target);
+
+// A file written in the run's scratch folder under a temporary name, and
+// renamed over its target in the export folder by Commit(). Until then the
+// target is untouched; if Commit() is never reached the temporary file is
+// removed, also when a signal ends the program (see
+// RemoveTemporaryFilesOnSignals).
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -114,8 +161,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile();
 
-    // `folder` must outlive this file.
-    Error Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy = {});
+    // `scratch` must outlive this file.
+    Error Open(const ScratchFolder& scratch, std::string_view target);
     bool IsOpen() const { return pending_; }
     Error Write(std::string_view bytes);
     // From now on the system starts putting each few megabytes written on
@@ -124,8 +171,8 @@ public:
     // where the system has no such call, nothing changes.
     void WriteBehind() { writeBehind_ = true; }
     // Another writer fills the file by LibraryPath() from now on. On POSIX
-    // the descriptor stays open, holding the lock; Windows lets no other
-    // writer in while it is open, so there it is closed.
+    // the descriptor stays open; Windows lets no other writer in while it is
+    // open, so there it is closed.
     void LeaveToOtherWriter();
     std::string LibraryPath() const;
 
@@ -138,49 +185,23 @@ public:
     Error Commit(const BeforeReplacing& check = {});
 
     std::filesystem::path Target() const;
-    // The temporary file's name in the folder, to read it back.
-    const std::string& TemporaryName() const { return temporary_; }
+    // The temporary file's name in the export folder (within the scratch
+    // folder), to read it back.
+    std::string TemporaryName() const;
 
 private:
     Error Failure(int errorNumber) const;
     void Discard();
 
+    const ScratchFolder* scratch_ = nullptr;
     const Folder* folder_ = nullptr;
-    std::string target_, temporary_;  // names in the folder, UTF-8
+    std::string target_, temporary_;  // names in the folder and in the scratch folder, UTF-8
     std::intptr_t fd_ = -1;  // a descriptor, or on Windows a handle
     int slot_ = -1;  // where the signal handler finds the temporary file
     bool pending_ = false;
     bool writeBehind_ = false;
     std::uint64_t written_ = 0, handedToDisk_ = 0;  // bytes
 };
-
-// A hidden folder of a run's own in `folder` («.EI.xlsx.scratch.XXXXXX»),
-// for a library that makes scratch files of its own (the workbook library
-// does, a dozen a run): removed with everything in it when the run ends, and
-// by a later run where a run killed outright left it. A live run holds the
-// lock file in it, so that only abandoned ones go.
-class ScratchFolder {
-public:
-    ScratchFolder() = default;
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // `folder` must outlive this one; abandoned scratch folders of `target` go first.
-    Error Open(const Folder& folder, std::string_view target);
-    // The folder, as the library reaches it. UTF-8.
-    std::string LibraryPath() const;
-    // Its name in `folder`, for tests.
-    const std::string& Name() const { return name_; }
-
-private:
-    const Folder* folder_ = nullptr;
-    std::string name_;
-    std::intptr_t lock_ = -1;  // a descriptor, or on Windows a handle
-};
-
-// The name a lock file has in a scratch folder.
-inline constexpr const char* kScratchLockName = "lock";
 
 // Runs `work` with the process's standard error going nowhere, for a library
 // that prints its own texts there: the program reports every failure itself.

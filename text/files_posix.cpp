@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -161,76 +162,51 @@ mode_t ModeFor(int folder, const char* target) {
     return 0666 & ~mask;
 }
 
-// The temporary files of the writes under way, for the signal handler. A
-// signal ends the process, not one run, so this is process-wide; and as a
-// handler may neither lock nor allocate, the names sit in fixed slots beside
-// their folders' descriptors.
+// The temporary files of the writes under way and the scratch folders they
+// lie in, for the signal handler. A signal ends the process, not one run, so
+// this is process-wide; and as a handler may neither lock nor allocate, the
+// names sit in fixed slots beside their folders' descriptors.
 struct TemporarySlot {
     enum : int { kFree, kFilling, kReady };
     std::atomic<int> state{kFree};
-    int folder = -1;
+    int folder = -1;    // where the file or folder is
+    int scratch = -1;   // a scratch folder's own descriptor
+    std::atomic<bool> libraryFiles{false};  // a scratch folder that holds files no slot names
     char name[256];
 };
-std::array<TemporarySlot, 16> gTemporaries;
+std::array<TemporarySlot, 16> gTemporaries, gScratchFolders;
 
-int RememberTemporary(int folder, const std::string& name) {
-    if (name.size() >= sizeof gTemporaries[0].name) return -1;
-    for (std::size_t i = 0; i < gTemporaries.size(); ++i) {
+int Remember(std::array<TemporarySlot, 16>& slots, int folder, const std::string& name, int scratch = -1) {
+    if (name.size() >= sizeof slots[0].name) return -1;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
         int expected = TemporarySlot::kFree;
-        if (!gTemporaries[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
-        gTemporaries[i].folder = folder;
-        std::memcpy(gTemporaries[i].name, name.c_str(), name.size() + 1);
-        gTemporaries[i].state.store(TemporarySlot::kReady);
+        if (!slots[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
+        slots[i].folder = folder;
+        slots[i].scratch = scratch;
+        slots[i].libraryFiles.store(false);
+        std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
+        slots[i].state.store(TemporarySlot::kReady);
         return static_cast<int>(i);
     }
     return -1;
 }
 
-void ForgetTemporary(int slot) {
-    if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
+void Forget(std::array<TemporarySlot, 16>& slots, int slot) {
+    if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
 }
 
+// The temporary files go; so does a scratch folder that holds nothing else.
+// One that a library made files in stays, with its token, for the next run.
 extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
     for (TemporarySlot& slot : gTemporaries)
         if (slot.state.load() == TemporarySlot::kReady) ::unlinkat(slot.folder, slot.name, 0);
+    for (TemporarySlot& slot : gScratchFolders)
+        if (slot.state.load() == TemporarySlot::kReady && !slot.libraryFiles.load()) {
+            ::unlinkat(slot.scratch, kScratchLockName, 0);
+            ::unlinkat(slot.folder, slot.name, AT_REMOVEDIR);
+        }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
-}
-
-// Holds an exclusive lock on a folder while one run tidies it and makes its
-// temporary file, so that no other run takes that file for an abandoned one.
-class FolderLock {
-public:
-    explicit FolderLock(int folder) : fd_(folder) { ::flock(fd_, LOCK_EX); }
-    ~FolderLock() { ::flock(fd_, LOCK_UN); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
-
-bool IsTemporaryOf(std::string_view name, std::string_view target) {
-    return name.size() == target.size() + 2 + kTemporarySuffix && name[0] == '.' &&
-           name.substr(1, target.size()) == target && name[1 + target.size()] == '.';
-}
-
-// Removes the temporary files of these targets that runs killed outright
-// left behind. A live run holds a lock on its own, so only abandoned ones go.
-void RemoveAbandonedTemporaries(int folder, std::string_view target, std::span<const std::string_view> tidy) {
-    FolderNames names(folder);
-    if (!names.IsOpen()) return;
-    while (const char* name = names.Next()) {
-        bool ours = IsTemporaryOf(name, target);
-        for (std::string_view other : tidy) ours = ours || IsTemporaryOf(name, other);
-        if (!ours) continue;
-        int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folder, name, 0);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -255,22 +231,21 @@ void RemoveTemporaryFilesOnSignals() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
-Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy) {
+Error ReplacementFile::Open(const ScratchFolder& scratch, std::string_view target) {
     Discard();
-    folder_ = &folder;
+    scratch_ = &scratch;
+    folder_ = &scratch.Parent();
     target_ = Name(target);
     written_ = handedToDisk_ = 0;
-    int dir = static_cast<int>(folder.Handle());
-    FolderLock lock(dir);
-    RemoveAbandonedTemporaries(dir, target, tidy);
+    int dir = static_cast<int>(scratch.Handle());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string name = TemporaryNameFor(target_);
         // Known to the signal handler before it exists, so that no signal finds it unknown.
-        slot_ = RememberTemporary(dir, name);
+        slot_ = Remember(gTemporaries, dir, name);
         int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             int failure = errno;
-            ForgetTemporary(slot_);
+            Forget(gTemporaries, slot_);
             slot_ = -1;
             if (failure == EEXIST) continue;
             return Failure(failure);
@@ -279,7 +254,6 @@ Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::
         temporary_ = name;
     }
     if (fd_ < 0) return Failure(EEXIST);
-    ::flock(static_cast<int>(fd_), LOCK_EX | LOCK_NB);  // held while this run lives: the file is not abandoned
     pending_ = true;
     return {};
 }
@@ -309,8 +283,6 @@ Error ReplacementFile::Write(std::string_view bytes) {
 
 void ReplacementFile::LeaveToOtherWriter() {}
 
-std::string ReplacementFile::LibraryPath() const { return folder_ ? folder_->LibraryPath(temporary_) : temporary_; }
-
 Error ReplacementFile::Commit(const BeforeReplacing& check) {
     if (!pending_ || fd_ < 0) return Failure(EBADF);
     int dir = static_cast<int>(folder_->Handle());
@@ -325,13 +297,13 @@ Error ReplacementFile::Commit(const BeforeReplacing& check) {
             Discard();
             return error;
         }
-    if (::renameat(dir, temporary_.c_str(), dir, target_.c_str()) != 0) {
+    if (::renameat(static_cast<int>(scratch_->Handle()), temporary_.c_str(), dir, target_.c_str()) != 0) {
         Error error = Failure(errno);
         Discard();
         return error;
     }
     pending_ = false;
-    ForgetTemporary(slot_);
+    Forget(gTemporaries, slot_);
     slot_ = -1;
     fd_ = -1;
     // The new file is in place: what fails from here on leaves it there, unconfirmed.
@@ -344,84 +316,111 @@ Error ReplacementFile::Commit(const BeforeReplacing& check) {
 }
 
 void ReplacementFile::Discard() {
-    if (pending_) ::unlinkat(static_cast<int>(folder_->Handle()), temporary_.c_str(), 0);
+    if (pending_) ::unlinkat(static_cast<int>(scratch_->Handle()), temporary_.c_str(), 0);
     if (fd_ >= 0) ::close(static_cast<int>(fd_));
     fd_ = -1;
     pending_ = false;
-    ForgetTemporary(slot_);
+    Forget(gTemporaries, slot_);
     slot_ = -1;
 }
 
 namespace {
 
-bool IsScratchFolderOf(std::string_view name, const std::string& prefix) {
-    return name.size() == prefix.size() + 1 + kTemporarySuffix && name.substr(0, prefix.size()) == prefix &&
-           name[prefix.size()] == '.';
-}
-
-// Removes a scratch folder and the files in it.
-void RemoveScratchFolder(int folder, const char* name) {
-    int dir = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir >= 0) {
-        std::vector<std::string> files;
-        {
-            FolderNames names(dir);
-            while (const char* file = names.Next()) files.emplace_back(file);
+// Removes what a scratch folder holds that a run made, the regular files,
+// and the folder once it is empty. Links and folders in it stay, and so
+// does the folder with them: nothing is removed through a link.
+void EmptyAndRemove(int folder, int dir, const std::string& name) {
+    std::vector<std::string> files;
+    {
+        FolderNames names(dir);
+        while (const char* file = names.Next()) {
+            struct stat info {};
+            if (::fstatat(dir, file, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) files.emplace_back(file);
         }
-        for (const std::string& file : files) ::unlinkat(dir, file.c_str(), 0);
-        ::close(dir);
     }
-    ::unlinkat(folder, name, AT_REMOVEDIR);
+    for (const std::string& file : files) ::unlinkat(dir, file.c_str(), 0);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
-// The scratch folders of runs killed outright: their lock is no run's.
-void RemoveAbandonedScratchFolders(int folder, const std::string& prefix) {
-    std::vector<std::string> abandoned;
+// The scratch folders of runs killed outright: a real folder, not a link,
+// whose lock file is a regular file that holds a token, and that no live
+// run holds. Anything else of these names is the user's.
+void RemoveAbandonedScratchFolders(int folder, const std::vector<std::string_view>& targets) {
+    std::vector<std::string> candidates;
     {
         FolderNames names(folder);
-        while (const char* name = names.Next()) {
-            if (!IsScratchFolderOf(name, prefix)) continue;
-            int dir = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (dir < 0) continue;
-            int lock = ::openat(dir, kScratchLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) == 0) abandoned.emplace_back(name);
-            if (lock >= 0) ::close(lock);
-            ::close(dir);
-        }
+        while (const char* name = names.Next())
+            if (std::any_of(targets.begin(), targets.end(), [&](std::string_view t) { return IsScratchFolderName(name, t); }))
+                candidates.emplace_back(name);
     }
-    for (const std::string& name : abandoned) RemoveScratchFolder(folder, name.c_str());
+    for (const std::string& name : candidates) {
+        int dir = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        int lock = ::openat(dir, kScratchLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        char bytes[kScratchTokenSize + 1];
+        ssize_t got = lock < 0 ? -1 : ::pread(lock, bytes, sizeof bytes, 0);
+        bool abandoned = lock >= 0 && ::fstat(lock, &info) == 0 && S_ISREG(info.st_mode) && got > 0 &&
+                         IsScratchToken(std::string_view(bytes, static_cast<std::size_t>(got))) &&
+                         ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned) EmptyAndRemove(folder, dir, name);
+        if (lock >= 0) ::close(lock);
+        ::close(dir);
+    }
 }
 
 }  // namespace
 
-ScratchFolder::~ScratchFolder() {
-    if (!folder_ || name_.empty()) return;
-    RemoveScratchFolder(static_cast<int>(folder_->Handle()), name_.c_str());
+ScratchFolder::~ScratchFolder() { Remove(); }
+
+void ScratchFolder::Remove() {
+    if (!IsOpen()) return;
+    Forget(gScratchFolders, slot_);
+    slot_ = -1;
+    EmptyAndRemove(static_cast<int>(folder_->Handle()), static_cast<int>(dir_), name_);
     if (lock_ >= 0) ::close(static_cast<int>(lock_));
+    if (dir_ >= 0) ::close(static_cast<int>(dir_));
+    lock_ = dir_ = -1;
+    name_.clear();
 }
 
-Error ScratchFolder::Open(const Folder& folder, std::string_view target) {
+std::string ScratchFolder::LibraryPath() {
+    if (slot_ >= 0) gScratchFolders[static_cast<std::size_t>(slot_)].libraryFiles.store(true);
+    return folder_ ? folder_->LibraryPath(name_) : name_;
+}
+
+Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy) {
+    Remove();
     folder_ = &folder;
-    int dir = static_cast<int>(folder.Handle());
-    std::string prefix = "." + std::string(target) + ".scratch";
-    RemoveAbandonedScratchFolders(dir, prefix);
+    int parent = static_cast<int>(folder.Handle());
+    std::vector<std::string_view> targets{target};
+    targets.insert(targets.end(), tidy.begin(), tidy.end());
+    RemoveAbandonedScratchFolders(parent, targets);
+    const std::string token = NewScratchToken();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameFor(std::string(target) + ".scratch");
-        if (::mkdirat(dir, name.c_str(), 0700) != 0) {
+        if (::mkdirat(parent, name.c_str(), 0700) != 0) {
             if (errno == EEXIST) continue;
             return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), errno);
         }
         name_ = name;
-        int scratch = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        int lock = scratch < 0 ? -1 : ::openat(scratch, kScratchLockName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        slot_ = dir < 0 ? -1 : Remember(gScratchFolders, parent, name, dir);
+        // Locked before the token is in it, so that no run takes a live folder for an abandoned one.
+        int lock = dir < 0 ? -1 : ::openat(dir, kScratchLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 &&
+                    ::write(lock, token.data(), token.size()) == static_cast<ssize_t>(token.size());
         int error = errno;
-        if (scratch >= 0) ::close(scratch);
-        if (lock < 0) return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), error);
-        ::flock(lock, LOCK_EX);
+        dir_ = dir;
         lock_ = lock;
+        if (!held) {
+            Error failure = SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), error);
+            Remove();
+            return failure;
+        }
         return {};
     }
-    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(prefix)), EEXIST);
+    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf("." + std::string(target) + ".scratch")), EEXIST);
 }
 
 }  // namespace ruvuvov1

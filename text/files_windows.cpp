@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ruvuvov1 {
 
@@ -262,65 +263,57 @@ Error InputFile::ReadAt(std::uint64_t offset, std::size_t most, std::string& blo
 
 namespace {
 
-// The temporary files of the writes under way, for the console's control
-// handler: it ends the process, not one run, so this is process-wide.
+// The temporary files of the writes under way and the scratch folders they
+// lie in, for the console's control handler: it ends the process, not one
+// run, so this is process-wide.
 struct TemporarySlot {
     enum : int { kFree, kFilling, kReady };
     std::atomic<int> state{kFree};
-    std::atomic<std::intptr_t> handle{kNoHandle};
+    std::atomic<std::intptr_t> handle{kNoHandle};  // a file's own, or a scratch folder's lock
+    std::atomic<bool> libraryFiles{false};           // a scratch folder that holds files no slot names
     wchar_t path[32768];
 };
-std::array<TemporarySlot, 8> gTemporaries;
+std::array<TemporarySlot, 8> gTemporaries, gScratchFolders;
 
-int RememberTemporary(const std::wstring& path, std::intptr_t handle) {
-    if (path.size() >= std::size(gTemporaries[0].path)) return -1;
-    for (std::size_t i = 0; i < gTemporaries.size(); ++i) {
+int Remember(std::array<TemporarySlot, 8>& slots, const std::wstring& path, std::intptr_t handle) {
+    if (path.size() >= std::size(slots[0].path)) return -1;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
         int expected = TemporarySlot::kFree;
-        if (!gTemporaries[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
-        path.copy(gTemporaries[i].path, path.size());
-        gTemporaries[i].path[path.size()] = L'\0';
-        gTemporaries[i].handle.store(handle);
-        gTemporaries[i].state.store(TemporarySlot::kReady);
+        if (!slots[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
+        path.copy(slots[i].path, path.size());
+        slots[i].path[path.size()] = L'\0';
+        slots[i].handle.store(handle);
+        slots[i].libraryFiles.store(false);
+        slots[i].state.store(TemporarySlot::kReady);
         return static_cast<int>(i);
     }
     return -1;
 }
 
-void ForgetTemporary(int slot) {
-    if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
+void Forget(std::array<TemporarySlot, 8>& slots, int slot) {
+    if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
 }
 
-void TellHandle(int slot, std::intptr_t handle) {
-    if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].handle.store(handle);
+void TellHandle(std::array<TemporarySlot, 8>& slots, int slot, std::intptr_t handle) {
+    if (slot >= 0) slots[static_cast<std::size_t>(slot)].handle.store(handle);
 }
 
+// The temporary files go; so does a scratch folder that holds nothing else.
+// One that a library made files in stays, with its token, for the next run.
 BOOL WINAPI RemoveTemporariesAndEnd(DWORD) {
     for (TemporarySlot& slot : gTemporaries) {
         if (slot.state.load() != TemporarySlot::kReady) continue;
         if (std::intptr_t handle = slot.handle.load(); handle != kNoHandle) CloseHandle(AsHandle(handle));
         DeleteFileW(slot.path);
     }
+    for (TemporarySlot& slot : gScratchFolders) {
+        if (slot.state.load() != TemporarySlot::kReady || slot.libraryFiles.load()) continue;
+        if (std::intptr_t handle = slot.handle.load(); handle != kNoHandle) CloseHandle(AsHandle(handle));
+        std::wstring lock = std::wstring(slot.path) + L"\\" + std::wstring(kScratchLockName, kScratchLockName + 4);
+        DeleteFileW(lock.c_str());
+        RemoveDirectoryW(slot.path);
+    }
     return FALSE;  // the next handler ends the process
-}
-
-// Removes the temporary files of these targets that runs killed outright
-// left behind. A live run holds its own open without leave to delete it, so
-// only abandoned ones go.
-void RemoveAbandonedTemporaries(const fs::path& folder, std::string_view target,
-                                std::span<const std::string_view> tidy) {
-    auto tidyUp = [&](std::string_view name) {
-        std::string file(".");
-        file.append(name).append(".??????");
-        std::wstring pattern = SystemPath(folder / PathFromText(file));
-        std::size_t length = name.size() + 2 + kTemporarySuffix;
-        ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& found) {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::wcslen(found.cFileName) == length)
-                DeleteFileW(SystemPath(folder / found.cFileName).c_str());
-        });
-    };
-    tidyUp(target);
-    for (std::string_view other : tidy)
-        if (other != target) tidyUp(other);
 }
 
 // Whether another program holds the file so that it cannot be replaced.
@@ -355,32 +348,32 @@ void WithoutStandardError(const std::function<void()>& work) { work(); }
 
 void RemoveTemporaryFilesOnSignals() { SetConsoleCtrlHandler(RemoveTemporariesAndEnd, TRUE); }
 
-Error ReplacementFile::Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy) {
+Error ReplacementFile::Open(const ScratchFolder& scratch, std::string_view target) {
     Discard();
-    folder_ = &folder;
+    scratch_ = &scratch;
+    folder_ = &scratch.Parent();
     target_ = std::string(target);
     // A target that another program holds (a workbook open in Excel) is told at once, not after the conversion.
     if (HeldByAnother(Target())) return {ErrorCode::kFileInUse, target_};
-    RemoveAbandonedTemporaries(folder.Path(), target, tidy);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryNameFor(target_);
+        temporary_ = TemporaryNameFor(target_);
+        std::wstring path = SystemPath(folder_->PathOf(TemporaryName()));
         // Known to the control handler before it exists, so that no Ctrl+C finds it unknown.
-        slot_ = RememberTemporary(SystemPath(folder.PathOf(name)), kNoHandle);
+        slot_ = Remember(gTemporaries, path, kNoHandle);
         // Others may write it by its path (the workbook library does), but
         // not delete it while this run lives.
-        HANDLE handle = CreateFileW(SystemPath(folder.PathOf(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, kScratchAttributes,
-                                    nullptr);
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, CREATE_NEW, kScratchAttributes, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
-            ForgetTemporary(slot_);
+            Forget(gTemporaries, slot_);
             slot_ = -1;
+            temporary_.clear();
             if (error == ERROR_FILE_EXISTS) continue;
             return FailureOf(ErrorCode::kWriteFile, Target(), error);
         }
         fd_ = FromHandle(handle);
-        temporary_ = name;
-        TellHandle(slot_, fd_);
+        TellHandle(gTemporaries, slot_, fd_);
         pending_ = true;
         return {};
     }
@@ -401,14 +394,12 @@ Error ReplacementFile::Write(std::string_view bytes) {
 void ReplacementFile::LeaveToOtherWriter() {
     if (fd_ != kNoHandle) CloseHandle(AsHandle(fd_));
     fd_ = kNoHandle;
-    TellHandle(slot_, kNoHandle);
+    TellHandle(gTemporaries, slot_, kNoHandle);
 }
-
-std::string ReplacementFile::LibraryPath() const { return folder_->LibraryPath(temporary_); }
 
 Error ReplacementFile::Commit(const BeforeReplacing& check) {
     if (!pending_) return Failure(EBADF);
-    fs::path temporary = folder_->PathOf(temporary_);
+    fs::path temporary = folder_->PathOf(TemporaryName());
     if (fd_ == kNoHandle) {  // written by another writer: opened again to flush and rename it
         HANDLE handle = CreateFileW(SystemPath(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, kScratchAttributes, nullptr);
@@ -418,7 +409,7 @@ Error ReplacementFile::Commit(const BeforeReplacing& check) {
             return error;
         }
         fd_ = FromHandle(handle);
-        TellHandle(slot_, fd_);
+        TellHandle(gTemporaries, slot_, fd_);
     }
     HANDLE handle = AsHandle(fd_);
     FILE_BASIC_INFO plain{};  // the output is an ordinary file, neither hidden nor temporary
@@ -445,7 +436,7 @@ Error ReplacementFile::Commit(const BeforeReplacing& check) {
         return error;
     }
     pending_ = false;
-    ForgetTemporary(slot_);
+    Forget(gTemporaries, slot_);
     slot_ = -1;
     fd_ = kNoHandle;
     // The new file is in place; flushing once more makes its new name last through a power cut.
@@ -460,56 +451,130 @@ void ReplacementFile::Discard() {
         FILE_DISPOSITION_INFO remove{TRUE};
         SetFileInformationByHandle(AsHandle(fd_), FileDispositionInfo, &remove, sizeof remove);
     } else if (pending_) {
-        DeleteFileW(SystemPath(folder_->PathOf(temporary_)).c_str());
+        DeleteFileW(SystemPath(folder_->PathOf(TemporaryName())).c_str());
     }
     if (fd_ != kNoHandle) CloseHandle(AsHandle(fd_));
     fd_ = kNoHandle;
     pending_ = false;
-    ForgetTemporary(slot_);
+    Forget(gTemporaries, slot_);
     slot_ = -1;
 }
 
 namespace {
 
-// Removes a scratch folder and the files in it.
-void RemoveScratchFolder(const fs::path& path) {
-    std::vector<std::wstring> files;
-    ForEachEntry(SystemPath(path / L"*"), [&](const WIN32_FIND_DATAW& found) {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.emplace_back(found.cFileName);
-    });
-    for (const std::wstring& file : files) {
-        std::wstring full = SystemPath(path / file);
-        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(full.c_str());
-    }
-    RemoveDirectoryW(SystemPath(path).c_str());
+// What a handle reaches: a folder or a file, and a reparse point or not.
+bool IsPlain(HANDLE handle, bool folder) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    bool isFolder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && isFolder == folder;
 }
 
-// The scratch folders of runs killed outright: a live run holds its lock
-// file open without leave to delete it, so only abandoned ones lose theirs.
-void RemoveAbandonedScratchFolders(const fs::path& folder, const std::string& prefix) {
-    std::wstring pattern = SystemPath(folder / PathFromText(prefix + ".??????"));
-    std::size_t length = prefix.size() + 1 + kTemporarySuffix;
-    std::vector<std::wstring> abandoned;
-    ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& found) {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::wcslen(found.cFileName) != length) return;
-        std::wstring lock = SystemPath(folder / found.cFileName / kScratchLockName);
-        if (DeleteFileW(lock.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) abandoned.emplace_back(found.cFileName);
+// The entry itself, never what a link or junction leads to.
+HANDLE OpenEntry(const fs::path& path, DWORD access, DWORD share) {
+    return CreateFileW(SystemPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Deletes the entry of an open handle, once it is closed: a hidden or
+// read-only file made plain first.
+void DeleteByHandle(HANDLE handle) {
+    FILE_BASIC_INFO plain{};
+    plain.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle, FileBasicInfo, &plain, sizeof plain);
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Removes what a scratch folder holds that a run made, its plain files
+// (the lock file through `lock`, which holds it), and the folder once it is
+// empty. A link, a junction or a folder in it stays, and so does the folder
+// with it: nothing is removed through one.
+void EmptyAndRemove(const fs::path& path, HANDLE lock) {
+    HANDLE dir = OpenEntry(path, DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll);
+    if (dir == INVALID_HANDLE_VALUE || !IsPlain(dir, true)) {
+        if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        return;
+    }
+    std::vector<std::wstring> files;
+    ForEachEntry(SystemPath(path / L"*"), [&](const WIN32_FIND_DATAW& found) {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return;
+        if (std::wstring(found.cFileName) != L"lock") files.emplace_back(found.cFileName);
     });
-    for (const std::wstring& name : abandoned) RemoveScratchFolder(folder / name);
+    for (const std::wstring& file : files) {
+        HANDLE handle = OpenEntry(path / file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll);
+        if (handle == INVALID_HANDLE_VALUE) continue;
+        if (IsPlain(handle, false)) DeleteByHandle(handle);
+        CloseHandle(handle);
+    }
+    if (lock != INVALID_HANDLE_VALUE) {
+        DeleteByHandle(lock);
+        CloseHandle(lock);
+    }
+    FILE_DISPOSITION_INFO remove{TRUE};  // refused where the folder is not empty
+    SetFileInformationByHandle(dir, FileDispositionInfo, &remove, sizeof remove);
+    CloseHandle(dir);
+}
+
+// The scratch folders of runs killed outright: a real folder, not a link or
+// junction, whose lock file is a plain file that holds a token and that no
+// live run holds (a live run holds its lock open without leave to delete
+// it). Anything else of these names is the user's.
+void RemoveAbandonedScratchFolders(const fs::path& folder, const std::vector<std::string_view>& targets) {
+    std::vector<std::wstring> candidates;
+    for (std::string_view target : targets) {
+        std::string pattern = "." + std::string(target) + ".scratch.??????";
+        ForEachEntry(SystemPath(folder / PathFromText(pattern)), [&](const WIN32_FIND_DATAW& found) {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsScratchFolderName(Utf8(found.cFileName), target))
+                candidates.emplace_back(found.cFileName);
+        });
+    }
+    for (const std::wstring& name : candidates) {
+        fs::path path = folder / name;
+        HANDLE dir = OpenEntry(path, FILE_READ_ATTRIBUTES, kShareAll);
+        bool plain = dir != INVALID_HANDLE_VALUE && IsPlain(dir, true);
+        if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
+        if (!plain) continue;
+        HANDLE lock = OpenEntry(path / kScratchLockName, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ);
+        if (lock == INVALID_HANDLE_VALUE) continue;  // a live run's, or none
+        char bytes[kScratchTokenSize + 1];
+        DWORD got = 0;
+        bool token = IsPlain(lock, false) && ReadFile(lock, bytes, sizeof bytes, &got, nullptr) &&
+                     IsScratchToken(std::string_view(bytes, got));
+        if (token) EmptyAndRemove(path, lock);
+        else CloseHandle(lock);
+    }
 }
 
 }  // namespace
 
-ScratchFolder::~ScratchFolder() {
-    if (lock_ != kNoHandle) CloseHandle(AsHandle(lock_));
-    if (folder_ && !name_.empty()) RemoveScratchFolder(folder_->PathOf(name_));
+ScratchFolder::~ScratchFolder() { Remove(); }
+
+void ScratchFolder::Remove() {
+    if (!IsOpen()) return;
+    Forget(gScratchFolders, slot_);
+    slot_ = -1;
+    EmptyAndRemove(folder_->PathOf(name_), lock_ == kNoHandle ? INVALID_HANDLE_VALUE : AsHandle(lock_));
+    lock_ = kNoHandle;
+    name_.clear();
 }
 
-Error ScratchFolder::Open(const Folder& folder, std::string_view target) {
+std::string ScratchFolder::LibraryPath() {
+    if (slot_ >= 0) gScratchFolders[static_cast<std::size_t>(slot_)].libraryFiles.store(true);
+    return folder_ ? folder_->LibraryPath(name_) : name_;
+}
+
+Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::span<const std::string_view> tidy) {
+    Remove();
     folder_ = &folder;
-    std::string prefix = std::string(".").append(target).append(".scratch");
-    RemoveAbandonedScratchFolders(folder.Path(), prefix);
+    std::vector<std::string_view> targets{target};
+    targets.insert(targets.end(), tidy.begin(), tidy.end());
+    RemoveAbandonedScratchFolders(folder.Path(), targets);
+    const std::string token = NewScratchToken();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameFor(std::string(target) + ".scratch");
         std::wstring path = SystemPath(folder.PathOf(name));
@@ -520,14 +585,28 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target) {
         }
         name_ = name;
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
-        HANDLE lock = CreateFileW(SystemPath(folder.PathOf(name) / kScratchLockName).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ, nullptr, CREATE_NEW, kScratchAttributes, nullptr);
-        if (lock == INVALID_HANDLE_VALUE)
-            return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), ErrnoOf(GetLastError()));
-        lock_ = reinterpret_cast<std::intptr_t>(lock);
+        slot_ = Remember(gScratchFolders, path, kNoHandle);
+        // Held without leave to delete from before the token is in it, so
+        // that no run takes a live folder for an abandoned one.
+        HANDLE lock = CreateFileW(SystemPath(folder.PathOf(name) / kScratchLockName).c_str(),
+                                  GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  kScratchAttributes, nullptr);
+        DWORD put = 0;
+        bool held = lock != INVALID_HANDLE_VALUE &&
+                    WriteFile(lock, token.data(), static_cast<DWORD>(token.size()), &put, nullptr) && put == token.size();
+        DWORD error = GetLastError();
+        if (lock != INVALID_HANDLE_VALUE) {
+            lock_ = FromHandle(lock);
+            TellHandle(gScratchFolders, slot_, lock_);
+        }
+        if (!held) {
+            Error failure = SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), ErrnoOf(error));
+            Remove();
+            return failure;
+        }
         return {};
     }
-    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(prefix)), EEXIST);
+    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf("." + std::string(target) + ".scratch")), EEXIST);
 }
 
 }  // namespace ruvuvov1

@@ -272,7 +272,8 @@ private:
     void Write(std::string_view bytes) {
         if (error_) return;
         if (!file_.IsOpen()) {
-            if (Error error = file_.Open(folder_, kOutputName, EiExportReader::kOutputNames)) return Fail(error);
+            if (Error error = runFolder_.Open(folder_, kOutputName, EiExportReader::kOutputNames)) return Fail(error);
+            if (Error error = file_.Open(runFolder_, kOutputName)) return Fail(error);
             file_.WriteBehind();
         }
         if (!bytes.empty())
@@ -286,6 +287,7 @@ private:
 
     const AnsiCodec& codec_;
     const Folder& folder_;
+    ScratchFolder runFolder_;  // before the file, which lies in it
     ReplacementFile file_;
     OutputLines out_;
     // Whoever holds the file builds blocks with these, used again.

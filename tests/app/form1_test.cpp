@@ -275,7 +275,10 @@ private slots:
         qint64 seenSize = 0;
         int grew = 0;
         auto scratchGrowing = [&] {  // holds the start message until the scratch file has grown twice
-            QFileInfoList scratch = QDir(folder.path()).entryInfoList({QStringLiteral(".EI.txt.*")}, QDir::Files | QDir::Hidden);
+            QFileInfoList scratch;
+            for (const QFileInfo& run : QDir(folder.path()).entryInfoList({QStringLiteral(".EI.txt.scratch.*")},
+                                                                          QDir::Dirs | QDir::Hidden))
+                scratch += QDir(run.filePath()).entryInfoList({QStringLiteral(".EI.txt.*")}, QDir::Files | QDir::Hidden);
             if (!scratch.isEmpty() && scratch.first().size() > seenSize) {
                 seenSize = scratch.first().size();
                 ++grew;

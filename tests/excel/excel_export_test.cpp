@@ -206,33 +206,20 @@ TEST(ExcelExport, LabelsPastTheLastColumnAreCounted) {
 #endif
 
 #ifndef _WIN32  // needs POSIX: see the Windows tests
-// The workbook library's scratch files go into a folder of the run's own,
-// which the run removes; a killed run's folder goes with the next run, a
-// live run's (it holds the lock) stays.
+// The workbook library's scratch files go into the run's own folder, which
+// the run removes; a killed run's folder goes with the next run, a live
+// run's (it holds its lock) stays.
 TEST(ExcelExport, TheLibrarysScratchFilesStayInAFolderOfTheRunsOwn) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Title:A"}));
-    for (const char* left : {".EI.xlsx.scratch.k1LLed", ".EI.xlsx.scratch.Live01"}) {
-        fs::create_directory(folder.Path() / left);
-        folder.Write(std::string(left) + "/tmp.AbCdEfGhIj", "a killed run's");
-        folder.Write(std::string(left) + "/lock", "");
-    }
-    int live = ::open((folder.Path() / ".EI.xlsx.scratch.Live01" / "lock").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(live, LOCK_EX), 0);
-    ExportResult result = ExportXlsx(folder);
-    ::close(live);
-    ASSERT_FALSE(result.error) << Message(result.error);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".EI.xlsx.scratch.Live01", "EI.xlsx", "a.txt"}));
+    testing::LeaveAKilledRun(folder.Path(), "EI.xlsx", testing::RunStep::kLibraryFilesMade);
     Folder opened;
     ASSERT_FALSE(opened.Open(folder.Path()));
-    {
-        ScratchFolder scratch;
-        ASSERT_FALSE(scratch.Open(opened, "EI.xlsx"));  // the abandoned one goes now
-        EXPECT_TRUE(fs::is_directory(folder.Path() / scratch.Name()));
-        EXPECT_EQ(scratch.Name().rfind(".EI.xlsx.scratch.", 0), 0u);
-        folder.Write(scratch.Name() + "/tmp.KlMnOpQrSt", "the library's");
-    }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"EI.xlsx", "a.txt"}));
+    ScratchFolder live;
+    ASSERT_FALSE(live.Open(opened, "EI.xlsx"));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{live.Name(), "EI.xlsx", "a.txt"}));
 }
 #endif
 

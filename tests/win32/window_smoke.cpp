@@ -59,17 +59,26 @@ std::wstring ButtonText(HWND window, int id) {
     return out;
 }
 
-// The size of the export's scratch files in the folder, all together.
-std::uint64_t ScratchSize(const std::wstring& folder) {
+// The size of the files matching `pattern`, all together; and of the files
+// in the folders that match it, with `inFolders`.
+std::uint64_t SizeOf(const std::wstring& folder, const std::wstring& pattern, bool inFolders) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\.EI.xlsx.*").c_str(), &found);
+    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     std::uint64_t size = 0;
-    do size += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    while (FindNextFileW(search, &found));
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (inFolders) size += SizeOf(folder + L"\\" + found.cFileName, L"*", false);
+        } else {
+            size += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        }
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return size;
 }
+
+// The size of the export's scratch files, in its run's scratch folder, all together.
+std::uint64_t ScratchSize(const std::wstring& folder) { return SizeOf(folder, L".EI.xlsx.scratch.*", true); }
 
 }  // namespace
 
