@@ -321,7 +321,7 @@ Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {
     Options options;
     Reading reading(utf8, sink, options, outcome);
     reading.builder.StartFile(PathFromText(file), std::string(file));
-    reading.builder.SetOtherLineBreaks(scan::FindNulOrOtherLineBreak(text) != TextView::npos);
+    reading.builder.SetOtherLineBreaks(scan::FindNulOrOtherBreak(text) != TextView::npos);
     if (!text.empty()) {
         LineEnds ends = text.find(u"\r\n") != TextView::npos ? LineEnds::kCrLf
                         : text.find(u'\n') == TextView::npos && text.find(u'\r') != TextView::npos ? LineEnds::kCr

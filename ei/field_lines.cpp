@@ -78,7 +78,11 @@ GluedLabel LabelAfterDigits(TextView value) {
 
 void PutField(int field, TextView value, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
               bool mayHoldBreaks) {
-    if (std::size_t copyright = GluedCopyrightAt(value); copyright != TextView::npos) value = value.substr(0, copyright);
+    // Spaces after the copyright text hide it no more than a line end does.
+    TextView ending = value;
+    while (!ending.empty() && (ending.back() == u' ' || ending.back() == u'\t' || ending.back() == u'\r'))
+        ending.remove_suffix(1);
+    if (std::size_t copyright = GluedCopyrightAt(ending); copyright != TextView::npos) value = value.substr(0, copyright);
     if (GluedLabel glued = LabelAfterDigits(value); glued.labelAt != TextView::npos) {
         builder.Put(field, value.substr(0, glued.digitsEnd), false, false);
         ReadFieldLine(value.substr(glued.labelAt), builder, labels, mayHoldReferences, mayHoldBreaks);

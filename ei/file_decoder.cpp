@@ -98,10 +98,10 @@ Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool las
     // EI.txt to write as a space. In ASCII and UTF-8 the bytes tell whether
     // to look.
     lastOtherLineBreak_ = TextView::npos;
-    if (byteForByte && !scan::MayHoldNulOrOtherLineBreak(bytes)) return {};
+    if (byteForByte && !scan::MayHoldNulOrOtherBreak(bytes)) return {};
     TextView decoded(text.data(), used);
-    for (std::size_t at = scan::FindNulOrOtherLineBreak(decoded, start); at != Text::npos;
-         at = scan::FindNulOrOtherLineBreak(decoded, at + 1)) {
+    for (std::size_t at = scan::FindNulOrOtherBreak(decoded, start); at != Text::npos;
+         at = scan::FindNulOrOtherBreak(decoded, at + 1)) {
         if (text[at] != 0) {
             lastOtherLineBreak_ = at;
             continue;

@@ -15,11 +15,13 @@ namespace {
 
 bool IsLayoutSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-// A value without the spaces, tabs and line breaks around it.
+// A value without the spaces, tabs and line breaks around it, of any kind
+// (a vertical tab, a no-break space), which EI.txt would write as spaces.
 TextView WithoutSpaces(TextView value) {
+    auto around = [](char16_t c) { return IsLayoutSpace(c) || scan::IsBreakOrOtherSpace(c); };
     std::size_t first = 0, last = value.size();
-    while (first < last && IsLayoutSpace(value[first])) ++first;
-    while (last > first && IsLayoutSpace(value[last - 1])) --last;
+    while (first < last && around(value[first])) ++first;
+    while (last > first && around(value[last - 1])) --last;
     return value.substr(first, last - first);
 }
 
@@ -113,7 +115,7 @@ void RecordBuilder::Put(int field, TextView raw, bool mayHoldReferences, bool ma
     if (field == kCorrespondingAuthor && scan::FindAny(kept, u'\t', u'\r', u'\n') != TextView::npos)
         kept = arena_.Keep(SpacedOnOneLine(kept));
     // A reference may stand for a line break, too.
-    if (mayHoldBreaks || otherLineBreaks_ || (references && scan::FindLineBreak(kept) != TextView::npos))
+    if (mayHoldBreaks || otherLineBreaks_ || (references && scan::FindBreakOrOtherSpace(kept) != TextView::npos))
         record_.mayHoldLineBreaks = true;
     int& slot = SlotOf(field);
     if (slot >= 0) repeated_ = true;

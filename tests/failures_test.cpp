@@ -184,9 +184,10 @@ TEST(Interrupted, ASignalRemovesTheTemporaryFile) {
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.command;
         // Nothing is left, or, where the workbook library had made files of
-        // its own, the run's folder with its token, which the next run removes.
+        // its own or a thread made a file as the signal came, the run's
+        // folder with its token, which the next run removes.
         for (const std::string& left : Starting(folder, ".")) {
-            EXPECT_TRUE(c.command == std::string("xlsx") && IsScratchFolderName(left, "EI.xlsx")) << left;
+            EXPECT_TRUE(IsScratchFolderName(left, "EI.txt") || IsScratchFolderName(left, "EI.xlsx")) << left;
             EXPECT_TRUE(IsScratchToken(folder.Read(left + "/lock"))) << left;
         }
         // A signal that comes just after the commit finds the output whole.

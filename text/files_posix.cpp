@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -167,25 +168,30 @@ mode_t ModeFor(int folder, const char* target) {
 // this is process-wide; and as a handler may neither lock nor allocate, the
 // names sit in fixed slots beside their folders' descriptors.
 struct TemporarySlot {
-    enum : int { kFree, kFilling, kReady };
+    // A scratch folder is kMaking until its token is in its lock file.
+    enum : int { kFree, kFilling, kMaking, kReady };
     std::atomic<int> state{kFree};
-    int folder = -1;    // where the file or folder is
-    int scratch = -1;   // a scratch folder's own descriptor
+    int folder = -1;  // where the file or folder is
     std::atomic<bool> libraryFiles{false};  // a scratch folder that holds files no slot names
     char name[256];
+    char lock[256];   // a scratch folder's lock file, from `folder`
+    char token[kScratchTokenSize];
 };
 std::array<TemporarySlot, 16> gTemporaries, gScratchFolders;
 
-int Remember(std::array<TemporarySlot, 16>& slots, int folder, const std::string& name, int scratch = -1) {
-    if (name.size() >= sizeof slots[0].name) return -1;
+int Remember(std::array<TemporarySlot, 16>& slots, int folder, const std::string& name, int state = TemporarySlot::kReady,
+             const std::string& token = {}) {
+    const std::string lock = name + "/" + kScratchLockName;
+    if (lock.size() >= sizeof slots[0].lock) return -1;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         int expected = TemporarySlot::kFree;
         if (!slots[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
         slots[i].folder = folder;
-        slots[i].scratch = scratch;
         slots[i].libraryFiles.store(false);
         std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
-        slots[i].state.store(TemporarySlot::kReady);
+        std::memcpy(slots[i].lock, lock.c_str(), lock.size() + 1);
+        std::memcpy(slots[i].token, token.data(), std::min(token.size(), sizeof slots[i].token));
+        slots[i].state.store(state);
         return static_cast<int>(i);
     }
     return -1;
@@ -195,19 +201,50 @@ void Forget(std::array<TemporarySlot, 16>& slots, int slot) {
     if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
 }
 
+void Ready(std::array<TemporarySlot, 16>& slots, int slot) {
+    if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kReady);
+}
+
 // The temporary files go; so does a scratch folder that holds nothing else.
-// One that a library made files in stays, with its token, for the next run.
+// One that a library made files in stays, with its token, for the next run,
+// and so does one that holds a file made as the signal came: its lock file
+// is written again, token and all.
 extern "C" void RemoveTemporariesAndEnd(int signalNumber) {
-    for (TemporarySlot& slot : gTemporaries)
+    for (TemporarySlot& slot : gTemporaries) {
+        while (slot.state.load() == TemporarySlot::kMaking) {}  // made on another thread, which blocks signals
         if (slot.state.load() == TemporarySlot::kReady) ::unlinkat(slot.folder, slot.name, 0);
-    for (TemporarySlot& slot : gScratchFolders)
-        if (slot.state.load() == TemporarySlot::kReady && !slot.libraryFiles.load()) {
-            ::unlinkat(slot.scratch, kScratchLockName, 0);
-            ::unlinkat(slot.folder, slot.name, AT_REMOVEDIR);
+    }
+    for (TemporarySlot& slot : gScratchFolders) {
+        while (slot.state.load() == TemporarySlot::kMaking) {}  // made on another thread, which blocks signals
+        if (slot.state.load() != TemporarySlot::kReady || slot.libraryFiles.load()) continue;
+        ::unlinkat(slot.folder, slot.lock, 0);
+        if (::unlinkat(slot.folder, slot.name, AT_REMOVEDIR) == 0 || errno == ENOENT) continue;
+        int lock = ::openat(slot.folder, slot.lock, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock >= 0) {
+            [[maybe_unused]] ssize_t written = ::write(lock, slot.token, sizeof slot.token);
+            ::close(lock);
         }
+    }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
+
+// Holds off every signal from this thread while a scratch folder or a
+// temporary file is made, so that the handler, on another thread, waits for it.
+class SignalsHeldOff {
+public:
+    SignalsHeldOff() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeldOff(const SignalsHeldOff&) = delete;
+    SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace
 
@@ -238,11 +275,13 @@ Error ReplacementFile::Open(const ScratchFolder& scratch, std::string_view targe
     target_ = Name(target);
     written_ = handedToDisk_ = 0;
     int dir = static_cast<int>(scratch.Handle());
+    SignalsHeldOff heldOff;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string name = TemporaryNameFor(target_);
-        // Known to the signal handler before it exists, so that no signal finds it unknown.
-        slot_ = Remember(gTemporaries, dir, name);
+        // Known to the signal handler before it exists, and made before the handler acts on it.
+        slot_ = Remember(gTemporaries, dir, name, TemporarySlot::kMaking);
         int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        Ready(gTemporaries, slot_);
         if (fd < 0) {
             int failure = errno;
             Forget(gTemporaries, slot_);
@@ -397,15 +436,20 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
     targets.insert(targets.end(), tidy.begin(), tidy.end());
     RemoveAbandonedScratchFolders(parent, targets);
     const std::string token = NewScratchToken();
+    SignalsHeldOff heldOff;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameFor(std::string(target) + ".scratch");
+        // Known to the signal handler before it exists, and made whole before the handler acts on it.
+        slot_ = Remember(gScratchFolders, parent, name, TemporarySlot::kMaking, token);
         if (::mkdirat(parent, name.c_str(), 0700) != 0) {
-            if (errno == EEXIST) continue;
-            return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), errno);
+            int failure = errno;
+            Forget(gScratchFolders, slot_);
+            slot_ = -1;
+            if (failure == EEXIST) continue;
+            return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), failure);
         }
         name_ = name;
         int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        slot_ = dir < 0 ? -1 : Remember(gScratchFolders, parent, name, dir);
         // Locked before the token is in it, so that no run takes a live folder for an abandoned one.
         int lock = dir < 0 ? -1 : ::openat(dir, kScratchLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 &&
@@ -418,6 +462,7 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
             Remove();
             return failure;
         }
+        Ready(gScratchFolders, slot_);
         return {};
     }
     return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf("." + std::string(target) + ".scratch")), EEXIST);

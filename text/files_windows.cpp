@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -267,24 +268,28 @@ namespace {
 // lie in, for the console's control handler: it ends the process, not one
 // run, so this is process-wide.
 struct TemporarySlot {
-    enum : int { kFree, kFilling, kReady };
+    // Being made (a scratch folder until its token is in its lock file), and ready.
+    enum : int { kFree, kFilling, kMaking, kReady };
     std::atomic<int> state{kFree};
     std::atomic<std::intptr_t> handle{kNoHandle};  // a file's own, or a scratch folder's lock
     std::atomic<bool> libraryFiles{false};           // a scratch folder that holds files no slot names
     wchar_t path[32768];
+    char token[kScratchTokenSize];
 };
 std::array<TemporarySlot, 8> gTemporaries, gScratchFolders;
 
-int Remember(std::array<TemporarySlot, 8>& slots, const std::wstring& path, std::intptr_t handle) {
-    if (path.size() >= std::size(slots[0].path)) return -1;
+int Remember(std::array<TemporarySlot, 8>& slots, const std::wstring& path, int state = TemporarySlot::kReady,
+             const std::string& token = {}) {
+    if (path.size() + 6 >= std::size(slots[0].path)) return -1;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         int expected = TemporarySlot::kFree;
         if (!slots[i].state.compare_exchange_strong(expected, TemporarySlot::kFilling)) continue;
         path.copy(slots[i].path, path.size());
         slots[i].path[path.size()] = L'\0';
-        slots[i].handle.store(handle);
+        slots[i].handle.store(kNoHandle);
         slots[i].libraryFiles.store(false);
-        slots[i].state.store(TemporarySlot::kReady);
+        std::memcpy(slots[i].token, token.data(), std::min(token.size(), sizeof slots[i].token));
+        slots[i].state.store(state);
         return static_cast<int>(i);
     }
     return -1;
@@ -294,24 +299,39 @@ void Forget(std::array<TemporarySlot, 8>& slots, int slot) {
     if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kFree);
 }
 
+void Ready(std::array<TemporarySlot, 8>& slots, int slot) {
+    if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(TemporarySlot::kReady);
+}
+
 void TellHandle(std::array<TemporarySlot, 8>& slots, int slot, std::intptr_t handle) {
     if (slot >= 0) slots[static_cast<std::size_t>(slot)].handle.store(handle);
 }
 
 // The temporary files go; so does a scratch folder that holds nothing else.
-// One that a library made files in stays, with its token, for the next run.
+// One that a library made files in stays, with its token, for the next run,
+// and so does one that holds a file made as Ctrl+C came: its lock file is
+// written again, token and all. The handler runs on a thread of its own,
+// so it waits for what the run's threads are making.
 BOOL WINAPI RemoveTemporariesAndEnd(DWORD) {
     for (TemporarySlot& slot : gTemporaries) {
+        while (slot.state.load() == TemporarySlot::kMaking) Sleep(0);
         if (slot.state.load() != TemporarySlot::kReady) continue;
         if (std::intptr_t handle = slot.handle.load(); handle != kNoHandle) CloseHandle(AsHandle(handle));
         DeleteFileW(slot.path);
     }
     for (TemporarySlot& slot : gScratchFolders) {
+        while (slot.state.load() == TemporarySlot::kMaking) Sleep(0);
         if (slot.state.load() != TemporarySlot::kReady || slot.libraryFiles.load()) continue;
         if (std::intptr_t handle = slot.handle.load(); handle != kNoHandle) CloseHandle(AsHandle(handle));
         std::wstring lock = std::wstring(slot.path) + L"\\" + std::wstring(kScratchLockName, kScratchLockName + 4);
         DeleteFileW(lock.c_str());
-        RemoveDirectoryW(slot.path);
+        if (RemoveDirectoryW(slot.path) || GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+        HANDLE again = CreateFileW(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (again != INVALID_HANDLE_VALUE) {
+            DWORD put = 0;
+            WriteFile(again, slot.token, sizeof slot.token, &put, nullptr);
+            CloseHandle(again);
+        }
     }
     return FALSE;  // the next handler ends the process
 }
@@ -358,12 +378,14 @@ Error ReplacementFile::Open(const ScratchFolder& scratch, std::string_view targe
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = TemporaryNameFor(target_);
         std::wstring path = SystemPath(folder_->PathOf(TemporaryName()));
-        // Known to the control handler before it exists, so that no Ctrl+C finds it unknown.
-        slot_ = Remember(gTemporaries, path, kNoHandle);
+        // Known to the control handler before it exists, and made before the handler acts on it.
+        slot_ = Remember(gTemporaries, path, TemporarySlot::kMaking);
         // Others may write it by its path (the workbook library does), but
         // not delete it while this run lives.
         HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, CREATE_NEW, kScratchAttributes, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) TellHandle(gTemporaries, slot_, FromHandle(handle));
+        Ready(gTemporaries, slot_);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             Forget(gTemporaries, slot_);
@@ -373,7 +395,6 @@ Error ReplacementFile::Open(const ScratchFolder& scratch, std::string_view targe
             return FailureOf(ErrorCode::kWriteFile, Target(), error);
         }
         fd_ = FromHandle(handle);
-        TellHandle(gTemporaries, slot_, fd_);
         pending_ = true;
         return {};
     }
@@ -578,14 +599,17 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameFor(std::string(target) + ".scratch");
         std::wstring path = SystemPath(folder.PathOf(name));
+        // Known to the control handler before it exists, and made whole before the handler acts on it.
+        slot_ = Remember(gScratchFolders, path, TemporarySlot::kMaking, token);
         if (!CreateDirectoryW(path.c_str(), nullptr)) {
             DWORD error = GetLastError();
+            Forget(gScratchFolders, slot_);
+            slot_ = -1;
             if (error == ERROR_ALREADY_EXISTS) continue;
             return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), ErrnoOf(error));
         }
         name_ = name;
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
-        slot_ = Remember(gScratchFolders, path, kNoHandle);
         // Held without leave to delete from before the token is in it, so
         // that no run takes a live folder for an abandoned one.
         HANDLE lock = CreateFileW(SystemPath(folder.PathOf(name) / kScratchLockName).c_str(),
@@ -599,6 +623,7 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
             lock_ = FromHandle(lock);
             TellHandle(gScratchFolders, slot_, lock_);
         }
+        Ready(gScratchFolders, slot_);
         if (!held) {
             Error failure = SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), ErrnoOf(error));
             Remove();

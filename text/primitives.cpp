@@ -186,6 +186,22 @@ TextView TrimSpaces(TextView text) {
     return text.substr(first, last - first + 1);
 }
 
+bool HoldsLetterOrDigit(TextView text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char16_t unit = text[i];
+        if (unit < 0x80) {
+            if ((unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'))
+                return true;
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (u_isalnum(c)) return true;
+    }
+    return false;
+}
+
 Text UpperCase(TextView text) {
     Text out(text);
     for (std::size_t i = 0; i < out.size(); ++i) {

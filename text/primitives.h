@@ -55,6 +55,10 @@ std::vector<TextView> SplitAll(TextView text, TextView delimiter);
 // Without leading and trailing U+0020; other white space stays.
 TextView TrimSpaces(TextView text);
 
+// Whether the text holds a letter or a digit of any script: punctuation,
+// signs and spaces alone («.», «—», «、») name nothing.
+bool HoldsLetterOrDigit(TextView text);
+
 // a-z to A-Z, other letters by Unicode's simple case mapping, one code point
 // for one and so the same length.
 Text UpperCase(TextView text);

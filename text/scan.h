@@ -130,16 +130,39 @@ inline std::size_t FindLineBreak(TextView text, std::size_t from = 0) {
     return FindFirstMatch(text, from, LineBreaksIn, IsLineBreak);
 }
 
-// The same for a NUL or a line break other than CR and LF.
-inline std::size_t FindNulOrOtherLineBreak(TextView text, std::size_t from = 0) {
+// The spaces other than U+0020, Unicode's Zs (no-break, en, em, thin,
+// ideographic, …): EI.txt writes them as spaces, as it writes line breaks,
+// so that readers that key on titles find «77 K» and «77&nbsp;K» alike.
+constexpr bool IsOtherSpace(char16_t c) {
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+constexpr bool IsBreakOrOtherSpace(char16_t c) { return IsLineBreak(c) || IsOtherSpace(c); }
+
+inline Units OtherSpacesIn(Units v) {
+    Units m = static_cast<Units>(v == Splat(0xA0)) | static_cast<Units>(v == Splat(0x1680));
+    m |= static_cast<Units>(static_cast<Units>(v - Splat(0x2000)) <= Splat(0x0A));
+    m |= static_cast<Units>(v == Splat(0x202F)) | static_cast<Units>(v == Splat(0x205F)) |
+         static_cast<Units>(v == Splat(0x3000));
+    return m;
+}
+
+// Index of the first line break or other space at or after `from`, or npos.
+inline std::size_t FindBreakOrOtherSpace(TextView text, std::size_t from = 0) {
+    return FindFirstMatch(
+        text, from, [](Units v) { return static_cast<Units>(LineBreaksIn(v) | OtherSpacesIn(v)); }, IsBreakOrOtherSpace);
+}
+
+// The same for a NUL, a line break other than CR and LF, or another space:
+// what the decoder notes in a file's text.
+inline std::size_t FindNulOrOtherBreak(TextView text, std::size_t from = 0) {
     return FindFirstMatch(
         text, from,
         [](Units v) {
             Units crOrLf = static_cast<Units>(v == Splat(u'\r')) | static_cast<Units>(v == Splat(u'\n'));
-            Units m = LineBreaksIn(v) & ~crOrLf;
+            Units m = static_cast<Units>((LineBreaksIn(v) & ~crOrLf) | OtherSpacesIn(v));
             return static_cast<Units>(m | static_cast<Units>(v == Splat(0)));
         },
-        [](char16_t c) { return c == 0 || IsOtherLineBreak(c); });
+        [](char16_t c) { return c == 0 || IsOtherLineBreak(c) || IsOtherSpace(c); });
 }
 
 [[gnu::always_inline]] inline std::size_t FindAny(TextView text, char16_t a, char16_t b, char16_t c, std::size_t from = 0) {
@@ -167,9 +190,14 @@ inline std::size_t FindText(TextView text, TextView pattern, std::size_t from = 
     return TextView::npos;
 }
 
-// Whether `bytes` may decode to a NUL or a line break other than CR and LF:
-// a control byte but tab, LF and CR, or the lead of UTF-8's NEL, LS or PS.
-inline bool MayHoldNulOrOtherLineBreak(std::string_view bytes) {
+// Whether `bytes` may decode to a NUL, a line break other than CR and LF, or
+// another space: a control byte but tab, LF and CR, or the lead of UTF-8's
+// NEL and no-break space (C2), Ogham's space (E1), LS, PS and the spaces of
+// U+2000 (E2), the ideographic space (E3).
+inline bool MayHoldNulOrOtherBreak(std::string_view bytes) {
+    auto IsSuspect = [](unsigned char c) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC2 || (c >= 0xE1 && c <= 0xE3);
+    };
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
@@ -189,14 +217,12 @@ inline bool MayHoldNulOrOtherLineBreak(std::string_view bytes) {
         if (_mm_movemask_epi8(suspect(i)) == 0) continue;
         for (std::size_t k = i; k < i + 16; ++k) {
             auto c = static_cast<unsigned char>(bytes[k]);
-            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC2 || c == 0xE2) return true;
+            if (IsSuspect(static_cast<unsigned char>(bytes[k]))) return true;
         }
     }
 #endif
-    for (; i < bytes.size(); ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC2 || c == 0xE2) return true;
-    }
+    for (; i < bytes.size(); ++i)
+        if (IsSuspect(static_cast<unsigned char>(bytes[i]))) return true;
     return false;
 }
 

@@ -57,7 +57,7 @@ void ForEachAffiliation(TextView affiliations, FunctionRef<bool(const Affiliatio
     auto close = [&] {
         if (!open || !going) return;
         TextView text = TrimSpaces(affiliations.substr(start, end - start));
-        if (!text.empty()) going = visit({number, text});
+        if (HoldsLetterOrDigit(text)) going = visit({number, text});  // «(2) .» names no place
     };
     AuthorList::ForEachEntry(affiliations, [&](TextView entry) {
         if (!going) return;

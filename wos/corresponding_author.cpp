@@ -25,12 +25,8 @@ TextView TrimSeparators(TextView text) {
     return text.substr(first, last - first);
 }
 
-// An affiliation of punctuation alone («Corr. author affiliation:.») is none.
-bool NamesAPlace(TextView place) {
-    return std::any_of(place.begin(), place.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
-    });
-}
+// An affiliation of punctuation alone («Corr. author affiliation:.», «—») is none.
+bool NamesAPlace(TextView place) { return HoldsLetterOrDigit(place); }
 
 // The text as a run of the record's author names, each maybe followed by
 // separators («Deng, ZhenXu, Wei» → «Deng, Zhen», «Xu, Wei»); nothing when

@@ -28,7 +28,8 @@ void OutputLines::AppendInSlices(TextView piece) {
 }
 
 void OutputLines::ReplaceLineBreaks(std::size_t from) {
-    for (std::size_t at = scan::FindLineBreak(text, from); at != TextView::npos; at = scan::FindLineBreak(text, at + 1))
+    for (std::size_t at = scan::FindBreakOrOtherSpace(text, from); at != TextView::npos;
+         at = scan::FindBreakOrOtherSpace(text, at + 1))
         text[at] = u' ';
 }
 

@@ -57,14 +57,15 @@ struct OutputLines {
     void AppendAgain(std::size_t from, std::size_t to, TextView tag);
 
 private:
-    static bool HasLineBreak(TextView piece) { return scan::FindLineBreak(piece) != TextView::npos; }
+    static bool HasLineBreak(TextView piece) { return scan::FindBreakOrOtherSpace(piece) != TextView::npos; }
     void FlushWhenLong() {
         if (text.size() >= kFlushUnits && flush) HandOn();
     }
     void HandOn();
     void AppendInSlices(TextView piece);
-    // Each line break in text[from, end) becomes a space: CR and LF, and the
-    // others that readers split lines at (scan::IsLineBreak).
+    // Each line break in text[from, end) becomes a space: CR and LF, the
+    // others that readers split lines at (scan::IsLineBreak), and the spaces
+    // other than U+0020 (scan::IsOtherSpace).
     void ReplaceLineBreaks(std::size_t from);
 };
 

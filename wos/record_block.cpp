@@ -290,12 +290,8 @@ private:
     Text& scratch_;
 };
 
-// A term of separators alone («-» from «Controlled terms: - »): no keyword.
-bool IsOnlyPunctuation(TextView term) {
-    return std::all_of(term.begin(), term.end(), [](char16_t c) {
-        return c < 0x80 && !(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z');
-    });
-}
+// A term of separators alone («-» from «Controlled terms: - », «—»): no keyword.
+bool IsOnlyPunctuation(TextView term) { return !HoldsLetterOrDigit(term); }
 
 // Hands on each distinct keyword term in order, without markup and outer spaces.
 template <typename Visit>

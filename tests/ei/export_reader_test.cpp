@@ -301,6 +301,8 @@ TEST(EiExportReader, AValueEndsWhereCopyrightTextGluedOnBegins) {
     EXPECT_EQ(ValueOf(records[0], kDatabase), "Inspec");
     const std::pair<const char*, const char*> cases[] = {
         {"IPC Code:A01Compilation and indexing terms, Copyright 2019 Elsevier Inc.", "A01"},
+        {"IPC Code:G06N3/08Copyright 2018, The Institution of Engineering and Technology ", "G06N3/08"},
+        {"Title:77&nbsp;K\xC2\xA0", "77\u00A0K"},
         {"Abstract:We agree. Copyright 2018, The Institution of Engineering and Technology", "We agree. Copyright 2018, "
                                                                                              "The Institution of Engineering and Technology"},
         {"Publisher:Elsevier Inc.", "Elsevier Inc."},

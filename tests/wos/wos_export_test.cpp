@@ -317,6 +317,26 @@ TEST(WosExport, SmallFormsAsWosWritesThem) {
     ExpectTaggedLines(cases);
 }
 
+// Punctuation of any script names nothing, as ASCII punctuation does; no
+// line ends in a space from a line break at its value's end; spaces of any
+// kind are spaces.
+TEST(WosExport, PunctuationAloneAndOtherSpaces) {
+    const TaggedCase cases[] = {
+        {{"Authors:Li, A. (1); Wu, B. (2)", "Author affiliation:(1) Lab B, Wuhan, China; (2) ."}, "C1",
+         {"C1 [Li, A.] Lab B, Wuhan, Peoples R China."}},
+        {{"Authors:Li, A. (1); Wu, B. (2)", "Author affiliation:(1) Lab B, Wuhan, China; (2) ."}, "   [", {}},
+        {{"Authors:Li, A. (1); Wu, B. (2)", "Author affiliation:(1) Lab B, Wuhan, China; (2) \xE2\x80\x93"}, "   [", {}},
+        {{"Authors:Li, A.", "Corresponding author:Li, A.", "Corr. author affiliation:\xE2\x80\x94"}, "RP",
+         {"RP Li, A. (corresponding author)"}},
+        {{"Controlled terms:x - \xE2\x80\x94 - \xE3\x80\x81 - y"}, "ID", {"ID x; y"}},
+        {{"Title:Cooled\x0B"}, "TI", {"TI Cooled"}},
+        {{"Title:Cooling to 77&nbsp;K in 2\xE2\x80\x89s at \xE3\x80\x80 1 bar"}, "TI", {"TI Cooling to 77 K in 2 s at   1 bar"}},
+        {{"Abstract:a\xC2\xA0" "b"}, "AB", {"AB a b"}},
+        {{"IPC Code:G06N3/08Copyright 2018, The Institution of Engineering and Technology "}, "TI", {}},
+    };
+    ExpectTaggedLines(cases);
+}
+
 TEST(WosExport, DocumentTypesByTheirCode) {
     const std::pair<const char*, const char*> cases[] = {
         {"Journal article (JA)", "DT Article"},
