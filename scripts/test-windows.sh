@@ -86,6 +86,28 @@ PYTHON
     status=1
   fi
 done
+echo "== ruvuvov1-convert.exe under Wine beside links and folders named like its scratch folders"
+# A link made on the Linux side, which Wine 8 shows as a plain folder, and a
+# user's own folder and files with the temporaries' names: every run leaves
+# them, and what the link leads to, whole.
+work=$windows/links
+rm -rf "$work" && mkdir -p "$work/exports" "$work/elsewhere" "$work/exports/.EI.xlsx.scratch.backup"
+cp "$top"/examples/*.txt "$work/exports/"
+echo "a user's thesis" >"$work/elsewhere/thesis.docx"
+echo "a user's notes" >"$work/exports/.EI.xlsx.scratch.backup/notes.docx"
+echo "a user's backup" >"$work/exports/.EI.txt.backup"
+ln -s "$work/elsewhere" "$work/exports/.EI.xlsx.scratch.linkkk"
+for command in xlsx wos xlsx; do
+  run_in 1252 wine "$bin/ruvuvov1-convert.exe" "$command" "$(winepath -w "$work/exports")" >/dev/null
+done
+if [ -f "$work/elsewhere/thesis.docx" ] && [ -f "$work/exports/.EI.xlsx.scratch.backup/notes.docx" ] &&
+   [ -f "$work/exports/.EI.txt.backup" ] && [ -L "$work/exports/.EI.xlsx.scratch.linkkk" ] &&
+   [ "$(ls -A "$work/exports" | grep -c '^\.')" = 3 ]; then
+  echo "the link, what it leads to, and the user's folder and files are whole; the runs left nothing"
+else
+  ls -laR "$work"
+  status=1
+fi
 echo "== Ruvuvov1.exe under Wine: 导出txt clicked, Enter on 导出xls, the boxes answered with OK"
 xvfb= windowManager=
 if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one, on a display no other server holds

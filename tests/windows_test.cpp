@@ -136,6 +136,22 @@ TEST(Windows, AJunctionNamedLikeAScratchFolderIsNeverFollowed) {
     EXPECT_TRUE(GetFileAttributesW(junction.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The check the clean-up makes of every entry before it empties or removes
+// it, on the attributes a junction, a link and a plain entry have (Wine 8
+// makes no reparse point, so the check is tried on its own too).
+TEST(Windows, TheCleanUpTakesNoReparsePointForAFolderOrFile) {
+    const DWORD reparse = FILE_ATTRIBUTE_REPARSE_POINT, folder = FILE_ATTRIBUTE_DIRECTORY,
+                hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+    EXPECT_TRUE(IsPlainEntry(folder | FILE_ATTRIBUTE_HIDDEN, true));
+    EXPECT_FALSE(IsPlainEntry(folder | reparse, true));  // a junction, or a link to a folder
+    EXPECT_FALSE(IsPlainEntry(folder | reparse | FILE_ATTRIBUTE_HIDDEN, true));
+    EXPECT_FALSE(IsPlainEntry(FILE_ATTRIBUTE_NORMAL, true));
+    EXPECT_TRUE(IsPlainEntry(hidden, false));
+    EXPECT_TRUE(IsPlainEntry(FILE_ATTRIBUTE_ARCHIVE, false));
+    EXPECT_FALSE(IsPlainEntry(reparse | FILE_ATTRIBUTE_ARCHIVE, false));  // a link to a file
+    EXPECT_FALSE(IsPlainEntry(folder, false));
+}
+
 // What a user sees in a folder: the run's scratch folder and the files in
 // it are hidden while they are written, and the output is an ordinary file.
 TEST(Windows, ScratchFilesAreHiddenAndTheOutputIsNot) {

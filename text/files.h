@@ -148,6 +148,11 @@ std::string NewScratchToken();
 bool IsScratchToken(std::string_view bytes);
 // Whether `name` has the form of a scratch folder's name for `target`.
 bool IsScratchFolderName(std::string_view name, std::string_view target);
+#ifdef _WIN32
+// Whether attributes are a folder's (or a file's) that the clean-up may
+// empty or remove: no reparse point (link, junction, mount point), ever.
+bool IsPlainEntry(std::uint32_t attributes, bool folder);
+#endif
 
 // A file written in the run's scratch folder under a temporary name, and
 // renamed over its target in the export folder by Commit(). Until then the

@@ -363,6 +363,11 @@ constexpr DWORD kScratchAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMP
 
 }  // namespace
 
+bool IsPlainEntry(std::uint32_t attributes, bool folder) {
+    const bool isFolder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && isFolder == folder;
+}
+
 // The workbook library is built for Windows without its own messages.
 void WithoutStandardError(const std::function<void()>& work) { work(); }
 
@@ -486,9 +491,7 @@ namespace {
 // What a handle reaches: a folder or a file, and a reparse point or not.
 bool IsPlain(HANDLE handle, bool folder) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) return false;
-    bool isFolder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && isFolder == folder;
+    return GetFileInformationByHandle(handle, &info) && IsPlainEntry(info.dwFileAttributes, folder);
 }
 
 // The entry itself, never what a link or junction leads to.
@@ -514,17 +517,24 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // empty. A link, a junction or a folder in it stays, and so does the folder
 // with it: nothing is removed through one.
 void EmptyAndRemove(const fs::path& path, HANDLE lock) {
-    HANDLE dir = OpenEntry(path, DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll);
-    if (dir == INVALID_HANDLE_VALUE || !IsPlain(dir, true)) {
-        if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
-        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
-        return;
-    }
+    auto plainFolder = [&](DWORD access) {
+        HANDLE dir = OpenEntry(path, access | FILE_READ_ATTRIBUTES, kShareAll);
+        if (dir != INVALID_HANDLE_VALUE && !IsPlain(dir, true)) {
+            CloseHandle(dir);
+            dir = INVALID_HANDLE_VALUE;
+        }
+        return dir;
+    };
+    // Listed before the folder is held for deleting: Wine lists no folder that a handle may delete.
+    HANDLE seen = plainFolder(0);
     std::vector<std::wstring> files;
-    ForEachEntry(SystemPath(path / L"*"), [&](const WIN32_FIND_DATAW& found) {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return;
-        if (std::wstring(found.cFileName) != L"lock") files.emplace_back(found.cFileName);
-    });
+    if (seen != INVALID_HANDLE_VALUE) {
+        CloseHandle(seen);
+        ForEachEntry(SystemPath(path / L"*"), [&](const WIN32_FIND_DATAW& found) {
+            if (IsPlainEntry(found.dwFileAttributes, false) && std::wstring(found.cFileName) != L"lock")
+                files.emplace_back(found.cFileName);
+        });
+    }
     for (const std::wstring& file : files) {
         HANDLE handle = OpenEntry(path / file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll);
         if (handle == INVALID_HANDLE_VALUE) continue;
@@ -532,9 +542,12 @@ void EmptyAndRemove(const fs::path& path, HANDLE lock) {
         CloseHandle(handle);
     }
     if (lock != INVALID_HANDLE_VALUE) {
-        DeleteByHandle(lock);
+        if (seen != INVALID_HANDLE_VALUE) DeleteByHandle(lock);
         CloseHandle(lock);
     }
+    if (seen == INVALID_HANDLE_VALUE) return;
+    HANDLE dir = plainFolder(DELETE);
+    if (dir == INVALID_HANDLE_VALUE) return;
     FILE_DISPOSITION_INFO remove{TRUE};  // refused where the folder is not empty
     SetFileInformationByHandle(dir, FileDispositionInfo, &remove, sizeof remove);
     CloseHandle(dir);
@@ -549,8 +562,7 @@ void RemoveAbandonedScratchFolders(const fs::path& folder, const std::vector<std
     for (std::string_view target : targets) {
         std::string pattern = "." + std::string(target) + ".scratch.??????";
         ForEachEntry(SystemPath(folder / PathFromText(pattern)), [&](const WIN32_FIND_DATAW& found) {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsScratchFolderName(Utf8(found.cFileName), target))
+            if (IsPlainEntry(found.dwFileAttributes, true) && IsScratchFolderName(Utf8(found.cFileName), target))
                 candidates.emplace_back(found.cFileName);
         });
     }

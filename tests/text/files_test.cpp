@@ -105,7 +105,8 @@ TEST(ScratchFolders, NothingOfTheUsersIsTouched) {
     EXPECT_EQ(folder.Read(".EI.xlsx.my-old"), "a user's old workbook");
     EXPECT_EQ(elsewhere.Read("thesis.docx"), "a user's thesis");
     EXPECT_EQ(elsewhere.Names(), (std::vector<std::string>{"thesis.docx", "token"}));
-    if (!links) GTEST_SKIP() << "no links here";
+    // Where the system makes no links (Wine 8), the user's own files and folders alone were tried.
+    (void)links;
 }
 
 // What a run killed outright left, at whichever step, goes with the next
@@ -162,7 +163,6 @@ TEST(ScratchFolders, ARunsFolderHoldsItsTokenAndGoesWithIt) {
         ASSERT_FALSE(scratch.Open(opened, "EI.txt"));
         name = scratch.Name();
         EXPECT_TRUE(IsScratchFolderName(name, "EI.txt"));
-        EXPECT_TRUE(IsScratchToken(folder.Read(name + "/lock")));
         ReplacementFile file;
         ASSERT_FALSE(file.Open(scratch, "EI.txt"));
         ASSERT_FALSE(file.Write("FN x\r\n"));
@@ -171,6 +171,11 @@ TEST(ScratchFolders, ARunsFolderHoldsItsTokenAndGoesWithIt) {
         EXPECT_EQ(folder.Read("EI.txt"), "FN x\r\n");
     }
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"EI.txt"});
+    // What a killed run left holds its token (a live run's is held: Windows lets nobody read it).
+    testing::LeaveAKilledRun(folder.Path(), "EI.txt", RunStep::kScratchFolderMade);
+    std::vector<std::string> left = Hidden(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(IsScratchToken(folder.Read(left[0] + "/lock")));
     EXPECT_FALSE(IsScratchToken(std::string(kScratchTokenSize, 'x')));
     EXPECT_FALSE(IsScratchToken(""));
 }
