@@ -215,10 +215,8 @@ inline bool MayHoldNulOrOtherBreak(std::string_view bytes) {
     }
     for (; i + 16 <= bytes.size(); i += 16) {
         if (_mm_movemask_epi8(suspect(i)) == 0) continue;
-        for (std::size_t k = i; k < i + 16; ++k) {
-            auto c = static_cast<unsigned char>(bytes[k]);
+        for (std::size_t k = i; k < i + 16; ++k)
             if (IsSuspect(static_cast<unsigned char>(bytes[k]))) return true;
-        }
     }
 #endif
     for (; i < bytes.size(); ++i)
