@@ -90,7 +90,7 @@ TEST(BadInput, TenThousandAuthorsAndFiveThousandAffiliations) {
     TestFolder folder;
     folder.Write("a.txt", CrLfLines({"<RECORD 1>", "Authors:" + authors, "Author affiliation:" + affiliations}));
     std::string text = ExportBoth(folder);
-    EXPECT_EQ(SplitCrLf(text).size(), 2u + 1 + 20000 + 5000 + 2 + 1 + 1);
+    EXPECT_EQ(SplitCrLf(text).size(), 2u + 1 + 20000 + 5000 + 1 + 2 + 1 + 1);  // the C3 line of the 5000 labs too
     EXPECT_NE(text.find("\r\n   [Author9999, A.; Author10000, A.] Lab 5000.\r\n"), std::string::npos);
 }
 

@@ -119,6 +119,23 @@ const CountryNames& Countries() {
     return names;
 }
 
+// A country as EI wrote it, each word with a capital where EI wrote it in
+// small letters alone («germany» → «Germany»), as WOS writes countries; the
+// small words between stay so («Isle of Man»).
+Text Capitalised(TextView country) {
+    if (std::any_of(country.begin(), country.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; })) return Text(country);
+    Text out(country);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        bool starts = i == 0 || out[i - 1] == u' ' || out[i - 1] == u'-';
+        if (!starts || out[i] < u'a' || out[i] > u'z') continue;
+        std::size_t end = out.find_first_of(u" -", i);
+        TextView word = TextView(out).substr(i, (end == Text::npos ? out.size() : end) - i);
+        if (i > 0 && (word == u"of" || word == u"and" || word == u"the")) continue;
+        out[i] = static_cast<char16_t>(out[i] - 32);
+    }
+    return out;
+}
+
 std::optional<TextView> SpellingOf(const std::string& region) {
     for (const WosSpelling& spelling : kWosSpellings)
         if (region == spelling.region) return spelling.name;
@@ -156,6 +173,12 @@ public:
             out_.AppendWritten(to - from + 1, [&](char16_t* room) { return WriteInto(text, from, to, room); });
         }
     }
+    // A name, whose own commas and ";" are spaces.
+    void WriteName(TextView text) {
+        name_ = true;
+        Write(text);
+        name_ = false;
+    }
     // Text that goes as it is, after a pending space.
     void WriteAsIs(TextView text) {
         if (space_) out_.Append(u" ");
@@ -178,6 +201,10 @@ private:
             }
             if (c == u';' && !AuthorList::EndsCharacterReference(text, i)) c = u',';
             else if (c == u'.' && EndsWord(text, i)) continue;
+            if (c == u',' && name_) {
+                space_ = written_;
+                continue;
+            }
             if (space_ && c != u',') room[n++] = u' ';
             space_ = false;
             room[n++] = c;
@@ -193,7 +220,7 @@ private:
     }
 
     OutputLines& out_;
-    bool space_ = false, written_ = false;
+    bool space_ = false, written_ = false, name_ = false;
 };
 
 // The region a part of an address names, if any. Country names are short
@@ -219,11 +246,30 @@ bool HasDigit(TextView text) {
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A postcode alone: digits, in groups joined by "-" or a space («150001», «00-927»).
+// A postcode alone: digits, in groups joined by "-" or a space («150001»,
+// «00-927»), or one or two groups of capitals and digits («N2L 3G1», «SW7 2AZ», «2628 CD»).
 bool IsPostcode(TextView part) {
-    return HasDigit(part) && std::all_of(part.begin(), part.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || c == u'-' || c == u' ';
-    });
+    constexpr std::size_t kLongest = 10;
+    if (!HasDigit(part)) return false;
+    if (std::all_of(part.begin(), part.end(), [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u' '; }))
+        return true;
+    // Its first group holds a digit: «CA 94551» is a state and a ZIP code.
+    std::size_t spaces = static_cast<std::size_t>(std::count(part.begin(), part.end(), u' '));
+    TextView firstGroup = part.substr(0, part.find(u' '));
+    return part.size() <= kLongest && spaces <= 1 && part.front() != u' ' && part.back() != u' ' && HasDigit(firstGroup) &&
+           std::all_of(part.begin(), part.end(), [](char16_t c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u' ' || c == u'-';
+           });
+}
+
+// «CA 94551», «NY 10024-5192»: a state of the USA and its ZIP code.
+bool IsUsStateAndZip(TextView part) {
+    if (part.size() < 8 || part[2] != u' ') return false;
+    TextView zip = part.substr(3);
+    bool digits5 = zip.size() >= 5 && std::all_of(zip.begin(), zip.begin() + 5, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    bool rest = zip.size() == 5 || (zip.size() == 10 && zip[5] == u'-' &&
+                                    std::all_of(zip.begin() + 6, zip.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+    return digits5 && rest && std::find(std::begin(kUsStates), std::end(kUsStates), part.substr(0, 2)) != std::end(kUsStates);
 }
 
 // The parts of an address before its country, in the order EI wrote them:
@@ -238,7 +284,23 @@ struct Parts {
     std::size_t count = 0;
     std::size_t tail = 0;
     std::size_t organisation = TextView::npos;
+    // The organisation's last part: the next one where it holds a campus («University of California, Berkeley»).
+    std::size_t organisationEnd = TextView::npos;
+
+    // The organisation's text, its campus included.
+    TextView Organisation() const {
+        const TextView first = text[organisation], last = text[organisationEnd];
+        return TextView(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+    }
 };
+
+// Whether a part names a university of several campuses («University of California»).
+bool IsCampusSystem(TextView part) {
+    Text name;
+    NormaliseInto(part, name);
+    return std::find(std::begin(Organisation::kCampusSystems), std::end(Organisation::kCampusSystems), TextView(name)) !=
+           std::end(Organisation::kCampusSystems);
+}
 
 // False where the text is too long or has too many parts to be an address.
 bool SplitParts(TextView body, Parts& parts) {
@@ -251,11 +313,24 @@ bool SplitParts(TextView body, Parts& parts) {
         TextView part = TrimLayout(body.substr(from, i - from));
         from = i + 1;
         if (part.empty()) continue;
-        // «Co., Ltd.»: a company form after a comma goes with the name before it.
-        if (parts.count > 0 && Organisation::IsCompanySuffix(part)) {
-            TextView& before = parts.text[parts.count - 1];
-            before = TextView(before.data(), static_cast<std::size_t>(part.data() + part.size() - before.data()));
-            continue;
+        // «Co., Ltd.»: a company form after a comma goes with the name before
+        // it; one that begins a part («Ltd. Research Institute»), too.
+        if (parts.count > 0) {
+            std::size_t suffix = part.size();
+            if (!Organisation::IsCompanySuffix(part)) {
+                // Only where a unit or an organisation follows it: «Co. Cork» is a county.
+                std::size_t space = part.find(u' ');
+                suffix = space != TextView::npos && Organisation::IsCompanySuffix(part.substr(0, space)) &&
+                                 Organisation::KindOf(part.substr(space + 1)) != Organisation::Kind::kUnknown
+                             ? space
+                             : 0;
+            }
+            if (suffix > 0) {
+                TextView& before = parts.text[parts.count - 1];
+                before = TextView(before.data(), static_cast<std::size_t>(part.data() + suffix - before.data()));
+                part = TrimLayout(part.substr(suffix));
+                if (part.empty()) continue;
+            }
         }
         if (parts.count == Parts::kMost) return false;
         parts.text[parts.count++] = part;
@@ -267,23 +342,33 @@ bool SplitParts(TextView body, Parts& parts) {
         --parts.tail;
     if (parts.tail > 0 && parts.kind[parts.tail - 1] == Organisation::Kind::kUnknown) --parts.tail;
     parts.organisation = Organisation::OrganisationAmong(std::span(parts.kind.data(), parts.tail));
+    parts.organisationEnd = parts.organisation;
+    if (parts.organisation != TextView::npos && parts.organisation + 1 < parts.tail &&
+        parts.kind[parts.organisation + 1] == Organisation::Kind::kUnknown && !HasDigit(parts.text[parts.organisation + 1]) &&
+        IsCampusSystem(parts.text[parts.organisation]))
+        parts.organisationEnd = parts.organisation + 1;
     return true;
 }
 
-// Writes the parts, the organisation first; a city and the postcode after
-// it as one part («Harbin 150001»), as WOS writes them.
+// Writes the parts, the organisation first, its campus in its name; a
+// city (or a state) and the postcode after it as one part («Harbin
+// 150001», «ON N2L 3G1»), as WOS writes them. A part's own commas (a
+// company's «Co., Ltd.») are spaces.
 void WriteParts(const Parts& parts, PlainWriter& writer) {
     bool first = true;
-    auto write = [&](std::size_t i) {
-        bool postcodeOfCity = i > 0 && i >= parts.tail && IsPostcode(parts.text[i]) && !HasDigit(parts.text[i - 1]) &&
-                              parts.kind[i - 1] == Organisation::Kind::kUnknown && i - 1 != parts.organisation;
+    auto write = [&](std::size_t from, std::size_t to) {
+        bool postcodeOfCity = from > 0 && IsPostcode(parts.text[from]) && !HasDigit(parts.text[from - 1]) &&
+                              parts.kind[from - 1] == Organisation::Kind::kUnknown && from - 1 != parts.organisationEnd;
         if (!first) writer.Write(postcodeOfCity ? TextView(u" ") : TextView(u", "));
-        writer.Write(parts.text[i]);
+        for (std::size_t i = from; i <= to; ++i) {
+            if (i > from) writer.Write(u" ");
+            writer.WriteName(parts.text[i]);
+        }
         first = false;
     };
-    if (parts.organisation != TextView::npos) write(parts.organisation);
+    if (parts.organisation != TextView::npos) write(parts.organisation, parts.organisationEnd);
     for (std::size_t i = 0; i < parts.count; ++i)
-        if (i != parts.organisation) write(i);
+        if (parts.organisation == TextView::npos || i < parts.organisation || i > parts.organisationEnd) write(i, i);
 }
 
 }  // namespace
@@ -344,7 +429,7 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
     TextView body = text.substr(0, country);
     Parts parts;
     if (SplitParts(body, parts)) {
-        if (organisation && parts.organisation != TextView::npos) *organisation = parts.text[parts.organisation];
+        if (organisation && parts.organisation != TextView::npos) *organisation = parts.Organisation();
         WriteParts(parts, writer);
         if (country < text.size() && writer.Written()) writer.Write(u", ");
     } else {
@@ -353,9 +438,32 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
     if (country < text.size()) {
         std::optional<TextView> spelling = region ? SpellingOf(*region) : std::nullopt;
         if (spelling) writer.WriteAsIs(*spelling);
+        else if (region) writer.WriteAsIs(Capitalised(text.substr(country)));
         else writer.Write(text.substr(country));
+    } else if (parts.count > 0 && IsUsStateAndZip(parts.text[parts.count - 1])) {
+        // «…, Livermore, CA 94551»: a state and its ZIP code, so the country is the USA, as WOS writes it.
+        writer.Write(u", ");
+        writer.WriteAsIs(u"USA");
     }
     if (writer.Written()) out.Append(u".");
+}
+
+void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit) {
+    Text scratch;
+    std::size_t start = 0;
+    // A part that names a country and ends at a «;» behind which an address goes on.
+    for (std::size_t at = scan::FindUnit(affiliation, u';'); at != TextView::npos; at = scan::FindUnit(affiliation, u';', at + 1)) {
+        if (AuthorList::EndsCharacterReference(affiliation, at)) continue;
+        LastPart last = LastPartBefore(affiliation, at);
+        TextView part = TrimLayout(affiliation.substr(last.comma == TextView::npos ? start : last.at, at - (last.comma == TextView::npos ? start : last.at)));
+        if (last.comma == TextView::npos || last.at < start || !CountryOf(part, scratch)) continue;
+        std::size_t nextEnd = affiliation.find_first_of(u",;", at + 1);
+        TextView next = TrimLayout(affiliation.substr(at + 1, (nextEnd == TextView::npos ? affiliation.size() : nextEnd) - at - 1));
+        if (next.empty() || IsPostcode(next) || CountryOf(next, scratch) || nextEnd == TextView::npos) continue;
+        visit(TrimLayout(affiliation.substr(start, at - start)));
+        start = at + 1;
+    }
+    visit(TrimLayout(affiliation.substr(start)));
 }
 
 std::optional<TextView> OrganisationOf(TextView address) {
@@ -363,7 +471,12 @@ std::optional<TextView> OrganisationOf(TextView address) {
     Country found = CountryOfAddress(address, scratch);
     Parts parts;
     if (!SplitParts(found.text.substr(0, found.at), parts) || parts.organisation == TextView::npos) return std::nullopt;
-    return parts.text[parts.organisation];
+    return parts.Organisation();
+}
+
+void AppendWosName(TextView name, OutputLines& out) {
+    PlainWriter writer(out);
+    writer.WriteName(name);
 }
 
 void AppendWosPlain(TextView text, OutputLines& out) {

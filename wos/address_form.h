@@ -4,6 +4,7 @@
 // the last comma-separated part is the country for CiteSpace and most others.
 #pragma once
 
+#include "text/function_ref.h"
 #include "text/primitives.h"
 #include "wos/output_lines.h"
 
@@ -24,9 +25,18 @@ Text Wos(TextView address);
 void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation = nullptr,
                Text* scratch = nullptr);
 
+// The addresses one affiliation holds: mostly one, and two where EI joined
+// them with «;» after the first one's country («…, Beijing; 100084, China;
+// Institute B, …»), each handed on in turn.
+void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit);
+
 // The part of the address that names its organisation (the one written
 // first), as EI wrote it; nothing where no part does.
 std::optional<TextView> OrganisationOf(TextView address);
+// An organisation's name as WOS writes it first in an address and in C3:
+// the address form, its own commas spaces («Huawei Technologies Co Ltd»,
+// «University of California Berkeley»).
+void AppendWosName(TextView name, OutputLines& out);
 // Text in the address form, without its country: no ";", no "." that ends a word, single spaces.
 Text WosPlain(TextView text);
 void AppendWosPlain(TextView text, OutputLines& out);

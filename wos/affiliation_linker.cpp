@@ -101,24 +101,52 @@ std::optional<TextView> TextOf(TextView affiliations, long long number) {
 void AppendC3Line(TextView affiliations, OutputLines& out) {
     std::vector<TextView> organisations;
     ForEachAffiliation(affiliations, [&](const Affiliation& a) {
-        if (std::optional<TextView> organisation = AddressForm::OrganisationOf(a.text)) organisations.push_back(*organisation);
+        AddressForm::ForEachAddress(a.text, [&](TextView address) {
+            if (std::optional<TextView> organisation = AddressForm::OrganisationOf(address))
+                organisations.push_back(*organisation);
+        });
         return true;
     });
     AppendC3Line(organisations, out);
 }
 
-void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out) {
-    // Each once, as EI wrote it; most records name a few.
+namespace {
+
+bool SameInAnyCase(TextView a, TextView b) {
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+}  // namespace
+
+void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* given) {
+    C3Scratch own;
+    C3Scratch& scratch = given ? *given : own;
+    scratch.names.text.clear();
+    scratch.ends.clear();
+    for (TextView organisation : organisations) {
+        AddressForm::AppendWosName(organisation, scratch.names);
+        scratch.ends.push_back(scratch.names.text.size());
+    }
+    auto name = [&](std::size_t i) {
+        std::size_t from = i == 0 ? 0 : scratch.ends[i - 1];
+        return TextView(scratch.names.text).substr(from, scratch.ends[i] - from);
+    };
+    // Each once; most records name a few, and a record that names thousands is compared as EI spelt them.
+    constexpr std::size_t kComparedAll = 256;
     std::unordered_set<TextView> seen;
     bool first = true;
-    for (std::size_t i = 0; i < organisations.size(); ++i) {
-        TextView name = organisations[i];
-        bool before = organisations.size() <= 16 ? std::find(organisations.begin(), organisations.begin() + static_cast<std::ptrdiff_t>(i), name) !=
-                                                       organisations.begin() + static_cast<std::ptrdiff_t>(i)
-                                                 : !seen.insert(name).second;
+    for (std::size_t i = 0; i < scratch.ends.size(); ++i) {
+        TextView current = name(i);
+        if (current.empty()) continue;
+        bool before = false;
+        if (scratch.ends.size() <= kComparedAll)
+            for (std::size_t k = 0; k < i && !before; ++k) before = SameInAnyCase(name(k), current);
+        else
+            before = !seen.insert(current).second;
         if (before) continue;
         out.Begin(first ? u"C3 " : u"; ");
-        AddressForm::AppendWosPlain(name, out);
+        out.Append(current);
         first = false;
     }
     if (!first) out.End();
@@ -152,18 +180,21 @@ bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView af
 
     bool firstLine = true;
     ForEachAffiliation(affiliations, [&](const Affiliation& a) {
-        out.Begin(firstLine ? u"C1 " : u"   ");
-        firstLine = false;
-        auto [first, last] = carriers(a.number);
-        for (auto it = first; it != last; ++it) {
-            out.Append(it == first ? u"[" : u"; ");
-            out.Append(it->NameIn(authors));
-        }
-        if (first != last) out.Append(u"] ");
-        std::optional<TextView> organisation;
-        AddressForm::AppendWos(a.text, out, organisations ? &organisation : nullptr, scratch);
-        if (organisation) organisations->push_back(*organisation);
-        out.End();
+        // An affiliation that holds two addresses gives a line for each, as WOS writes them.
+        AddressForm::ForEachAddress(a.text, [&](TextView address) {
+            out.Begin(firstLine ? u"C1 " : u"   ");
+            firstLine = false;
+            auto [first, last] = carriers(a.number);
+            for (auto it = first; it != last; ++it) {
+                out.Append(it == first ? u"[" : u"; ");
+                out.Append(it->NameIn(authors));
+            }
+            if (first != last) out.Append(u"] ");
+            std::optional<TextView> organisation;
+            AddressForm::AppendWos(address, out, organisations ? &organisation : nullptr, scratch);
+            if (organisation) organisations->push_back(*organisation);
+            out.End();
+        });
         return true;
     });
     return true;

@@ -45,11 +45,19 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried>& carried, TextView affiliations, OutputLines& out,
                    std::vector<TextView>* organisations = nullptr, Text* scratch = nullptr);
 
+// Room for the C3 line's names as they are compared, used again.
+struct C3Scratch {
+    OutputLines names;              // each organisation in its WOS form, one after another
+    std::vector<std::size_t> ends;  // where each ends in `names`
+};
+
 // Stores the C3 line, as WOS writes it: the organisation each address names
-// (wos/organisation.h), in the addresses' order, each once, "; " between
-// them; nothing where no address names one.
+// (wos/organisation.h), in the addresses' order, in its WOS form («Huawei
+// Technologies Co Ltd», «Tsinghua Univ»), each once however EI spelt it
+// (periods, spaces, case aside), "; " between them; nothing where no
+// address names one.
 void AppendC3Line(TextView affiliations, OutputLines& out);
 // The same for the organisations the C1 lines found, in their order.
-void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out);
+void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* scratch = nullptr);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -119,6 +119,20 @@ long long FirstNumberOf(TextView list, TextView name) {
     return FirstNumberOf(list, name, numbers);
 }
 
+void NumbersOf(TextView list, TextView name, std::vector<long long>& numbers) {
+    std::vector<long long> entryNumbers;
+    bool found = false;
+    numbers.clear();
+    ForEachEntry(list, [&](TextView entry) {
+        if (found) return;
+        entryNumbers.clear();
+        if (NameOf(entry, &entryNumbers) == name) {
+            numbers = entryNumbers;
+            found = true;
+        }
+    });
+}
+
 long long FirstNumberOf(TextView list, TextView name, std::vector<long long>& numbers) {
     long long first = 0;
     ForEachEntry(list, [&](TextView entry) {

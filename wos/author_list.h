@@ -72,5 +72,7 @@ void ReadListInto(TextView list, std::size_t mostNames, bool carried, Read& read
 // `numbers` is room for one author's.
 long long FirstNumberOf(TextView list, TextView name, std::vector<long long>& numbers);
 long long FirstNumberOf(TextView list, TextView name);
+// Every affiliation number the first author named `name` carries, into `numbers`.
+void NumbersOf(TextView list, TextView name, std::vector<long long>& numbers);
 
 }  // namespace ruvuvov1::AuthorList

@@ -28,6 +28,37 @@ TextView TrimSeparators(TextView text) {
 // An affiliation of punctuation alone («Corr. author affiliation:.», «—») is none.
 bool NamesAPlace(TextView place) { return HoldsLetterOrDigit(place); }
 
+// An address's organisation in its WOS form, in `out`; false where it names none.
+bool OrganisationNameOf(TextView address, OutputLines& out) {
+    out.text.clear();
+    std::optional<TextView> organisation = AddressForm::OrganisationOf(address);
+    if (organisation) AddressForm::AppendWosName(*organisation, out);
+    return organisation.has_value();
+}
+
+bool SameInAnyCase(TextView a, TextView b) {
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+// Whether `place` names an organisation, and the addresses `numbers` stand
+// for name others, none of them that one.
+bool NamesAnotherOrganisation(TextView place, TextView affiliations, const std::vector<long long>& numbers) {
+    OutputLines placed, own;
+    if (!OrganisationNameOf(place, placed)) return false;
+    bool named = false, same = false;
+    for (long long number : numbers) {
+        std::optional<TextView> text = AffiliationLinker::TextOf(affiliations, number);
+        if (!text) continue;
+        AddressForm::ForEachAddress(*text, [&](TextView address) {
+            if (!OrganisationNameOf(address, own)) return;
+            named = true;
+            same = same || SameInAnyCase(own.text, placed.text);
+        });
+    }
+    return named && !same;
+}
+
 // The text as a run of the record's author names, each maybe followed by
 // separators («Deng, ZhenXu, Wei» → «Deng, Zhen», «Xu, Wei»); nothing when
 // it is no such run.
@@ -159,9 +190,15 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
         out.Append(first ? TextView() : TextView(u"; "));
         out.Append(name);
         out.Append(u" (corresponding author)");
-        std::optional<TextView> at =
-            place.empty() ? AffiliationLinker::TextOf(affiliations, AuthorList::FirstNumberOf(authors, name, scratch.numbers))
-                          : std::optional<TextView>(place);
+        // The corresponding authors' affiliation, one for them all, unless it
+        // names another organisation than every address of this author's own
+        // does: then the author's own first address.
+        AuthorList::NumbersOf(authors, name, scratch.numbers);
+        std::optional<TextView> own =
+            scratch.numbers.empty() ? std::nullopt : AffiliationLinker::TextOf(affiliations, scratch.numbers.front());
+        std::optional<TextView> at = own;
+        if (!place.empty() && !(own && NamesAnotherOrganisation(place, affiliations, scratch.numbers)))
+            at = std::optional<TextView>(place);
         if (at && NamesAPlace(*at)) {
             out.Append(u", ");
             AddressForm::AppendWos(*at, out, nullptr, &scratch.address);

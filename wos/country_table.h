@@ -23,6 +23,14 @@ inline constexpr WosSpelling kWosSpellings[] = {
     {"CZ", u"Czech Republic"},
 };
 
+// The two-letter codes of the states of the USA (and its capital): an
+// address that ends «CA 94551» without a country is in the USA.
+inline constexpr TextView kUsStates[] = {
+    u"AL", u"AK", u"AZ", u"AR", u"CA", u"CO", u"CT", u"DE", u"DC", u"FL", u"GA", u"HI", u"ID", u"IL", u"IN", u"IA", u"KS",
+    u"KY", u"LA", u"ME", u"MD", u"MA", u"MI", u"MN", u"MS", u"MO", u"MT", u"NE", u"NV", u"NH", u"NJ", u"NM", u"NY", u"NC",
+    u"ND", u"OH", u"OK", u"OR", u"PA", u"RI", u"SC", u"SD", u"TN", u"TX", u"UT", u"VT", u"VA", u"WA", u"WV", u"WI", u"WY",
+};
+
 // Names EI and other databases write that ICU's English names do not hold.
 struct Variant {
     TextView name;  // as Normalised() gives it

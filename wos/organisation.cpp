@@ -149,6 +149,8 @@ constexpr auto kSuffixWords = [] {
 bool IsCompanySuffix(TextView part) {
     constexpr std::size_t kLongest = 8;  // «Co., Ltd», «S.p.A.»
     if (part.empty() || part.size() > kLongest) return false;
+    // A state or a province («CO», «AG» would be a canton's too): two capitals alone.
+    if (part.size() == 2 && part[0] >= u'A' && part[0] <= u'Z' && part[1] >= u'A' && part[1] <= u'Z') return false;
     const char16_t first = Folded(part[0]);
     if (std::none_of(std::begin(kCompanySuffixes), std::end(kCompanySuffixes),
                      [first](TextView suffix) { return suffix[0] == first; }))
@@ -164,16 +166,21 @@ bool IsCompanySuffix(TextView part) {
     return false;
 }
 
+bool IsUnit(Kind kind) { return kind == Kind::kSubUnit || kind == Kind::kCentre || kind == Kind::kGroup; }
+
 Kind KindOf(TextView part) {
     Words words = WordsOf(part);
     Kind kind = Kind::kUnknown;
-    bool hospital = false, university = false, named = false;
+    bool hospital = false, university = false, named = false, beginsWithUnit = false;
     for (std::size_t i = 0; i < words.count;) {
         const Phrase* longest = nullptr;
         std::size_t longestTaken = 0;
         auto consider = [&](std::size_t index) {
+            const Phrase& phrase = kPhrases[index];
+            // A legal form or a name's last word counts after a name, in a part that is no unit.
+            if (phrase.after == After::kName && (i == 0 || beginsWithUnit)) return;
             if (std::size_t taken = Matches(index, words, i); taken > longestTaken) {
-                longest = &kPhrases[index];
+                longest = &phrase;
                 longestTaken = taken;
             }
         };
@@ -190,6 +197,7 @@ Kind KindOf(TextView part) {
             ++i;
             continue;
         }
+        if (i == 0 && IsUnit(longest->kind)) beginsWithUnit = true;
         hospital = hospital || longest->hospital;
         university = university || longest->kind == Kind::kUniversity;
         // A ministry counts only where nothing else of the part does.
@@ -206,16 +214,21 @@ Kind KindOf(TextView part) {
 
 std::size_t OrganisationAmong(std::span<const Kind> kinds) {
     constexpr std::size_t kNone = TextView::npos;
-    std::size_t best = kNone;
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        if (kinds[i] >= Kind::kInstitute && (best == kNone || kinds[i] > kinds[best])) best = i;
-    if (best != kNone) return best;
-    if (kinds.empty() || kinds[0] != Kind::kSubUnit) return TextView::npos;
-    for (std::size_t i = 1; i < kinds.size(); ++i) {
-        if (kinds[i] == Kind::kAcronym) return i;
-        if (kinds[i] != Kind::kSubUnit && kinds[i] != Kind::kNotTheOrganisation) break;
-    }
-    return TextView::npos;
+    auto highest = [&](Kind from) {
+        std::size_t best = kNone;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (kinds[i] >= from && (best == kNone || kinds[i] > kinds[best])) best = i;
+        return best;
+    };
+    if (std::size_t best = highest(Kind::kInstitute); best != kNone) return best;
+    // Units first, then a name of capitals: the organisation («Department of Physics, ETH Zurich»).
+    if (!kinds.empty() && IsUnit(kinds[0]))
+        for (std::size_t i = 1; i < kinds.size(); ++i) {
+            if (kinds[i] == Kind::kAcronym) return i;
+            if (!IsUnit(kinds[i]) && kinds[i] != Kind::kNotTheOrganisation) break;
+        }
+    // No organisation named: a group or a centre stands for it («NSF Center for Adaptive Optics»).
+    return highest(Kind::kCentre);
 }
 
 }  // namespace ruvuvov1::Organisation

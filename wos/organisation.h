@@ -15,6 +15,9 @@ namespace ruvuvov1::Organisation {
 // What the part is, by the highest of the table's phrases it holds.
 Kind KindOf(TextView part);
 
+// A department, a centre or a group: a unit of some organisation.
+bool IsUnit(Kind kind);
+
 // Whether the part is a company form alone («Ltd.», «Inc.»), which goes with the part before it.
 bool IsCompanySuffix(TextView part);
 
@@ -24,7 +27,8 @@ bool IsCompanySuffix(TextView part);
 //   where several are as high;
 // - else, where the first part is a unit and units follow it, the first
 //   part after them that is a name of capitals («Department of Computer
-//   Science, ETH Zurich»); a part of plain words may be a city or a region.
+//   Science, ETH Zurich»); a part of plain words may be a city or a region;
+// - else a group (a company's) or a centre standing alone, the highest.
 // `kinds` are the parts' kinds.
 std::size_t OrganisationAmong(std::span<const Kind> kinds);
 

@@ -378,7 +378,7 @@ bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch)
         if (!out.flush) out.text.resize(start);
         return false;
     }
-    AffiliationLinker::AppendC3Line(organisations, out);
+    AffiliationLinker::AppendC3Line(organisations, out, &scratch.c3);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
                                 r[kAuthorAffiliation], out, &scratch.corresponding);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);

@@ -6,6 +6,7 @@
 
 #include "ei/export_reader.h"
 #include "text/primitives.h"
+#include "wos/affiliation_linker.h"
 #include "wos/author_list.h"
 #include "wos/corresponding_author.h"
 #include "wos/output_lines.h"
@@ -22,6 +23,7 @@ struct BlockScratch {
     AuthorList::Read authors;                  // the record's authors, and the numbers they carry
     std::vector<long long> numbers;            // one author's numbers, as its marker is read
     std::vector<TextView> organisations;       // for C3, as the C1 lines find them
+    AffiliationLinker::C3Scratch c3;           // their names as they are compared
     std::vector<std::uint32_t> terms, spareTerms;  // the distinct keyword terms' table, and its next size
     Text term, storedTerm;                     // a term without its markup, and one it is compared with
     Text address;                              // an address's part as it is compared

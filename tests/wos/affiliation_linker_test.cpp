@@ -46,9 +46,16 @@ TEST(AffiliationLinker, AffiliationsCarryTheNamesOfTheirAuthors) {
           "   [Lin, Jianhua; Wang, Fang] SNU, Seoul 08826, South Korea."}},
         // "City; Postcode" is part of one address, as is "City; State; Postcode"
         {"A (1)", "(1) University of Waterloo, Waterloo; ON; N2L 3G1, Canada",
-         {"C1 [A] University of Waterloo, Waterloo, ON, N2L 3G1, Canada."}},
+         {"C1 [A] University of Waterloo, Waterloo, ON N2L 3G1, Canada."}},
         {"Micha&2158; (1)", "(1) Lab&2158; X, Town", {"C1 [Micha&2158;] Lab&2158; X, Town."}},
         {"A (1)", "Front text; (1) X", {"C1 Front text.", "   [A] X."}},
+        // one bracket, two addresses: a line for each, the same authors on both
+        {"A (1); B (2)",
+         "(1) School A, Tsinghua University, Beijing; 100084, China; Institute B, Chinese Academy of Sciences, Beijing; "
+         "100190, China; (2) Lab C, Hong Kong; China",
+         {"C1 [A] Tsinghua University, School A, Beijing 100084, Peoples R China.",
+          "   [A] Chinese Academy of Sciences, Institute B, Beijing 100190, Peoples R China.",
+          "   [B] Lab C, Hong Kong, Peoples R China."}},
     };
     for (const Case& c : cases) EXPECT_EQ(C1Lines(c.authors, c.affiliations), c.lines) << c.authors << " | " << c.affiliations;
 }

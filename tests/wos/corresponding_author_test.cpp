@@ -54,6 +54,14 @@ TEST(CorrespondingAuthor, AsTheExportServiceWritesThem) {
         {"Li, M.(li@x.cn)", ".", "Li, M. (1)", "(1) Lab A, Harbin, China",
          {"RP Li, M. (corresponding author), Lab A, Harbin, Peoples R China.", "EM li@x.cn"}},
         {"Li, M.", ".", "", "", {"RP Li, M. (corresponding author)"}},
+        // one affiliation for two: each gets it where it names their organisation, else their own address
+        {"Li, Ming(li@zju.edu.cn)Hu, Lei(hu@pku.edu.cn)", "College of Materials, Zhejiang University, Hangzhou; 310027, China",
+         "Li, Ming (1); Hu, Lei (2)",
+         "(1) School of Physics, Zhejiang University, Hangzhou; 310027, China; (2) School of Physics, Peking University, "
+         "Beijing; 100871, China",
+         {"RP Li, Ming (corresponding author), Zhejiang University, College of Materials, Hangzhou 310027, Peoples R "
+          "China.; Hu, Lei (corresponding author), Peking University, School of Physics, Beijing 100871, Peoples R China.",
+          "EM li@zju.edu.cn; hu@pku.edu.cn"}},
         // a name that ends in a reference left as written keeps its ";"
         {"Zed &2158;", "", "Zed &2158; (1)", "(1) Lab Z, Oslo, Norway",
          {"RP Zed &2158; (corresponding author), Lab Z, Oslo, Norway."}},
