@@ -294,12 +294,29 @@ struct Parts {
     }
 };
 
+// Whether `part` is `phrase` (lower case, single spaces) with case, periods
+// and the number of spaces aside; compared in place, as every address is.
+bool IsPhrase(TextView part, TextView phrase) {
+    std::size_t k = 0;
+    bool space = false;
+    for (char16_t c : part) {
+        if (c == u'.') continue;
+        if (c == u' ') {
+            space = k > 0;
+            continue;
+        }
+        if (space && (k >= phrase.size() || phrase[k++] != u' ')) return false;
+        space = false;
+        char16_t folded = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        if (k >= phrase.size() || phrase[k++] != folded) return false;
+    }
+    return k == phrase.size();
+}
+
 // Whether a part names a university of several campuses («University of California»).
 bool IsCampusSystem(TextView part) {
-    Text name;
-    NormaliseInto(part, name);
-    return std::find(std::begin(Organisation::kCampusSystems), std::end(Organisation::kCampusSystems), TextView(name)) !=
-           std::end(Organisation::kCampusSystems);
+    return std::any_of(std::begin(Organisation::kCampusSystems), std::end(Organisation::kCampusSystems),
+                       [&](TextView system) { return IsPhrase(part, system); });
 }
 
 // False where the text is too long or has too many parts to be an address.
@@ -448,8 +465,9 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
     if (writer.Written()) out.Append(u".");
 }
 
-void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit) {
-    Text scratch;
+void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit, Text* given) {
+    Text own;
+    Text& scratch = given ? *given : own;
     std::size_t start = 0;
     // A part that names a country and ends at a «;» behind which an address goes on.
     for (std::size_t at = scan::FindUnit(affiliation, u';'); at != TextView::npos; at = scan::FindUnit(affiliation, u';', at + 1)) {
@@ -466,9 +484,9 @@ void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit) {
     visit(TrimLayout(affiliation.substr(start)));
 }
 
-std::optional<TextView> OrganisationOf(TextView address) {
-    Text scratch;
-    Country found = CountryOfAddress(address, scratch);
+std::optional<TextView> OrganisationOf(TextView address, Text* given) {
+    Text own;
+    Country found = CountryOfAddress(address, given ? *given : own);
     Parts parts;
     if (!SplitParts(found.text.substr(0, found.at), parts) || parts.organisation == TextView::npos) return std::nullopt;
     return parts.Organisation();

@@ -28,11 +28,13 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
 // The addresses one affiliation holds: mostly one, and two where EI joined
 // them with «;» after the first one's country («…, Beijing; 100084, China;
 // Institute B, …»), each handed on in turn.
-void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit);
+// `scratch`, where given, is room for the parts as they are compared.
+void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit, Text* scratch = nullptr);
 
 // The part of the address that names its organisation (the one written
 // first), as EI wrote it; nothing where no part does.
-std::optional<TextView> OrganisationOf(TextView address);
+// `scratch`, where given, is room for the parts as they are compared.
+std::optional<TextView> OrganisationOf(TextView address, Text* scratch = nullptr);
 // An organisation's name as WOS writes it first in an address and in C3:
 // the address form, its own commas spaces («Huawei Technologies Co Ltd»,
 // «University of California Berkeley»).

@@ -194,7 +194,7 @@ bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView af
             AddressForm::AppendWos(address, out, organisations ? &organisation : nullptr, scratch);
             if (organisation) organisations->push_back(*organisation);
             out.End();
-        });
+        }, scratch);
         return true;
     });
     return true;

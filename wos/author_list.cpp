@@ -120,17 +120,13 @@ long long FirstNumberOf(TextView list, TextView name) {
 }
 
 void NumbersOf(TextView list, TextView name, std::vector<long long>& numbers) {
-    std::vector<long long> entryNumbers;
     bool found = false;
-    numbers.clear();
     ForEachEntry(list, [&](TextView entry) {
         if (found) return;
-        entryNumbers.clear();
-        if (NameOf(entry, &entryNumbers) == name) {
-            numbers = entryNumbers;
-            found = true;
-        }
+        numbers.clear();
+        found = NameOf(entry, &numbers) == name;
     });
+    if (!found) numbers.clear();
 }
 
 long long FirstNumberOf(TextView list, TextView name, std::vector<long long>& numbers) {

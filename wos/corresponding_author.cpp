@@ -29,9 +29,9 @@ TextView TrimSeparators(TextView text) {
 bool NamesAPlace(TextView place) { return HoldsLetterOrDigit(place); }
 
 // An address's organisation in its WOS form, in `out`; false where it names none.
-bool OrganisationNameOf(TextView address, OutputLines& out) {
+bool OrganisationNameOf(TextView address, OutputLines& out, Text& scratch) {
     out.text.clear();
-    std::optional<TextView> organisation = AddressForm::OrganisationOf(address);
+    std::optional<TextView> organisation = AddressForm::OrganisationOf(address, &scratch);
     if (organisation) AddressForm::AppendWosName(*organisation, out);
     return organisation.has_value();
 }
@@ -43,18 +43,19 @@ bool SameInAnyCase(TextView a, TextView b) {
 
 // Whether `place` names an organisation, and the addresses `numbers` stand
 // for name others, none of them that one.
-bool NamesAnotherOrganisation(TextView place, TextView affiliations, const std::vector<long long>& numbers) {
-    OutputLines placed, own;
-    if (!OrganisationNameOf(place, placed)) return false;
+bool NamesAnotherOrganisation(TextView place, TextView affiliations, const std::vector<long long>& numbers,
+                              Scratch& scratch) {
+    OutputLines &placed = scratch.placed, &own = scratch.own;
+    if (!OrganisationNameOf(place, placed, scratch.address)) return false;
     bool named = false, same = false;
     for (long long number : numbers) {
         std::optional<TextView> text = AffiliationLinker::TextOf(affiliations, number);
         if (!text) continue;
         AddressForm::ForEachAddress(*text, [&](TextView address) {
-            if (!OrganisationNameOf(address, own)) return;
+            if (!OrganisationNameOf(address, own, scratch.address)) return;
             named = true;
             same = same || SameInAnyCase(own.text, placed.text);
-        });
+        }, &scratch.address);
     }
     return named && !same;
 }
@@ -197,7 +198,7 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
         std::optional<TextView> own =
             scratch.numbers.empty() ? std::nullopt : AffiliationLinker::TextOf(affiliations, scratch.numbers.front());
         std::optional<TextView> at = own;
-        if (!place.empty() && !(own && NamesAnotherOrganisation(place, affiliations, scratch.numbers)))
+        if (!place.empty() && !(own && NamesAnotherOrganisation(place, affiliations, scratch.numbers, scratch)))
             at = std::optional<TextView>(place);
         if (at && NamesAPlace(*at)) {
             out.Append(u", ");

@@ -25,6 +25,7 @@ struct Scratch {
     std::vector<bool> reached;
     std::vector<long long> numbers;         // one author's numbers
     Text address;                           // the address form's comparisons
+    OutputLines placed, own;                // organisations' names as they are compared
 };
 
 // The names are found by matching the text against the authors' names;
