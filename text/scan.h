@@ -136,7 +136,9 @@ inline std::size_t FindLineBreak(TextView text, std::size_t from = 0) {
 constexpr bool IsOtherSpace(char16_t c) {
     return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-constexpr bool IsBreakOrOtherSpace(char16_t c) { return IsLineBreak(c) || IsOtherSpace(c); }
+constexpr bool IsBreakOrOtherSpace(char16_t c) {
+    return (c < 0x20 || c >= 0x7F) && (IsLineBreak(c) || IsOtherSpace(c));  // printable ASCII is neither, and most text
+}
 
 inline Units OtherSpacesIn(Units v) {
     Units m = static_cast<Units>(v == Splat(0xA0)) | static_cast<Units>(v == Splat(0x1680));
@@ -147,9 +149,15 @@ inline Units OtherSpacesIn(Units v) {
 }
 
 // Index of the first line break or other space at or after `from`, or npos.
+// Eight units of printable ASCII, as most are, are told by one test.
 inline std::size_t FindBreakOrOtherSpace(TextView text, std::size_t from = 0) {
     return FindFirstMatch(
-        text, from, [](Units v) { return static_cast<Units>(LineBreaksIn(v) | OtherSpacesIn(v)); }, IsBreakOrOtherSpace);
+        text, from,
+        [](Units v) {
+            if (!AnyBit(static_cast<Units>(static_cast<Units>(v - Splat(0x20)) > Splat(0x5E)))) return Units{};
+            return static_cast<Units>(LineBreaksIn(v) | OtherSpacesIn(v));
+        },
+        IsBreakOrOtherSpace);
 }
 
 // The same for a NUL, a line break other than CR and LF, or another space:

@@ -187,19 +187,21 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
     Scratch own;
     Scratch& scratch = given ? *given : own;
     TextView place = NamesAPlace(affiliation) ? TrimSpaces(affiliation) : TextView();
-    auto appendName = [&](bool first, TextView name) {
+    // `several`: more corresponding authors than one share the affiliation.
+    auto appendName = [&](bool first, TextView name, bool several) {
         out.Append(first ? TextView() : TextView(u"; "));
         out.Append(name);
         out.Append(u" (corresponding author)");
         // The corresponding authors' affiliation, one for them all, unless it
         // names another organisation than every address of this author's own
         // does: then the author's own first address.
-        AuthorList::NumbersOf(authors, name, scratch.numbers);
-        std::optional<TextView> own =
-            scratch.numbers.empty() ? std::nullopt : AffiliationLinker::TextOf(affiliations, scratch.numbers.front());
-        std::optional<TextView> at = own;
-        if (!place.empty() && !(own && NamesAnotherOrganisation(place, affiliations, scratch.numbers, scratch)))
-            at = std::optional<TextView>(place);
+        std::optional<TextView> at = std::optional<TextView>(place);
+        if (place.empty() || several) {
+            AuthorList::NumbersOf(authors, name, scratch.numbers);
+            std::optional<TextView> own =
+                scratch.numbers.empty() ? std::nullopt : AffiliationLinker::TextOf(affiliations, scratch.numbers.front());
+            if (place.empty() || (own && NamesAnotherOrganisation(place, affiliations, scratch.numbers, scratch))) at = own;
+        }
         if (at && NamesAPlace(*at)) {
             out.Append(u", ");
             AddressForm::AppendWos(*at, out, nullptr, &scratch.address);
@@ -211,7 +213,7 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
             TextView name = TrimSeparators(part);
             if (name.empty()) return;
             if (first) out.Begin(u"RP ");
-            appendName(first, name);
+            appendName(first, name, false);
             first = false;
         }, [](TextView) {});
         if (!first) out.End();
@@ -229,7 +231,7 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
     const Parts& parts = scratch.parts;
     if (!parts.names.empty()) {
         out.Begin(u"RP ");
-        for (std::size_t i = 0; i < parts.names.size(); ++i) appendName(i == 0, parts.names[i]);
+        for (std::size_t i = 0; i < parts.names.size(); ++i) appendName(i == 0, parts.names[i], parts.names.size() > 1);
         out.End();
     }
     if (!parts.emails.empty()) {
