@@ -149,7 +149,7 @@ Form1::~Form1() {
 }
 
 void Form1::createLabel() {
-    Label1 = new QLabel(QString::fromUtf8(kHelpText), this);
+    Label1 = new QLabel(Q(HelpText()), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,13 +1,8 @@
-// The main window as both toolkits build it: its help text, and its controls'
-// places in twips (1440 to the inch), scaled at the screen's logical DPI.
+// The main window's controls as both toolkits place them, in twips (1440 to
+// the inch), scaled at the screen's logical DPI.
 #pragma once
 
 namespace ruvuvov1 {
-
-inline constexpr const char* kHelpText =
-    "说明：1.将从EI中按Detailed record和Plain text格式导出的系列txt文件与本程序置于同一文件夹下。"
-    "2.点击按钮【导出xls】可导出为Excel文件；点击按钮【导出txt】可导出为txt文件，该文件可导入TDA（选择WOS Filter)"
-    "或Citespace中使用。欢迎使用建议反馈至ruvuvov1@example.org。";
 
 struct TwipsRect {
     int left, top, width, height;

@@ -1,5 +1,6 @@
 #include "app/window_texts.h"
 
+#include "ruvuvov1_release.h"
 #include "text/error.h"
 
 #include <algorithm>
@@ -13,7 +14,21 @@ constexpr Bilingual kWriting{"Writing the file…", "正在写出文件…"};
 constexpr Bilingual kRecordsRead{"%1 records read", "已读取 %1 条记录"};
 constexpr Bilingual kOneRecordRead{"%1 record read", "已读取 %1 条记录"};
 
+constexpr const char* kHelp =
+    "说明：1.将从EI中按Detailed record和Plain text格式导出的系列txt文件与本程序置于同一文件夹下。"
+    "2.点击按钮【导出xls】可导出为Excel文件；点击按钮【导出txt】可导出为txt文件，该文件可导入TDA（选择WOS Filter）"
+    "或CiteSpace中使用。";
+constexpr const char* kSuggestionsTo = "欢迎使用建议反馈至%1。";
+
 }  // namespace
+
+std::string HelpText(std::string_view contact) {
+    std::string text = kHelp;
+    if (!contact.empty()) text += Fill(kSuggestionsTo, std::string(contact), {});
+    return text;
+}
+
+std::string HelpText() { return HelpText(RUVUVOV1_CONTACT); }
 
 ProgressText ProgressLines(const EiExportReader::Progress& progress, Language language) {
     ProgressText text;

@@ -6,8 +6,13 @@
 #include "text/language.h"
 
 #include <string>
+#include <string_view>
 
 namespace ruvuvov1::WindowTexts {
+
+// The help text; it ends with where to send suggestions where the release names a place.
+std::string HelpText(std::string_view contact);
+std::string HelpText();  // with the release's own contact
 
 inline constexpr Bilingual kChooseFolder{"Choose folder…", "选择文件夹…"};
 inline constexpr Bilingual kFolderLine{"Folder: %1", "文件夹：%1"};

@@ -35,7 +35,9 @@ constexpr Note kInexact{"%1 character could not be written exactly in %2: letter
                         "有 %1 个字符无法用 %2 编码原样写出：带重音的字母写成了不带重音的字母，其他字符写成了“?”。"};
 constexpr Note kDuplicates{"%1 duplicate record (same accession number) was left out: %2",
                           "%1 duplicate records (same accession number) were left out: %2",
-                          "有 %1 条重复记录（登录号相同）已去掉：%2"};
+                          "有 %1 条重复记录（检索号相同）已去掉：%2"};
+// One file's count in that list: with its unit, so that it reads as a count and not as part of the name.
+constexpr Note kDuplicatesIn{"%2 (%1 record)", "%2 (%1 records)", "%2 %1 条"};
 constexpr Note kCitationForm{
     "%1 record came in EI's Citation form, which holds the title, the authors with the first one's affiliation alone, "
     "the source, its volume, issue, pages and date: no accession number, abstract, keywords or other affiliations. "
@@ -139,7 +141,7 @@ std::string Notes(const ExportResult& result, Language language, std::size_t fil
             const FileCount& file = result.duplicates[i];
             total += file.count;
             if (i < filesPerList)
-                files += (files.empty() ? "" : ", ") + PathText(file.file.filename()) + " " + std::to_string(file.count);
+                files += (files.empty() ? "" : ", ") + kDuplicatesIn.In(language, file.count, PathText(file.file.filename()));
         }
         if (std::string rest = more(result.duplicates.size()); !rest.empty()) files += ", " + rest;
         notes += "\n\n" + kDuplicates.In(language, total, files);

@@ -493,7 +493,7 @@ void CreateForm1(Window& w, HINSTANCE instance) {
     w.command2 = Child(w, w.placed, w.form, L"BUTTON", "导出txt", BS_PUSHBUTTON | WS_TABSTOP, kCommand2, kIdCommand2);
     w.command3 = Child(w, w.placed, w.form, L"BUTTON", w.Text(kChooseFolder), BS_PUSHBUTTON | WS_TABSTOP, kCommand3,
                        kIdCommand3);
-    w.label1 = Child(w, w.placed, w.form, L"STATIC", kHelpText, SS_LEFT, kLabel1, kIdLabel1, true);
+    w.label1 = Child(w, w.placed, w.form, L"STATIC", HelpText(), SS_LEFT, kLabel1, kIdLabel1, true);
     SetWindowPos(w.label1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     w.label2 = Child(w, w.placed, w.form, L"STATIC", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, kLabel2,
                      kIdLabel2);

@@ -2,6 +2,7 @@
 #include "app/export_window.h"
 #include "app/module1.h"
 #include "app/start_folder.h"
+#include "app/window_texts.h"
 #include "text/language.h"
 
 #include <QApplication>
@@ -122,6 +123,14 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
+    // A release that names where to send suggestions ends its help text with it; one that names none says nothing of it.
+    void theHelpTextEndsWithTheReleasesContact() {
+        using ruvuvov1::WindowTexts::HelpText;
+        QVERIFY(QString::fromStdString(HelpText("https://example.com/ruvuvov1/issues"))
+                    .endsWith(QStringLiteral("或CiteSpace中使用。欢迎使用建议反馈至https://example.com/ruvuvov1/issues。")));
+        QVERIFY(!QString::fromStdString(HelpText("")).contains(QStringLiteral("反馈")));
+    }
+
     void showsItsCaptionTextsAndColours() {
         Form1 form("/some/folder");
         QCOMPARE(form.windowTitle(), QStringLiteral("Ruvuvov1"));
@@ -130,7 +139,8 @@ private slots:
         QCOMPARE(form.Command3->text(), QStringLiteral("Choose folder…"));
         QCOMPARE(form.Label2->text(), QStringLiteral("Folder: /some/folder"));
         QVERIFY(form.Label1->text().startsWith(QStringLiteral("说明：1.将从EI中按Detailed record和Plain text格式导出")));
-        QVERIFY(form.Label1->text().endsWith(QStringLiteral("欢迎使用建议反馈至ruvuvov1@example.org。")));
+        // This build names no contact, so the help text ends with what the file can be imported into.
+        QVERIFY(form.Label1->text().endsWith(QStringLiteral("该文件可导入TDA（选择WOS Filter）或CiteSpace中使用。")));
         QVERIFY(form.Label1->wordWrap());
         QVERIFY(!form.Label1->autoFillBackground());
         QCOMPARE(form.Label1->font().families().first(), QStringLiteral("华文楷体"));
@@ -421,7 +431,7 @@ private slots:
         QVERIFY(std::count(text.begin(), text.end(), '\n') < 40);
         QCOMPARE(ruvuvov1::FilesPerList(40), std::size_t{5});
         std::string english = ruvuvov1::EndBoxText(ruvuvov1::Output::kText, result, ruvuvov1::Language::kEnglish, 40);
-        QVERIFY(english.find("export-4.txt 1, and 2995 more files") != std::string::npos);
+        QVERIFY(english.find("export-4.txt (1 record), and 2995 more files") != std::string::npos);
     }
 
     void droppedFoldersAndTxtFilesBecomeTheFolder() {

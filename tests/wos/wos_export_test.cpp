@@ -421,7 +421,7 @@ TEST(WosExport, EndMessageCountsRecordsAndCharactersThatDidNotComeThrough) {
     EXPECT_EQ(result.records, 3);
     EXPECT_EQ(EndMessage(result), "转换完毕，文件所在位置：" + (run.folder.Path() / "EI.txt").string() +
                                       "\n\n3 records were converted."
-                                      "\n\n1 duplicate record (same accession number) was left out: a.txt 1"
+                                      "\n\n1 duplicate record (same accession number) was left out: a.txt (1 record)"
                                       "\n\n1 record had no field at all and was left out."
                                       "\n\n1 character of " + (run.folder.Path() / "b.txt").string() +
                                       " could not be decoded and is shown as \uFFFD.");
@@ -517,8 +517,8 @@ TEST(WosExport, EachAccessionNumberOnce) {
     EXPECT_EQ(ut.size(), 16u);
     EXPECT_EQ(std::set<std::string>(ut.begin(), ut.end()).size(), 16u);
     EXPECT_EQ(Notes(result), "16 records were converted.\n\n2 duplicate records (same accession number) were left out: "
-                             "export-2.txt 2");
-    EXPECT_EQ(Notes(result, Language::kChinese), "共转换 16 条记录。\n\n有 2 条重复记录（登录号相同）已去掉：export-2.txt 2");
+                             "export-2.txt (2 records)");
+    EXPECT_EQ(Notes(result, Language::kChinese), "共转换 16 条记录。\n\n有 2 条重复记录（检索号相同）已去掉：export-2.txt 2 条");
 }
 
 TEST(WosExport, LineBreaksInsideValuesBecomeSpaces) {
@@ -555,7 +555,7 @@ TEST(WosExport, TheOlderDownloadFormGivesTheCurrentFormsBlock) {
     ExportResult result = run.Run();
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(result.records, 1);
-    EXPECT_EQ(Notes(result), "1 record was converted.\n\n1 duplicate record (same accession number) was left out: old.txt 1");
+    EXPECT_EQ(Notes(result), "1 record was converted.\n\n1 duplicate record (same accession number) was left out: old.txt (1 record)");
 }
 
 // A Web of Science file in the folder (EI.txt copied for CiteSpace, WOS's
