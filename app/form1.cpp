@@ -50,6 +50,13 @@ QString FromPath(const fs::path& path) { return QString::fromStdString(path.stri
 fs::path ToPath(const QString& path) { return fs::path(path.toStdString()); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// Whether a text fits on a label's one line.
+Fits FitsIn(const QLabel* label) {
+    return [metrics = label->fontMetrics(), width = label->contentsRect().width()](const std::string& text) {
+        return metrics.horizontalAdvance(Q(text)) <= width;
+    };
+}
+
 // A modal box over the window, its text as written: a folder may be named
 // like markup («<h1>Big</h1>»), which Qt would otherwise guess to be rich text.
 void PrepareBox(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
@@ -104,7 +111,7 @@ ProgressWindow::ProgressWindow(Language language, QWidget* parent) : QDialog(par
 void ProgressWindow::Show(const EiExportReader::Progress& progress) {
     if (cancelling_) return;
     ProgressText text = ProgressLines(progress, language_);
-    fileLine->setText(fileLine->fontMetrics().elidedText(Q(text.file), Qt::ElideMiddle, fileLine->width()));
+    fileLine->setText(Q(Shortened(text.file, text.nameBegin, text.nameEnd, FitsIn(fileLine))));
     recordsLine->setText(Q(text.records));
     bar->setValue(ProgressStep(progress));
 }
@@ -193,10 +200,9 @@ void Form1::placeControls() {
     Command3->setGeometry(ToPixels(kCommand3, dpi));
 }
 
-// The folder line, shortened in the middle where the path is too long.
+// The folder line, the folders above the chosen one shortened where the path is too long.
 void Form1::showFolder() {
-    QString text = folder_.empty() ? Q(kNoFolder.In(language_)) : Q(Fill(kFolderLine.In(language_), folder_.string(), {}));
-    Label2->setText(Label2->fontMetrics().elidedText(text, Qt::ElideMiddle, Label2->width()));
+    Label2->setText(Q(FolderLine(folder_.string(), language_, FitsIn(Label2))));
     Label2->setToolTip(folder_.empty() ? QString() : FromPath(folder_));
 }
 

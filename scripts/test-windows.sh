@@ -123,16 +123,21 @@ if [ -z "${DISPLAY:-}" ]; then  # no screen here: a virtual one, on a display no
   matchbox-window-manager -use_titlebar no >/dev/null 2>&1 </dev/null &
   windowManager=$!
 fi
-# A folder too long for the folder line, whose label must show all the same.
-work=$windows/window/Engineering_Village_exports_of_a_long_search_on_graphene_catalysts_2021-04-25
-rm -rf "$windows/window" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
-if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
-   cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt" &&
-   cmp <(sheet "$work/EI.xlsx") <(sheet "$windows/examples-1252/linux/EI.xlsx"); then
-  echo "the window wrote the same EI.txt and workbook sheet as the Linux build"
-else
-  status=1
-fi
+# A folder too long for the folder line, whose label and own (Chinese) name
+# must show all the same; at 100% and at 150%, as Windows sets its scale.
+work=$windows/window/Engineering_Village_exports_of_a_long_search_on_graphene_catalysts_2021-04-25/石墨烯催化剂
+set_dpi() { wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; wineserver -w; }
+for dpi in 144 96; do
+  rm -rf "$windows/window" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
+  set_dpi $dpi
+  if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
+     cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt" &&
+     cmp <(sheet "$work/EI.xlsx") <(sheet "$windows/examples-1252/linux/EI.xlsx"); then
+    echo "at $dpi DPI the window wrote the same EI.txt and workbook sheet as the Linux build"
+  else
+    status=1
+  fi
+done
 echo "== Ruvuvov1.exe under Wine: a long workbook export, Cancel in its progress window"
 long=$windows/window-cancel
 rm -rf "$long" && mkdir -p "$long"
@@ -142,11 +147,11 @@ random.seed(1)  # a fixed seed: each run cancels the same export, and a failure 
 words = [bytes(random.choices(b"abcdefghijklmnopqrstuvwxyz", k=random.randint(2, 10))) for _ in range(3000)]
 abstracts = [b" ".join(random.choices(words, k=250)) for _ in range(1000)]
 sys.stdout.buffer.write(b"".join(b"<RECORD %d>\r\nTitle:Record %d\r\nAbstract:%s\r\n" % (i, i, abstracts[i % 1000])
-                                 for i in range(1, 150001)))' >"$long/a.txt"
+                                 for i in range(1, 150001)))' >"$long/Engineering_Village_detailed_4-25-2021_12442390_graphene_catalysts_part_1.txt"
 printf 'earlier workbook' >"$long/EI.xlsx"
 # In English and in a Chinese locale: the export runs while the start box
-# shows, the progress window keeps its size, Cancel ends it within half a
-# second, and the system's buttons speak the user's language.
+# shows, the progress window keeps its size and shortens the file's long name
+# in its middle, Cancel ends it, and the system's buttons speak the user's language.
 for language in en zh; do
   if [ $language = zh ]; then run="run_in 936"; else run="run_in 1252"; fi
   if $run wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel $language &&

@@ -189,28 +189,26 @@ void ScaleTo(Window& w, int dpi, const RECT* suggested) {
     }
 }
 
-// The folder line: «文件夹：» whole, then the path shortened in its middle to what room is left.
+// Whether a text fits on a static control's one line in the window's font:
+// Wine's static controls draw no ellipsis of their own, so the lines are shortened here.
+Fits FitsIn(const Window& w, HWND control) {
+    return [&w, control](const std::string& text) {
+        RECT room;
+        GetClientRect(control, &room);
+        HDC dc = GetDC(control);
+        HGDIOBJ before = SelectObject(dc, w.uiFont);
+        std::wstring wide = Wide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        SelectObject(dc, before);
+        ReleaseDC(control, dc);
+        return size.cx <= room.right - room.left;
+    };
+}
+
+// The folder line: the label and the folder's own name whole, the folders above it shortened.
 void ShowFolder(Window& w) {
-    if (w.folder.empty()) {
-        SetWindowTextW(w.label2, Wide(w.Text(kNoFolder)).c_str());
-        return;
-    }
-    std::wstring prefix = Wide(Fill(w.Text(kFolderLine), "", {}));
-    std::wstring path = Wide(PathText(w.folder));
-    RECT room;
-    GetClientRect(w.label2, &room);
-    HDC dc = GetDC(w.label2);
-    HGDIOBJ before = SelectObject(dc, w.uiFont);
-    SIZE prefixSize{};
-    GetTextExtentPoint32W(dc, prefix.c_str(), static_cast<int>(prefix.size()), &prefixSize);
-    room.right = std::max<LONG>(room.left + 1, room.right - prefixSize.cx);
-    std::vector<wchar_t> shortened(path.begin(), path.end());
-    shortened.resize(path.size() + 5, L'\0');  // DT_MODIFYSTRING writes up to four more
-    DrawTextW(dc, shortened.data(), static_cast<int>(path.size()), &room,
-              DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, before);
-    ReleaseDC(w.label2, dc);
-    SetWindowTextW(w.label2, (prefix + shortened.data()).c_str());
+    SetWindowTextW(w.label2, Wide(FolderLine(PathText(w.folder), w.language, FitsIn(w, w.label2))).c_str());
 }
 
 void SetFolder(Window& w, const fs::path& folder) {
@@ -338,8 +336,8 @@ void ShowProgressWindow(Window& w) {
                                  w.form, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(w.progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
     w.progressPlaced.clear();
-    // A long file name is shortened in its middle, so that «.txt» and the file count always show.
-    w.progressFile = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX,
+    // A long file name is shortened in its middle (ShowProgress), so that «.txt» and the file count always show.
+    w.progressFile = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                            kProgressFile, 0);
     w.progressRecords = Child(w, w.progressPlaced, w.progress, L"STATIC", "", SS_LEFT | SS_NOPREFIX, kProgressRecords, 0);
     w.progressBar = Child(w, w.progressPlaced, w.progress, PROGRESS_CLASSW, "", 0, kProgressBar, 0);
@@ -352,7 +350,7 @@ void ShowProgressWindow(Window& w) {
 void ShowProgress(Window& w, const EiExportReader::Progress& p) {
     if (!w.progress || w.state.cancelling) return;
     ProgressText text = ProgressLines(p, w.language);
-    SetWindowTextW(w.progressFile, Wide(text.file).c_str());
+    SetWindowTextW(w.progressFile, Wide(Shortened(text.file, text.nameBegin, text.nameEnd, FitsIn(w, w.progressFile))).c_str());
     SetWindowTextW(w.progressRecords, Wide(text.records).c_str());
     SendMessageW(w.progressBar, PBM_SETPOS, static_cast<WPARAM>(ProgressStep(p)), 0);
 }
@@ -392,7 +390,7 @@ void StartExport(Window& w, Output output) {
         PostMessageW(form, kFinishedMessage, 0, reinterpret_cast<LPARAM>(result));
     });
     w.state.startBoxOpen = true;
-    ShowBox(w, kStartMessage, 0);
+    ShowBox(w, StartBoxText(), 0);  // the system's box is narrower than the message under Wine
     w.state.startBoxOpen = false;
     if (w.result) FinishExport(w, std::move(w.result));
     else ShowProgressWindow(w);

@@ -117,6 +117,11 @@ bool RunExport(Form1& form, QPushButton* button) {
     return finished.count() > 0 || finished.wait(60000);
 }
 
+// A line fits when it has at most `width` characters.
+ruvuvov1::WindowTexts::Fits CharactersAtMost(std::size_t width) {
+    return [width](const std::string& text) { return static_cast<std::size_t>(QString::fromStdString(text).size()) <= width; };
+}
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -164,6 +169,48 @@ private slots:
         QVERIFY(shown.contains(QChar(0x2026)));
         QCOMPARE(form.Label2->toolTip(), QString::fromStdString(longFolder));
         QCOMPARE(Form1("").Label2->text(), QStringLiteral("No folder chosen yet"));
+    }
+
+    // Both windows shorten their one-line texts alike: here a line fits when it has at most `width` characters.
+    void linesAreShortenedInTheirMiddleKeepingWhatMatters() {
+        using namespace ruvuvov1::WindowTexts;
+        struct Case {
+            std::string line;
+            std::size_t width;
+            std::string shortened;
+        };
+        const std::string folder = "/home/li/文献/石墨烯催化剂/Ruvuvov1-1.1.0-windows-x64";
+        const std::string name = "Engineering_Village_detailed_4-25-2021_12442390.txt";
+        ruvuvov1::EiExportReader::Progress reading;
+        reading.file = name;
+        reading.files = 3;
+        reading.filesDone = 1;
+        auto fileLine = [&](std::size_t width) {
+            ProgressText text = ProgressLines(reading, ruvuvov1::Language::kChinese);
+            return Shortened(text.file, text.nameBegin, text.nameEnd, CharactersAtMost(width));
+        };
+        auto folderLine = [&](const std::string& path, std::size_t width) {
+            return FolderLine(path, ruvuvov1::Language::kChinese, CharactersAtMost(width));
+        };
+        const Case cases[] = {
+            {folderLine(folder, 80), 80, "文件夹：" + folder},
+            // The folder's own name whole, what is above it cut in its middle.
+            {folderLine(folder, 40), 40, "文件夹：/hom…烯催化剂/Ruvuvov1-1.1.0-windows-x64"},
+            {folderLine(folder, 35), 35, "文件夹：/h…剂/Ruvuvov1-1.1.0-windows-x64"},
+            {folderLine(folder, 32), 32, "文件夹：…/Ruvuvov1-1.1.0-windows-x64"},
+            // Only where the own name alone does not fit is it cut too.
+            {folderLine(folder, 20), 20, "文件夹：/home/li…ows-x64"},
+            {folderLine("/", 20), 20, "文件夹：/"},
+            // The file's extension and the count always show.
+            {fileLine(200), 200, name + "（第 2 个文件，共 3 个）"},
+            {fileLine(40), 40, "Engineerin…1_12442390.txt（第 2 个文件，共 3 个）"},
+            {fileLine(20), 20, "….txt（第 2 个文件，共 3 个）"},
+            {fileLine(19), 19, "Engineeri…文件，共 3 个）"},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(QString::fromStdString(c.line), QString::fromStdString(c.shortened));
+            QVERIFY(QString::fromStdString(c.line).size() <= static_cast<qsizetype>(c.width));
+        }
     }
 
     void convertsTwipsAtTheScreensDpi() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -77,6 +78,47 @@ std::uint64_t SizeOf(const std::wstring& folder, const std::wstring& pattern, bo
     return size;
 }
 
+// A control's text.
+std::wstring TextOf(HWND control) {
+    wchar_t text[2048] = L"";
+    GetWindowTextW(control, text, 2048);
+    return text;
+}
+
+// Whether a control's text fits on its one line, in the face and size the
+// window gives its lines (a font handle is the program's own, not the test's).
+bool FitsOnItsLine(HWND control) {
+    std::wstring text = TextOf(control);
+    RECT room;
+    GetClientRect(control, &room);
+    HDC dc = GetDC(control);
+    HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                             L"Microsoft YaHei UI");
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, before);
+    DeleteObject(font);
+    ReleaseDC(control, dc);
+    return size.cx <= room.right - room.left;
+}
+
+// A text as UTF-8, for the messages: the console's code page may not hold it.
+std::string Utf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The folder's own name: what follows its last backslash.
+std::wstring OwnName(const std::wstring& folder) { return folder.substr(folder.find_last_of(L"\\/") + 1); }
+
 // The size of the export's scratch files, in its run's scratch folder, all together.
 std::uint64_t ScratchSize(const std::wstring& folder) { return SizeOf(folder, L".EI.xlsx.scratch.*", true); }
 
@@ -135,6 +177,20 @@ int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool c
         std::fprintf(stderr, "no folder line that begins with its label\n");
         return 1;
     }
+    // It ends with the folder's own name and before the button that chooses another.
+    HWND folderLine = nullptr;
+    for (HWND child = FindWindowExW(form, nullptr, L"Static", nullptr); child && !folderLine;
+         child = FindWindowExW(form, child, L"Static", nullptr))
+        if (TextOf(child).rfind(label, 0) == 0) folderLine = child;
+    RECT lineRect, buttonRect;
+    GetWindowRect(folderLine, &lineRect);
+    GetWindowRect(FindWindowExW(form, nullptr, L"Button", chinese ? L"选择文件夹…" : L"Choose folder…"), &buttonRect);
+    if (!EndsWith(TextOf(folderLine), OwnName(folder)) || !FitsOnItsLine(folderLine) || lineRect.right > buttonRect.left) {
+        std::fprintf(stderr, "the folder line says %s, %s, and ends at %ld where the button begins at %ld\n",
+                     Utf8(TextOf(folderLine)).c_str(), FitsOnItsLine(folderLine) ? "fits" : "does not fit", lineRect.right,
+                     buttonRect.left);
+        return 1;
+    }
     auto answerBoxes = [&](const char* what) {
         for (const char* box : {"start", "end"}) {
             HWND open = nullptr;
@@ -143,6 +199,13 @@ int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool c
                 return false;
             }
             Sleep(200);
+            // The start message breaks after its last comma: no character stands alone on the box's last line.
+            wchar_t said[512] = L"";
+            GetDlgItemTextW(open, 0xFFFF, said, 512);
+            if (std::string_view(box) == "start" && std::wstring(said) != L"转换开始，请先去干点别的吧，\n转换完毕后会提醒您") {
+                std::fprintf(stderr, "%s: the start box says %s\n", what, Utf8(said).c_str());
+                return false;
+            }
             PostMessageW(open, WM_COMMAND, IDOK, 0);
             if (!Wait([&] { return !IsWindow(open); }, 10000)) {
                 std::fprintf(stderr, "%s: the %s box stays\n", what, box);
@@ -177,6 +240,16 @@ int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool c
             std::fprintf(stderr, "no progress window\n");
             return 1;
         }
+        // A long file name is shortened in its middle: its extension and the count show, and the line fits.
+        HWND fileLine = FindWindowExW(progress, nullptr, L"Static", nullptr);
+        const std::wstring count = chinese ? L"（第 1 个文件，共 1 个）" : L" (file 1 of 1)";
+        if (!Wait([&] { return EndsWith(TextOf(fileLine), count); }, 30000) ||
+            TextOf(fileLine).find(L".txt") == std::wstring::npos || TextOf(fileLine).find(L"…") == std::wstring::npos ||
+            !FitsOnItsLine(fileLine)) {
+            std::fprintf(stderr, "the file line says %s and %s\n", Utf8(TextOf(fileLine)).c_str(),
+                         FitsOnItsLine(fileLine) ? "fits" : "does not fit");
+            return 1;
+        }
         // The progress window keeps its size while its counts grow.
         RECT before, after;
         GetWindowRect(progress, &before);
@@ -187,14 +260,13 @@ int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool c
             return 1;
         }
         std::wstring cancelText = ButtonText(progress, kCancelButton);
-        ULONGLONG cancelled = GetTickCount64();
         PostMessageW(progress, WM_COMMAND, kCancelButton, 0);
-        HWND end = nullptr;  // the box that says the conversion was cancelled, within half a second
+        // The box that says the conversion was cancelled: how soon it comes is measured by make bench, not here.
+        HWND end = nullptr;
         if (!Wait([&] { return (end = OpenBox(process.dwProcessId)) != nullptr; }, 60000)) {
             std::fprintf(stderr, "no box after Cancel\n");
             return 1;
         }
-        ULONGLONG waited = GetTickCount64() - cancelled;
         // The box exists a moment before its text does.
         wchar_t said[512] = L"";
         std::wstring expected = chinese ? L"已取消" : L"cancelled";
@@ -202,13 +274,13 @@ int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool c
             GetDlgItemTextW(end, 0xFFFF, said, 512);  // a message box's text
             return std::wstring(said).find(expected) != std::wstring::npos;
         }, 5000);
-        if (waited > 500 || std::wstring(said).find(expected) == std::wstring::npos) {
-            std::fprintf(stderr, "cancel took %llu ms and said %ls\n", waited, said);
+        if (std::wstring(said).find(expected) == std::wstring::npos) {
+            std::fprintf(stderr, "after Cancel the box said %s\n", Utf8(said).c_str());
             return 1;
         }
         // The system's own texts speak the user's language, as the program's do.
         if (okText != (chinese ? L"确定" : L"OK") || cancelText != (chinese ? L"取消" : L"Cancel")) {
-            std::fprintf(stderr, "the buttons say %ls and %ls\n", okText.c_str(), cancelText.c_str());
+            std::fprintf(stderr, "the buttons say %s and %s\n", Utf8(okText).c_str(), Utf8(cancelText).c_str());
             return 1;
         }
         Sleep(200);
