@@ -86,11 +86,13 @@ dist: windows build
 test-dist: dist
 	bash scripts/test-dist.sh $(CURDIR)/dist $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
 
-# Where Wine is installed, also the Windows tool beside the Linux one on the
-# same 20,000 records, on one core and on all, Wine's start-up subtracted.
+# Then how soon the window answers Cancel and its close box during a long
+# export. Where Wine is installed, also the Windows tool beside the Linux one
+# on the same 20,000 records, on one core and on all, Wine's start-up subtracted.
 bench: build
 	$(BUILD)/bin/ruvuvov1-bench
 	bash bench/judge-instructions.sh $(BUILD)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/ruvuvov1-window-bench
 	if command -v wine >/dev/null; then $(MAKE) windows && bash bench/windows-beside-linux.sh $(BUILD) $(WINDOWS); fi
 
 install: build

@@ -20,8 +20,6 @@
 #include <QWindow>
 #include <QtTest>
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -389,14 +387,11 @@ private slots:
                                      progress->fileLine->text().startsWith(QStringLiteral("Writing ")), 20000);
         saveScreen("RUVUVOV1_PROGRESS_SCREENSHOT", form);
         QCOMPARE(progress->cancelButton->text(), QStringLiteral("Cancel"));
-        QElapsedTimer sinceCancel;
-        sinceCancel.start();
         progress->cancelButton->click();
         // Taken at once: it says so, and takes no second press.
         QCOMPARE(progress->fileLine->text(), QStringLiteral("Cancelling…"));
         QVERIFY(!progress->cancelButton->isEnabled());
-        QVERIFY(finished.wait(60000));
-        QVERIFY2(sinceCancel.elapsed() < 500, qPrintable(QString::number(sinceCancel.elapsed())));
+        QVERIFY(finished.wait(60000));  // a limit only to stop a hang: make bench measures how soon it ends
         QCOMPARE(answers.seen.last(),
                  QStringLiteral("The conversion in %1 was cancelled. Nothing was written.").arg(folder.path()));
         QCOMPARE(answers.icons.last(), QMessageBox::Information);
@@ -413,10 +408,7 @@ private slots:
         BoxAnswerer answers;
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(form->Progress() && form->Progress()->isVisible(), 20000);
-        QElapsedTimer sinceClose;
-        sinceClose.start();
-        QVERIFY(form->close());
-        QVERIFY2(sinceClose.elapsed() < 500, qPrintable(QString::number(sinceClose.elapsed())));
+        QVERIFY(form->close());  // make bench measures how soon
         QVERIFY(!form->IsExporting());
         delete form;
         ExpectOnlyTheEarlierWorkbook(folder);
