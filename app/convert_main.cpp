@@ -1,5 +1,6 @@
 // ruvuvov1-convert: the window's two conversions, for scripts and benchmarks.
 #include "app/console.h"
+#include "ruvuvov1_release.h"
 #include "excel/excel_export.h"
 #include "text/ansi_codec.h"
 #include "text/files.h"
@@ -32,12 +33,14 @@ constexpr Bilingual kUsage{
     "                   windows-1252 (the ISO-8859-1 that EI's downloads\n"
     "                   declare) and the locale's code page; the end message\n"
     "                   names a file where that was close.\n"
-    "  --output-encoding NAME  wos only: EI.txt in this code page instead, for a\n"
-    "                   tool that reads nothing else; one that keeps ASCII as it\n"
-    "                   is (GBK, windows-1252, …). A letter it lacks is written\n"
+    "  --output-encoding NAME\n"
+    "                   wos only: EI.txt in this code page instead, for a tool\n"
+    "                   that reads nothing else; one that keeps ASCII as it is\n"
+    "                   (GBK, windows-1252, …). A letter it lacks is written\n"
     "                   without its accents, anything else as \"?\", and counted.\n"
     "  --               ends the options, so that FOLDER may begin with \"-\".\n"
     "  --help           shows this text.\n"
+    "  --version        shows the program's version.\n"
     "\n"
     "On success the end message goes to standard output and the exit status is 0.\n"
     "On failure the error goes to standard error, no file is written or changed,\n"
@@ -55,11 +58,13 @@ constexpr Bilingual kUsage{
     "                   根据其内容在UTF-8、windows-1252（EI下载文件声明的\n"
     "                   ISO-8859-1）和区域设置的编码之间判断；判断不够把握时，\n"
     "                   完成信息会指出该文件。\n"
-    "  --output-encoding 编码  仅用于 wos：改用该编码写出 EI.txt，供只认这种编码的\n"
+    "  --output-encoding 编码\n"
+    "                   仅用于 wos：改用该编码写出 EI.txt，供只认这种编码的\n"
     "                   工具使用；须与ASCII兼容（GBK、windows-1252等）。该编码没有的\n"
     "                   带重音字母写成不带重音的字母，其他字符写成“?”，并在完成提示中计数。\n"
     "  --               选项到此为止，之后的文件夹名可以以“-”开头。\n"
     "  --help           显示本说明。\n"
+    "  --version        显示程序的版本。\n"
     "\n"
     "成功时完成信息写到标准输出，退出状态为0。失败时错误信息写到标准错误，\n"
     "不写出也不改动任何文件，退出状态为1。调用方式有误时显示本说明，退出状态为2。\n"};
@@ -142,6 +147,10 @@ int main(int argc, char** argv) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
             Console::Print(Console::Stream::kOutput, kUsage.In(language));
+            return 0;
+        }
+        if (arg == "--version") {
+            Console::Print(Console::Stream::kOutput, "ruvuvov1-convert " RUVUVOV1_VERSION "\n");
             return 0;
         }
     }

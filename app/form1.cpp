@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -77,6 +78,30 @@ int ScreenLines(const QWidget* window) {
 
 }  // namespace
 
+void OpenInFileManager(QObject* owner, const QString& folder, std::function<void()> failed) {
+#ifdef Q_OS_UNIX
+    // xdg-open, which QDesktopServices starts and forgets, tells by its exit
+    // status whether a file manager showed the folder: it is started here so
+    // that a desktop without one («no method available») is told, not silent.
+    auto* opener = new QProcess(owner);
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    auto fail = std::make_shared<std::function<void()>>(std::move(failed));
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, fail](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        (*fail)();
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, fail](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) (*fail)();
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {folder});
+#else
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) failed();
+#endif
+}
+
 ProgressWindow::ProgressWindow(Language language, QWidget* parent) : QDialog(parent), language_(language) {
     setWindowTitle(QStringLiteral("Ruvuvov1"));
     // Not modal: the main window's close box, which Qt keeps from a window a
@@ -137,7 +162,9 @@ Form1::Form1(fs::path folder, QWidget* parent) : QWidget(parent), folder_(std::m
     setPalette(colours);
     setAutoFillBackground(true);
     setAcceptDrops(true);
-    openFolder = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openFolder = [this](const QString& path, std::function<void()> failed) {
+        OpenInFileManager(this, path, std::move(failed));
+    };
     createLabel();
     createButtons();
     createFolderLine();
@@ -356,8 +383,10 @@ void Form1::finishExport(const ExportResult& result) {
         QPushButton* open = box.addButton(Q(kOpenFolder.In(language_)), QMessageBox::ActionRole);
         box.exec();
         QString folder = FromPath(result.written.parent_path());
-        if (box.clickedButton() == open && !openFolder(folder))
-            ShowBox(this, QMessageBox::Warning, Q(Fill(kCannotOpenFolder.In(language_), folder.toStdString(), {})));
+        if (box.clickedButton() == open)
+            openFolder(folder, [this, folder] {
+                ShowBox(this, QMessageBox::Warning, Q(Fill(kCannotOpenFolder.In(language_), folder.toStdString(), {})));
+            });
         break;
     }
     }

@@ -52,6 +52,10 @@ private:
     bool cancelling_ = false;
 };
 
+// Shows `folder` in the desktop's file manager; calls `failed` where none
+// showed it. What it starts belongs to `owner`.
+void OpenInFileManager(QObject* owner, const QString& folder, std::function<void()> failed);
+
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -73,9 +77,10 @@ public:
     bool IsExporting() const { return worker_ != nullptr; }
     ProgressWindow* Progress() const { return progress_; }
 
-    // Shows a folder in the desktop's file manager; false when it could not.
+    // Shows a folder in the desktop's file manager, and calls the second
+    // argument where it could not, now or once the file manager said so.
     // Tests put their own.
-    std::function<bool(const QString&)> openFolder;
+    std::function<void(const QString&, std::function<void()>)> openFolder;
 
 signals:
     void folderChanged(const QString& folder);

@@ -8,15 +8,50 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstring>
+
 namespace ruvuvov1::Module1 {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Texts the folder chooser shows that Qt's own Chinese translation lacks
+// (it predates Qt 6's file icon provider, whose type column said «Folder»).
+struct MissingText {
+    const char* context;
+    const char* source;
+    const char* chinese;
+};
+constexpr MissingText kMissingTexts[] = {
+    {"QAbstractFileIconProvider", "Folder", "文件夹"},
+    {"QAbstractFileIconProvider", "File Folder", "文件夹"},
+    {"QAbstractFileIconProvider", "Drive", "驱动器"},
+    {"QAbstractFileIconProvider", "Shortcut", "快捷方式"},
+    {"QAbstractFileIconProvider", "Unknown", "未知"},
+};
+
+// Qt's Chinese texts, and those it lacks from the table above.
+class ChineseQtTexts : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        QString text = QTranslator::translate(context, source, disambiguation, n);
+        if (!text.isEmpty() || !context || !source) return text;
+        for (const MissingText& missing : kMissingTexts)
+            if (std::strcmp(context, missing.context) == 0 && std::strcmp(source, missing.source) == 0)
+                return QString::fromUtf8(missing.chinese);
+        return text;
+    }
+    bool isEmpty() const override { return false; }
+};
+
+}  // namespace
+
 std::unique_ptr<QTranslator> InstallTranslator(QApplication& app, Language language) {
     if (language != Language::kChinese) return nullptr;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return nullptr;
+    auto translator = std::make_unique<ChineseQtTexts>();
+    // Without Qt's translations installed (a package the .deb recommends), the table's texts still speak Chinese.
+    (void)translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     app.installTranslator(translator.get());
     return translator;
 }

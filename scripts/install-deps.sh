@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev
   clang libclang-rt-14-dev
   python3 python3-openpyxl
-  locales strace bibutils
+  locales strace bibutils help2man
   fonts-arphic-ukai
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev
   wine wine64 xvfb matchbox-window-manager icoutils

@@ -57,12 +57,28 @@ echo "== the Debian package"
 deb=$dist/ruvuvov1_${version}_amd64.deb
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for wanted in ./usr/bin/Ruvuvov1 ./usr/bin/ruvuvov1-convert ./usr/share/applications/ruvuvov1.desktop \
-              ./usr/share/icons/hicolor/48x48/apps/ruvuvov1.png ./usr/share/doc/ruvuvov1/copyright; do
+              ./usr/share/icons/hicolor/48x48/apps/ruvuvov1.png ./usr/share/doc/ruvuvov1/copyright \
+              ./usr/share/doc/ruvuvov1/changelog.gz ./usr/share/man/man1/ruvuvov1-convert.1.gz; do
   if ! grep -qx "$wanted" <<<"$files"; then echo "the package lacks $wanted"; status=1; fi
 done
+unpackedDeb=$scratch/deb
+dpkg-deb -x "$deb" "$unpackedDeb"
+# The menu entry takes what is dropped on it; the manual page and the changelog read as such.
+if ! grep -qx 'Exec=Ruvuvov1 %F' "$unpackedDeb/usr/share/applications/ruvuvov1.desktop"; then
+  echo "the menu entry takes no dropped files: $(grep '^Exec' "$unpackedDeb/usr/share/applications/ruvuvov1.desktop")"; status=1
+fi
+if ! zcat "$unpackedDeb/usr/share/man/man1/ruvuvov1-convert.1.gz" | grep -q -- '--output\\-encoding'; then
+  echo "the manual page does not describe the tool's options"; status=1
+fi
+if ! zcat "$unpackedDeb/usr/share/doc/ruvuvov1/changelog.gz" | head -n 1 | grep -q "^ruvuvov1 ($version) "; then
+  echo "the changelog does not begin with this version"; status=1
+fi
+if [ "$(dpkg-deb -f "$deb" Description | wc -l)" -lt 5 ]; then
+  echo "the package has no long description"; status=1
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libicu libqt6widgets6 libxlsxwriter; do
   if ! grep -q "$library" <<<"$depends"; then echo "its Depends lack $library: $depends"; status=1; fi
 done
-[ $status -eq 0 ] && echo "it holds the window, the tool, the menu entry, the icon and the copyright file, and depends on $depends"
+[ $status -eq 0 ] && echo "it holds the window, the tool, its manual page, the menu entry, the icon, the copyright file and the changelog, describes itself, and depends on $depends"
 exit $status

@@ -5,6 +5,7 @@
 #include "app/window_texts.h"
 #include "text/language.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -269,9 +270,9 @@ private slots:
         Form1 form(ToPath(folder.path()));
         QStringList opened;
         bool opens = true;
-        form.openFolder = [&](const QString& path) {
+        form.openFolder = [&](const QString& path, const std::function<void()>& failed) {
             opened.append(path);
-            return opens;
+            if (!opens) failed();
         };
         form.show();
 
@@ -299,6 +300,26 @@ private slots:
         QVERIFY(RunExport(form, form.Command1));
         QCOMPARE(failing.seen.last(), QStringLiteral("The folder could not be shown in a file manager. It is: ") + folder.path());
         QCOMPARE(failing.icons.last(), QMessageBox::Warning);
+    }
+
+    // The file manager's opener, where none is installed or it finds no method: the user learns where the folder is.
+    void aFolderNoFileManagerShowsIsNamed() {
+        QTemporaryDir bin, folder;
+        QByteArray path = qgetenv("PATH");
+        for (bool installed : {true, false}) {
+            QFile::remove(bin.filePath(QStringLiteral("xdg-open")));
+            if (installed) {  // as xdg-open answers on a desktop without a file manager
+                WriteFile(bin.filePath(QStringLiteral("xdg-open")),
+                          "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+                QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")), QFile::ExeOwner | QFile::ReadOwner);
+            }
+            qputenv("PATH", bin.path().toUtf8() + (installed ? ":" + path : QByteArray()));
+            QObject owner;
+            bool failed = false;
+            ruvuvov1::OpenInFileManager(&owner, folder.path(), [&] { failed = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(failed, 10000);
+            qputenv("PATH", path);
+        }
     }
 
     void failedExportShowsTheErrorAndTheWindowStaysUsable() {
@@ -557,6 +578,10 @@ private slots:
             QVERIFY2(chooserTexts.contains(QStringLiteral("查找范围：")), qPrintable(chooserTexts));
             QVERIFY2(chooserTexts.contains(QStringLiteral("选择")), qPrintable(chooserTexts));
             QVERIFY2(chooserTexts.contains(QStringLiteral("取消")), qPrintable(chooserTexts));
+            // Its type column too, which Qt's own translation leaves in English.
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("子文件夹")));
+            QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(folder.filePath(QStringLiteral("子文件夹")))),
+                     QStringLiteral("文件夹"));
         }
         qApp->removeTranslator(translator.get());
         qputenv("LC_ALL", saved);

@@ -4,6 +4,7 @@
 #include "ei/export_reader.h"
 #include "excel/excel_export.h"
 #include "real_exports.h"
+#include "ruvuvov1_release.h"
 #include "test_folder.h"
 #include "text/path_text.h"
 
@@ -809,6 +810,9 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--] [FOLDER]\n", 0),
               0u);
+    ToolRun version = RunTool("--version");  // what the manual page is made from, with the usage
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ruvuvov1-convert " RUVUVOV1_VERSION "\n");
 }
 
 TEST(ConvertTool, AWrongCallSaysWhatWasWrongBeforeTheUsage) {
