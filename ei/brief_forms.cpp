@@ -239,7 +239,7 @@ void AddAuthors(Values& values, TextView text, bool abstractForm) {
     }
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!affiliations.empty()) affiliations += u"; ";
-        affiliations += u"(" + AnsiCodec::DecodeUtf8(std::to_string(i + 1)) + u") " + Text(places[i]);
+        affiliations.append(u"(").append(AnsiCodec::DecodeUtf8(std::to_string(i + 1))).append(u") ").append(places[i]);
     }
     Add(values, kAuthors, names);
     if (!abstractForm) Add(values, kAuthorAffiliation, affiliations);

@@ -122,6 +122,9 @@ void WriteProgramTextFiles(const TestFolder& folder) {
     std::ifstream instructions(std::filesystem::path(RUVUVOV1_PACKAGING) / PathFromText("使用说明.txt"), std::ios::binary);
     if (!instructions) throw std::runtime_error("the instructions are missing from the source tree");
     folder.Write("使用说明.txt", std::string(std::istreambuf_iterator<char>(instructions), {}));
+    std::ifstream licence(std::filesystem::path(RUVUVOV1_PACKAGING) / ".." / "LICENSE", std::ios::binary);
+    if (!licence) throw std::runtime_error("the licence is missing from the source tree");
+    folder.Write("LICENSE.txt", std::string(std::istreambuf_iterator<char>(licence), {}));
     folder.Write("THIRD-PARTY-NOTICES.txt",
                  CrLfLines({"zlib", "", "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
                             "Upstream-Name: zlib", "Source: http://zlib.net/ contrib/amd64 contrib/asm686", "",

@@ -18,11 +18,20 @@ namespace ruvuvov1::scan {
 
 using Units = std::uint16_t __attribute__((vector_size(16)));
 
+// GCC 12 warns of this load where a short literal's scan is inlined, on the
+// path that FindFirstMatch's test for texts shorter than eight never takes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 inline Units Load(const char16_t* at) {
     Units v;
     std::memcpy(&v, at, sizeof v);
     return v;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // All eight units `u`. Comparing a vector with a bare char16_t crashes clang 14.
 inline Units Splat(std::uint16_t u) { return Units{} + u; }

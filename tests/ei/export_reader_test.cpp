@@ -696,7 +696,8 @@ TEST(EiExportReader, ReadsOnlyWhatHasAnExportsShape) {
         EXPECT_EQ(ValueOf(records[2], kPageCount), "312");
         const fs::path top = fs::canonical(folder.Path());
         EXPECT_EQ(outcome.notExports,
-                  (std::vector<fs::path>{top / "notes.txt", top / "THIRD-PARTY-NOTICES.txt", top / PathFromText("使用说明.txt")}));
+                  (std::vector<fs::path>{top / "LICENSE.txt", top / "notes.txt", top / "THIRD-PARTY-NOTICES.txt",
+                                         top / PathFromText("使用说明.txt")}));
         EXPECT_EQ(outcome.wosFiles, std::vector<fs::path>{top / "savedrecs.txt"});
         EXPECT_EQ(outcome.repeatedFields, 0);
         EXPECT_TRUE(outcome.linesLeftOut.empty());

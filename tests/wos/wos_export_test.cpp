@@ -693,7 +693,8 @@ TEST(WosExport, TheProgramsOwnTextFilesAreNoRecords) {
     EXPECT_EQ(withThem.records, exports.records);
     EXPECT_EQ(withThem.repeatedFields, exports.repeatedFields);
     const std::string end = EndMessage(withThem, Language::kChinese);
-    EXPECT_NE(end.find("以下文件不是EI导出文件，已略过：\n" + PathText(beside.Path() / "THIRD-PARTY-NOTICES.txt") + "\n" +
+    EXPECT_NE(end.find("以下文件不是EI导出文件，已略过：\n" + PathText(beside.Path() / "LICENSE.txt") + "\n" +
+                       PathText(beside.Path() / "THIRD-PARTY-NOTICES.txt") + "\n" +
                        PathText(beside.Path() / PathFromText("使用说明.txt"))),
               std::string::npos)
         << end;
@@ -705,9 +706,10 @@ TEST(WosExport, TheProgramsOwnTextFilesAreNoRecords) {
     EXPECT_EQ(Message(none.error, Language::kChinese),
               "在 " + PathText(only.Path()) + " 中没有找到EI记录，没有写出任何文件。请在EI中按“Detailed record”和“Plain text”"
               "格式导出检索结果，并把导出的.txt文件放在这个文件夹中。\n" +
+              PathText(only.Path() / "LICENSE.txt") + "：不是EI导出文件，已略过\n" +
               PathText(only.Path() / "THIRD-PARTY-NOTICES.txt") + "：不是EI导出文件，已略过\n" +
               PathText(only.Path() / PathFromText("使用说明.txt")) + "：不是EI导出文件，已略过");
-    EXPECT_EQ(only.Names().size(), 2u);
+    EXPECT_EQ(only.Names().size(), 3u);
 }
 
 // Blocks are built on several threads and written in the records' order:
