@@ -57,8 +57,10 @@ std::unique_ptr<QTranslator> InstallTranslator(QApplication& app, Language langu
 }
 
 std::unique_ptr<Form1> Main(const QStringList& arguments) {
-    std::optional<fs::path> argument;
-    if (arguments.size() > 1 && !arguments.at(1).isEmpty()) argument = fs::path(arguments.at(1).toStdString());
+    std::vector<fs::path> given;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments.at(i).isEmpty()) given.emplace_back(arguments.at(i).toStdString());
+    std::optional<fs::path> argument = GivenPath(given);
     QSettings settings;
     std::optional<fs::path> lastUsed;
     if (QString last = settings.value(QStringLiteral("folder")).toString(); !last.isEmpty())

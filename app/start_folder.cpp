@@ -38,6 +38,11 @@ std::optional<fs::path> StartFolder(const std::optional<fs::path>& argument, con
     return std::nullopt;
 }
 
+std::optional<fs::path> GivenPath(const std::vector<fs::path>& arguments) {
+    if (arguments.empty()) return std::nullopt;
+    return DroppedFolder(arguments).value_or(arguments.front());
+}
+
 std::optional<fs::path> DroppedFolder(const std::vector<fs::path>& paths) {
     for (const fs::path& path : paths) {
         if (IsFolder(path)) return path;

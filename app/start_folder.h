@@ -21,6 +21,12 @@ std::optional<std::filesystem::path> StartFolder(const std::optional<std::filesy
                                                  const std::filesystem::path& programFolder,
                                                  const std::optional<std::filesystem::path>& lastUsed);
 
+// What the command line names for the window to start in: of several paths
+// (files dropped on the program's icon or menu entry), the first folder, or
+// the folder of the first .txt file; otherwise the first path; nothing when
+// there is none.
+std::optional<std::filesystem::path> GivenPath(const std::vector<std::filesystem::path>& arguments);
+
 // The folder that dropped paths name: a folder itself, or the folder of
 // .txt files; nothing when they name neither.
 std::optional<std::filesystem::path> DroppedFolder(const std::vector<std::filesystem::path>& paths);

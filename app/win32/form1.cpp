@@ -524,8 +524,10 @@ int RunWindow(HINSTANCE instance, const std::vector<std::string>& arguments) {
     Window w;
     wchar_t program[32768];
     GetModuleFileNameW(nullptr, program, 32768);
-    std::optional<fs::path> argument;
-    if (!arguments.empty() && !arguments[0].empty()) argument = PathFromText(arguments[0]);
+    std::vector<fs::path> given;
+    for (const std::string& argument : arguments)
+        if (!argument.empty()) given.push_back(PathFromText(argument));
+    std::optional<fs::path> argument = GivenPath(given);
     // A copied program keeps no state on Windows: it starts where it is, or in what it was given.
     std::optional<fs::path> folder = StartFolder(argument, fs::path(program).parent_path(), std::nullopt);
     CreateForm1(w, instance);

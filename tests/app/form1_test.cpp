@@ -541,6 +541,13 @@ private slots:
         // A .txt given to the program (dropped on its icon) stands for its folder.
         WriteFile(last.filePath(QStringLiteral("export.TXT")), kOneRecordFile);
         QCOMPARE(ruvuvov1::StartFolder(lastUsed / "export.TXT", bin, std::nullopt), std::optional<fs::path>(lastUsed));
+        // Of several files dropped on the menu entry or icon, the first folder or .txt file counts.
+        WriteFile(last.filePath(QStringLiteral("notes.docx")), "notes");
+        using Paths = std::vector<fs::path>;
+        QCOMPARE(ruvuvov1::GivenPath(Paths{lastUsed / "notes.docx", lastUsed / "export.TXT"}), std::optional<fs::path>(lastUsed));
+        QCOMPARE(ruvuvov1::GivenPath(Paths{lastUsed / "notes.docx", program}), std::optional<fs::path>(program));
+        QCOMPARE(ruvuvov1::GivenPath(Paths{gone}), std::optional<fs::path>(gone));
+        QCOMPARE(ruvuvov1::GivenPath(Paths{}), std::nullopt);
     }
 
     void speaksTheUsersLanguage() {
