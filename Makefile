@@ -9,6 +9,14 @@ FUZZ_BUILD  ?= build-fuzz
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+# Where users report problems, as a release names it: make dist CONTACT=https://…
+CONTACT     ?=
+
+CONTACT_OPTION = $(if $(CONTACT),-DRUVUVOV1_CONTACT=$(CONTACT))
+CONFIGURE_LINUX = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CONTACT_OPTION)
+CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	-DRUVUVOV1_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
+	-DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF $(CONTACT_OPTION)
 
 .PHONY: all deps build run test test-unit test-sanitizers test-threads test-fuzz test-windows windows bench fuzz install \
 	dist test-dist \
@@ -20,7 +28,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CONFIGURE_LINUX)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Starts the window beside copies of the examples; without a display,
@@ -68,23 +76,30 @@ fuzz: $(FUZZ_BUILD)/bin/.built
 # MinGW-w64 against ICU and libxlsxwriter built from Debian's sources.
 windows: deps
 	JOBS=$(JOBS) bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
-	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-	  -DRUVUVOV1_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
-	  -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF
+	$(CONFIGURE_WINDOWS)
 	cmake --build $(WINDOWS) -j $(JOBS)
 
 # Runs them under Wine and compares their outputs with the Linux build's.
 test-windows: windows build
 	bash scripts/test-windows.sh $(CURDIR)/$(WINDOWS) $(CURDIR)/$(BUILD)
 
-# The downloads in dist/: the Windows zip and the Debian package.
-dist: windows build
-	bash scripts/make-dist.sh $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
+# The downloads in dist/: the Windows zip and the Debian package. Only the
+# programs are built, their output kept in dist-build.log and shown where a step fails.
+DIST_LOG = $(CURDIR)/$(BUILD)/dist-build.log
+dist: deps
+	@JOBS=$(JOBS) bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
+	@echo "== building the programs for Windows and for Debian"
+	@mkdir -p $(BUILD) && : >$(DIST_LOG)
+	@{ $(CONFIGURE_WINDOWS) && cmake --build $(WINDOWS) -j $(JOBS) --target Ruvuvov1 ruvuvov1-convert && \
+	   $(CONFIGURE_LINUX) && cmake --build $(BUILD) -j $(JOBS) --target Ruvuvov1 ruvuvov1-convert ruvuvov1_packaged; \
+	 } >>$(DIST_LOG) 2>&1 || { tail -n 60 $(DIST_LOG); exit 1; }
+	@echo "== packing dist/"
+	@bash scripts/make-dist.sh $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
 
 # Unpacks the zip into a folder with a Chinese name and converts the examples
 # with its tool under Wine, to the Linux bytes; lists the Debian package.
 test-dist: dist
-	bash scripts/test-dist.sh $(CURDIR)/dist $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
+	@bash scripts/test-dist.sh $(CURDIR)/dist $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
 
 # Then how soon the window answers Cancel and its close box during a long
 # export. Where Wine is installed, also the Windows tool beside the Linux one

@@ -36,19 +36,35 @@ if [ ! -f "$cached/prefix/.complete" ]; then
   prefix=$cached/prefix
   mkdir -p "$deps/src" "$prefix/bin" "$prefix/lib" "$prefix/include"
 
+  sources=$(bash "$top/scripts/fetch-sources.sh")
   source_of() {  # the unpacked Debian source of a package
-    local package=$1 dir
-    (cd "$deps/src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
-    (cd "$deps/src" && dpkg-source -x --no-check ./"$package"_*.dsc >/dev/null)
-    dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-*" | head -n 1)
-    echo "$dir"
+    local package=$1
+    dpkg-source -x --no-check "$(ls "$sources/$package"_*.dsc | head -n 1)" "$deps/src/$package" >/dev/null
+    echo "$deps/src/$package"
+  }
+  # Each step's output goes to its log, shown where the step fails: a build that works says only what it builds.
+  quietly() {  # log, then the command
+    local log=$deps/$1.log
+    shift
+    "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
   }
 
   icu=$(source_of icu)/source
   echo "== ICU: the host's tools, the trimmed data, then the Windows libraries"
   mkdir -p "$deps/icu-native" "$deps/icu-windows"
-  (cd "$deps/icu-native" && "$icu/configure" -q --disable-tests --disable-samples --disable-extras --disable-icuio \
-     --disable-layoutex --enable-static --disable-shared >/dev/null && make -s -j "$jobs" >"$deps/icu-native.log" 2>&1)
+  icu_native() (
+    cd "$deps/icu-native" && "$icu/configure" -q --disable-tests --disable-samples --disable-extras --disable-icuio \
+      --disable-layoutex --enable-static --disable-shared && make -s -j "$jobs"
+  )
+  icu_windows() (
+    cd "$deps/icu-windows" &&
+    CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix "$icu/configure" -q \
+      --host=x86_64-w64-mingw32 --with-cross-build="$deps/icu-native" --disable-tests --disable-samples \
+      --disable-extras --disable-icuio --disable-layoutex --disable-tools --enable-static --disable-shared \
+      --with-data-packaging=static --prefix="$prefix" CPPFLAGS=-DU_STATIC_IMPLEMENTATION &&
+    make -s -j "$jobs" && make -s install
+  )
+  quietly icu-native icu_native
   data=$icu/data/in/icudt72l.dat
   # Kept: the converters and their aliases, less the EBCDIC tables for
   # Chinese, Japanese and Korean mainframes and the Taiwanese EUC ones,
@@ -58,13 +74,8 @@ if [ ! -f "$cached/prefix/.complete" ]; then
   LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -l "$data" |
     grep -E '^(ibm-(930|933|935|937|939|1364|1371|1388|1390|1399|16684|964)_|euc-tw-|cns-11643-)' \
     >>"$deps/icu-removed.txt"
-  LD_LIBRARY_PATH=$deps/icu-native/lib "$deps/icu-native/bin/icupkg" -r "$deps/icu-removed.txt" "$data"
-  (cd "$deps/icu-windows" &&
-   CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix "$icu/configure" -q \
-     --host=x86_64-w64-mingw32 --with-cross-build="$deps/icu-native" --disable-tests --disable-samples \
-     --disable-extras --disable-icuio --disable-layoutex --disable-tools --enable-static --disable-shared \
-     --with-data-packaging=static --prefix="$prefix" CPPFLAGS=-DU_STATIC_IMPLEMENTATION >/dev/null &&
-   make -s -j "$jobs" >"$deps/icu-windows.log" 2>&1 && make -s install >>"$deps/icu-windows.log" 2>&1)
+  quietly icu-data env LD_LIBRARY_PATH="$deps/icu-native/lib" "$deps/icu-native/bin/icupkg" -r "$deps/icu-removed.txt" "$data"
+  quietly icu-windows icu_windows
   # ICU installs its static data beside the programs; the linker looks in lib.
   cp "$prefix/bin/sicudt.a" "$prefix/lib/libsicudt.a"
 
@@ -73,28 +84,29 @@ if [ ! -f "$cached/prefix/.complete" ]; then
   # MinGW is not MSVC: without the patch the library would open files through
   # the ANSI code page and MAX_PATH buffers, and print its errors to stderr.
   patch -s -d "$lxw" -p1 <"$patch"
-  cmake -S "$lxw" -B "$deps/xlsxwriter" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVUVOV1_WINDOWS_DEPS="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DCMAKE_C_FLAGS=-DLXW_QUIET >/dev/null
-  cmake --build "$deps/xlsxwriter" -j "$jobs" >/dev/null
-  cmake --install "$deps/xlsxwriter" >/dev/null
+  quietly xlsxwriter cmake -S "$lxw" -B "$deps/xlsxwriter" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DRUVUVOV1_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-DLXW_QUIET
+  quietly xlsxwriter cmake --build "$deps/xlsxwriter" -j "$jobs"
+  quietly xlsxwriter cmake --install "$deps/xlsxwriter"
 
   expat=$(source_of expat)
   echo "== expat"
-  cmake -S "$expat/expat" -B "$deps/expat" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRUVUVOV1_WINDOWS_DEPS="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
-    -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF >/dev/null
+  quietly expat cmake -S "$expat/expat" -B "$deps/expat" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DRUVUVOV1_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF
   # Debian's security fixes test "XML_DTD == 1", as its own (autotools) build defines it; CMake defines it empty.
   sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$deps/expat/expat_config.h"
-  cmake --build "$deps/expat" -j "$jobs" >/dev/null
-  cmake --install "$deps/expat" >/dev/null
+  quietly expat cmake --build "$deps/expat" -j "$jobs"
+  quietly expat cmake --install "$deps/expat"
 
   echo "== GoogleTest"
-  cmake -S /usr/src/googletest -B "$deps/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  quietly googletest cmake -S /usr/src/googletest -B "$deps/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DRUVUVOV1_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF >/dev/null
-  cmake --build "$deps/googletest" -j "$jobs" >/dev/null
-  cmake --install "$deps/googletest" >/dev/null
+    -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+  quietly googletest cmake --build "$deps/googletest" -j "$jobs"
+  quietly googletest cmake --install "$deps/googletest"
 
   rm -rf "$deps"
   touch "$prefix/.complete"
