@@ -19,7 +19,7 @@ using namespace ruvuvov1;
 namespace {
 
 constexpr Bilingual kUsage{
-    "Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--] [FOLDER]\n"
+    "Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--all-records] [--] [FOLDER]\n"
     "\n"
     "Converts every EI export (*.txt) in FOLDER (default: the current folder):\n"
     "  wos   writes EI.txt, Web of Science field-tagged text, in UTF-8 with a\n"
@@ -38,14 +38,25 @@ constexpr Bilingual kUsage{
     "                   that reads nothing else; one that keeps ASCII as it is\n"
     "                   (GBK, windows-1252, …). A letter it lacks is written\n"
     "                   without its accents, anything else as \"?\", and counted.\n"
+    "  --all-records    wos only: EI.txt holds every record, also those that are\n"
+    "                   papers of the folder's Web of Science files (below).\n"
     "  --               ends the options, so that FOLDER may begin with \"-\".\n"
     "  --help           shows this text.\n"
     "  --version        shows the program's version.\n"
     "\n"
+    "Web of Science files (WOS's own savedrecs.txt) in FOLDER are the reference\n"
+    "for an analysis of both: each EI record that is one of their papers (the\n"
+    "same DOI, or the same title, year, first author and first page or article\n"
+    "number) is left out of EI.txt, so that EI.txt and those files, read\n"
+    "together, count each paper once; the other records' authors, addresses\n"
+    "and institutions are written as those files write them. The workbook keeps\n"
+    "every record, with the paper's UT in its column \"WOS UT\". The end message\n"
+    "says how many records were paired, and by which rule.\n"
+    "\n"
     "On success the end message goes to standard output and the exit status is 0.\n"
     "On failure the error goes to standard error, no file is written or changed,\n"
     "and the exit status is 1. A wrong call shows this text and exits with 2.\n",
-    "用法：ruvuvov1-convert wos|xlsx [--encoding 编码] [--output-encoding 编码] [--] [文件夹]\n"
+    "用法：ruvuvov1-convert wos|xlsx [--encoding 编码] [--output-encoding 编码] [--all-records] [--] [文件夹]\n"
     "\n"
     "转换文件夹（默认为当前文件夹）中的全部EI导出文件（*.txt）：\n"
     "  wos   写出 EI.txt，WOS格式的文本文件，与Web of Science自己的文件一样\n"
@@ -62,9 +73,17 @@ constexpr Bilingual kUsage{
     "                   仅用于 wos：改用该编码写出 EI.txt，供只认这种编码的\n"
     "                   工具使用；须与ASCII兼容（GBK、windows-1252等）。该编码没有的\n"
     "                   带重音字母写成不带重音的字母，其他字符写成“?”，并在完成提示中计数。\n"
+    "  --all-records    仅用于 wos：EI.txt 保留全部记录，包括与文件夹中Web of Science\n"
+    "                   文件里的论文相同的记录（见下文）。\n"
     "  --               选项到此为止，之后的文件夹名可以以“-”开头。\n"
     "  --help           显示本说明。\n"
     "  --version        显示程序的版本。\n"
+    "\n"
+    "文件夹中的Web of Science文件（WOS自己导出的 savedrecs.txt）作为合并分析的基准：\n"
+    "与其中论文相同（DOI相同，或标题、年份、第一作者和起始页或文章编号都相同）的\n"
+    "EI记录不写入 EI.txt，这样 EI.txt 与这些文件一起分析时每篇论文只计一次；其余\n"
+    "记录的作者、地址和机构按这些文件的写法写出。Excel文件保留全部记录，并在\n"
+    "“WOS UT”列给出对应论文的UT。完成信息会说明有多少条记录对应上、按哪条规则。\n"
     "\n"
     "成功时完成信息写到标准输出，退出状态为0。失败时错误信息写到标准错误，\n"
     "不写出也不改动任何文件，退出状态为1。调用方式有误时显示本说明，退出状态为2。\n"};
@@ -77,11 +96,14 @@ constexpr Bilingual kNoEncodingName{"%1 needs the name of a code page", "%1 后�
 constexpr Bilingual kEncodingTwice{"%1 is given twice", "%1 指定了两次"};
 constexpr Bilingual kOutputEncodingForText{"--output-encoding names the code page of EI.txt, so it is for wos only",
                                            "--output-encoding 指定的是 EI.txt 的编码，只能用于 wos"};
+constexpr Bilingual kAllRecordsForText{"--all-records decides what EI.txt holds, so it is for wos only",
+                                       "--all-records 决定 EI.txt 中有哪些记录，只能用于 wos"};
 constexpr Bilingual kTooMany{"one folder only: \"%1\" is one too many", "只能指定一个文件夹：“%1”是多余的"};
 
 struct Call {
     std::string command;
     std::optional<std::string> encoding, outputEncoding;
+    bool allRecords = false;   // also the records that the folder's Web of Science files hold
     std::string folder = ".";  // UTF-8
     std::string wrong;  // what was wrong, for a wrong call
 };
@@ -117,6 +139,8 @@ Call Parse(const std::vector<std::string>& args, Language language) {
         if (options && (valueOption("--encoding", i, call.encoding) ||
                         valueOption("--output-encoding", i, call.outputEncoding))) {
             continue;
+        } else if (options && arg == "--all-records") {
+            call.allRecords = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             wrong(kUnknownOption, arg);
         } else if (call.command.empty()) {
@@ -131,6 +155,7 @@ Call Parse(const std::vector<std::string>& args, Language language) {
     }
     if (call.command.empty()) wrong(kNoCommand);
     if (call.command == "xlsx" && call.outputEncoding) wrong(kOutputEncodingForText);
+    if (call.command == "xlsx" && call.allRecords) wrong(kAllRecordsForText);
     return call;
 }
 
@@ -179,7 +204,7 @@ int main(int argc, char** argv) {
     messages.finished = [](const std::string& text) { Console::Print(Console::Stream::kOutput, text + "\n"); };
     messages.failed = [](const std::string& text) { Console::Print(Console::Stream::kError, text + "\n"); };
     std::filesystem::path folder = PathFromText(call.folder);
-    bool written = call.command == "wos" ? WosExport::Run(folder, *codec, messages, outputCodePage)
+    bool written = call.command == "wos" ? WosExport::Run(folder, *codec, messages, outputCodePage, call.allRecords)
                                          : ExcelExport::Run(folder, *codec, messages);
     return written ? 0 : 1;
 }

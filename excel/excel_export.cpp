@@ -9,6 +9,7 @@
 #include "text/files.h"
 #include "text/ordered_work.h"
 #include "text/path_text.h"
+#include "wos/wos_matching.h"
 
 #include <zlib.h>
 
@@ -69,19 +70,26 @@ Error About(const fs::path& target, Error error) {
     return error;
 }
 
-// The workbook's columns: the 35 fields first, then every other field in the
-// order the records first show it, as many as a worksheet holds.
+// The workbook's columns: the 35 fields first, then, where the folder holds
+// Web of Science files, the UT of each record's paper in them, then every
+// other field in the order the records first show it, as many as a worksheet holds.
 class Columns {
 public:
+    explicit Columns(bool wosUt) : wosUt_(wosUt) {}
+
+    // The column of the Web of Science UT, 0 for none.
+    int WosUt() const { return wosUt_ ? kFieldCount + 1 : 0; }
+
     // 0 for a field that found no column left.
     int Of(int field) {
         if (field <= kFieldCount) return field;
         auto index = static_cast<std::size_t>(field);
         if (index >= column_.size()) column_.resize(index + 1, 0);
         if (column_[index] == 0) {
-            if (kFieldCount + static_cast<int>(later_.size()) < SheetXml::kWorksheetColumns) {
+            int first = kFieldCount + (wosUt_ ? 1 : 0);
+            if (first + static_cast<int>(later_.size()) < SheetXml::kWorksheetColumns) {
                 later_.push_back(field);
-                column_[index] = kFieldCount + static_cast<int>(later_.size());
+                column_[index] = first + static_cast<int>(later_.size());
             } else {
                 column_[index] = kNoColumn;
                 ++withoutColumn_;
@@ -96,6 +104,10 @@ public:
         SheetLayout layout;
         for (int field = 1; field <= kFieldCount; ++field) layout.headers.push_back(read.HeaderOf(field));
         layout.widths.assign(kColumnWidths.begin(), kColumnWidths.end());
+        if (wosUt_) {
+            layout.headers.push_back(u"WOS UT");
+            layout.widths.push_back(kWosUtWidth);
+        }
         for (int field : later_) {
             layout.headers.push_back(read.HeaderOf(field));
             layout.widths.push_back(kLaterColumnWidth);
@@ -106,6 +118,8 @@ public:
 
 private:
     static constexpr int kNoColumn = -1;
+    static constexpr double kWosUtWidth = 22;  // «WOS:000375246500001»
+    bool wosUt_;
     std::vector<int> column_;  // by field, 0 for none yet
     std::vector<int> later_;   // the fields past the 35, in the order of their columns
     long long withoutColumn_ = 0;
@@ -226,8 +240,15 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     output.WriteBehind();
     if ((error = rows.Open(scratch, kOutputName))) return Failure(error);
 
+    // Where the folder holds Web of Science files, its records are read once first, to pair them with their papers.
+    EiExportReader::Options reading = options;
+    reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
+    std::unique_ptr<WosMatching::Matching> matching = WosMatching::Prepare(folder, codec, reading, error);
+    if (error) return Failure(error);
+    bool pairing = matching && !matching->reference.Empty();
+
     SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());
-    Columns columns;
+    Columns columns(pairing);
     std::vector<SheetXml::Cell> cells;
     std::vector<Text> joined;
     Error rowError;
@@ -241,12 +262,12 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
         cells.clear();
         for (const Record::Value& value : record.values)
             if (int column = columns.Of(value.field)) cells.push_back({column, value.text});
+        if (pairing)
+            if (const WosReference::Paper* paper = matching->PaperOf(record)) cells.push_back({columns.WosUt(), paper->ut});
         std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
         JoinRepeatedFields(cells, joined);
         rowError = sheet.Add(row, cells);
     };
-    EiExportReader::Options reading = options;
-    reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
     EiExportReader::Outcome read = EiExportReader::Read(folder, codec, putRecord, reading);
     if (read.failure) return Failure(read.failure);
     if (rowError) return Failure(About(target, rowError));
@@ -271,6 +292,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     result.written = folder.CurrentPath() / kOutputName;
     result.cutCells = sheet.CutCells();
     result.labelsWithoutColumn = columns.WithoutColumn();
+    if (matching) WosMatching::Describe(*matching, false, true, result);
     return result;
 }
 

@@ -14,7 +14,7 @@ struct Entry {
     Bilingual text;
 };
 
-constexpr std::array<Entry, 24> kMessages{{
+constexpr std::array<Entry, 25> kMessages{{
     {ErrorCode::kNone, {"No error", "没有错误"}},
     {ErrorCode::kNoFolder,
      {"No folder was given: name the folder that holds the EI exports.",
@@ -72,6 +72,11 @@ constexpr std::array<Entry, 24> kMessages{{
     {ErrorCode::kWosFileSkipped,
      {"%1: a Web of Science file, not an EI export, skipped", "%1：是Web of Science格式的文件，不是EI导出文件，已略过"}},
     {ErrorCode::kMoreFiles, {"and %2 more files", "以及另外 %2 个文件"}},
+    {ErrorCode::kAllInWosFiles,
+     {"All %2 EI records in %1 are papers of the Web of Science files there, so EI.txt would hold none and was not "
+      "written: those files hold every paper already.",
+      "%1 中的全部 %2 条EI记录都与那里的Web of Science文件中的论文相同，EI.txt中将没有任何记录，所以没有写出。"
+      "这些论文在Web of Science文件中都已经有了。"}},
 }};
 
 // The reasons a user meets most, in Chinese; others come as the system words them.

@@ -36,6 +36,7 @@ enum class ErrorCode {
     kNotAnExport,
     kWosFileSkipped,
     kMoreFiles,
+    kAllInWosFiles,
 };
 
 struct Error {

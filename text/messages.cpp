@@ -120,6 +120,63 @@ std::string CodePageNotes(const ExportResult& result, Language language, std::si
     return notes;
 }
 
+constexpr Note kPaired{
+    "%1 EI record is a paper of the Web of Science files in the folder (%2 by DOI, %3 by title, year, first author and "
+    "first page or article number)",
+    "%1 EI records are papers of the Web of Science files in the folder (%2 by DOI, %3 by title, year, first author and "
+    "first page or article number)",
+    "有 %1 条EI记录与文件夹中Web of Science文件里的论文相同（按DOI %2 条，按标题、年份、第一作者和起始页或文章编号 %3 条）"};
+constexpr Bilingual kPairedLeftOut{
+    " and left out of EI.txt, so that EI.txt and those files, read together, count each paper once: put EI.txt "
+    "beside them in the analysis.",
+    "，已从EI.txt中去掉。分析时请把EI.txt与这些Web of Science文件放在一起，这样每篇论文只计一次。"};
+constexpr Bilingual kPairedKept{": EI.txt holds them all, as asked.", "，EI.txt中按要求全部保留。"};
+constexpr Bilingual kPairedInWorkbook{": the workbook's column \"WOS UT\" names the Web of Science record of each.",
+                                      "，Excel文件的“WOS UT”列给出了对应的Web of Science记录。"};
+constexpr Bilingual kNonePaired{
+    "No EI record is a paper of the Web of Science files in the folder (by DOI, or by title, year, first author and "
+    "first page or article number).",
+    "文件夹中Web of Science文件里的论文与EI记录都不相同（按DOI，或按标题、年份、第一作者和起始页或文章编号比较）。"};
+constexpr Bilingual kReferenceFiles{"The Web of Science files:", "这些Web of Science文件是："};
+constexpr Note kAmbiguous{
+    "%1 EI record matched more than one Web of Science record, or one that another EI record matched too, and was kept:",
+    "%1 EI records matched more than one Web of Science record, or one that another EI record matched too, and were kept:",
+    "有 %1 条EI记录与不止一条Web of Science记录相同，或者与另一条EI记录对应同一条Web of Science记录，已保留："};
+constexpr Note kMoreRecords{"and %1 more record", "and %1 more records", "以及另外 %1 条记录"};
+constexpr Bilingual kCopies{"These files are copies of EI.txt, not Web of Science's own files, and were left out:",
+                            "以下文件是EI.txt的副本，不是Web of Science自己的文件，已略过："};
+
+// The note on the Web of Science files, which comes first: it changes what the output holds.
+std::string WosNotes(const WosMatchNote& wos, Language language, std::size_t filesPerList) {
+    auto list = [&](std::string& notes, const auto& items, auto text, const Note& more = kMoreFiles) {
+        for (std::size_t i = 0; i < items.size() && i < filesPerList; ++i) notes += "\n" + text(items[i]);
+        if (items.size() > filesPerList) notes += "\n" + more.In(language, static_cast<long long>(items.size() - filesPerList));
+    };
+    auto path = [](const std::filesystem::path& file) { return PathText(file); };
+    std::string notes;
+    if (!wos.files.empty()) {
+        long long paired = wos.byDoi + wos.byTitle;
+        if (paired == 0) {
+            notes += kNonePaired.In(language);
+        } else {
+            const char* pattern = language == Language::kChinese ? kPaired.chinese : paired == 1 ? kPaired.one : kPaired.many;
+            notes += Fill(pattern, {std::to_string(paired), std::to_string(wos.byDoi), std::to_string(wos.byTitle)});
+            notes += (wos.workbook ? kPairedInWorkbook : wos.leftOut ? kPairedLeftOut : kPairedKept).In(language);
+        }
+        notes += "\n" + std::string(kReferenceFiles.In(language));
+        list(notes, wos.files, path);
+    }
+    if (!wos.ambiguous.empty()) {
+        notes += (notes.empty() ? "" : "\n\n") + kAmbiguous.In(language, static_cast<long long>(wos.ambiguous.size()));
+        list(notes, wos.ambiguous, [](const std::string& name) { return name; }, kMoreRecords);
+    }
+    if (!wos.copies.empty()) {
+        notes += (notes.empty() ? "" : "\n\n") + std::string(kCopies.In(language));
+        list(notes, wos.copies, path);
+    }
+    return notes;
+}
+
 }  // namespace
 
 std::string Notes(const ExportResult& result, Language language, std::size_t filesPerList) {
@@ -127,7 +184,9 @@ std::string Notes(const ExportResult& result, Language language, std::size_t fil
     auto more = [&](std::size_t count) {
         return count > filesPerList ? kMoreFiles.In(language, static_cast<long long>(count - filesPerList)) : std::string();
     };
-    std::string notes = kConverted.In(language, result.records);
+    std::string notes;
+    if (result.wos) notes = WosNotes(*result.wos, language, filesPerList) + "\n\n";
+    notes += kConverted.In(language, result.records);
     if (!result.skippedFiles.empty()) {
         notes += std::string("\n\n") + kSkipped.In(language);
         for (std::size_t i = 0; i < result.skippedFiles.size() && i < filesPerList; ++i)

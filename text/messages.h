@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ struct CodePageNote {
     bool operator==(const CodePageNote&) const = default;
 };
 
+// What became of the EI records where the folder held Web of Science files.
+struct WosMatchNote {
+    std::vector<std::filesystem::path> files;   // WOS's own files, which the records were matched to
+    std::vector<std::filesystem::path> copies;  // copies of EI.txt (this program's UTs): no reference, left out
+    long long byDoi = 0, byTitle = 0;           // EI records that are papers of those files, by each rule
+    std::vector<std::string> ambiguous;         // records that matched more than one, kept: «file: accession number»
+    bool leftOut = false;                       // the paired records are not in the output
+    bool workbook = false;                      // the output is the workbook, whose column names each one's UT
+};
+
 struct ExportResult {
     Error error;
     std::filesystem::path written;  // the output file, when there is no error
@@ -70,6 +81,7 @@ struct ExportResult {
     long long cutCells = 0;         // values cut to fit a worksheet cell
     long long labelsWithoutColumn = 0;  // labels past the worksheet's last column
     bool encodingOption = false;    // the user can name the exports' code page (the tool's --encoding)
+    std::optional<WosMatchNote> wos;  // where the folder held Web of Science files
 };
 
 inline ExportResult Failure(Error error) {

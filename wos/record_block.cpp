@@ -311,6 +311,13 @@ void ForEachKeyword(const Record& r, BlockScratch& scratch, Visit visit) {
 
 }  // namespace
 
+Text TitleText(TextView title) {
+    Text scratch;
+    return Text(WithoutMarkup(title, scratch));
+}
+
+TextView FirstPage(TextView pages) { return PagesOf(pages).begin; }
+
 Text KeywordText(const Record& r) {
     Text out;
     BlockScratch scratch;

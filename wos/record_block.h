@@ -35,6 +35,11 @@ struct BlockScratch {
 // "; "; empty when the record has none.
 Text KeywordText(const Record& record);
 
+// The title as the TI line writes it: without its inline markup («H<inf>2</inf>O» «H2O»).
+Text TitleText(TextView title);
+// The first page of EI's «Pages:» value («101-110» «101»), or the value where it is no range.
+TextView FirstPage(TextView pages);
+
 // The record's lines from "PT J" to "ER". False when the record's linked
 // affiliations would be too long to hold: the block is then incomplete
 // (without a flush, nothing of it is kept) and is not to be written.

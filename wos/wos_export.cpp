@@ -4,6 +4,7 @@
 #include "text/files.h"
 #include "text/ordered_work.h"
 #include "text/path_text.h"
+#include "wos/wos_matching.h"
 
 #include <algorithm>
 #include <atomic>
@@ -163,8 +164,9 @@ void BuildBlocks(Batch& batch) {
 // thread while a batch is being written, else to the reading one.
 class BlockWriter {
 public:
-    BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads)
-        : codec_(codec), folder_(folder), encoder_(codec.NewEncoder()),
+    // `paired`, where given, are the records that the folder's Web of Science files hold, which are left out.
+    BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads, const WosMatching::Matching* paired)
+        : codec_(codec), folder_(folder), paired_(paired), encoder_(codec.NewEncoder()),
           work_(threads, [this](std::shared_ptr<Batch>& batch) { Hand(std::move(batch)); }) {
         if (threads > 1) writer_.emplace();
         // Lines written here go to the file as they grow.
@@ -176,6 +178,10 @@ public:
 
     void Put(const Record& record) {
         if (failed_) return;
+        if (paired_ && paired_->PaperOf(record)) {
+            ++leftOut_;
+            return;
+        }
         if (!writer_) return WriteBlock(record);  // one thread: no batch to copy the record into
         Copy copy = CopyOf(record);
         if (copy.units > kBatchUnits) {  // too long for a batch: written here, after all before it
@@ -200,6 +206,8 @@ public:
 
     // Characters the code page could not hold as they are.
     long long Inexact() const { return inexact_; }
+    // Records left out: papers of the Web of Science files.
+    long long LeftOut() const { return leftOut_; }
 
 private:
     std::shared_ptr<Batch> FreshBatch() {
@@ -287,6 +295,8 @@ private:
 
     const AnsiCodec& codec_;
     const Folder& folder_;
+    const WosMatching::Matching* paired_;
+    long long leftOut_ = 0;
     ScratchFolder runFolder_;  // before the file, which lies in it
     ReplacementFile file_;
     OutputLines out_;
@@ -320,7 +330,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
 }
 
 ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, const AnsiCodec& output,
-                              const EiExportReader::Options& options) {
+                              const EiExportReader::Options& options, bool allRecords) {
     Error error;
     if ((error = CheckOutputCodePage(output))) return Failure(error);
     Folder folder;
@@ -330,25 +340,34 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     EiExportReader::Options reading = options;
     reading.threads = options.threads ? options.threads : DefaultThreads();
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
-    BlockWriter writer(output, folder, reading.threads);
+    // Where the folder holds Web of Science files, its records are read once first, to pair them with their papers.
+    std::unique_ptr<WosMatching::Matching> matching = WosMatching::Prepare(folder, codec, reading, error);
+    if (error) return Failure(error);
+    BlockWriter writer(output, folder, reading.threads, allRecords ? nullptr : matching.get());
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     if (read.failure) return Failure(read.failure);
     if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
+    if (read.Records() == writer.LeftOut())
+        return Failure({ErrorCode::kAllInWosFiles, PathText(folder.Path()), std::to_string(read.Records())});
     if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
     if ((error = writer.Finish())) return Failure(error);
 
     ExportResult result = ResultOf(read);
     result.written = folder.CurrentPath() / kOutputName;
+    result.records = read.Records() - writer.LeftOut();
     result.inexact = writer.Inexact();
     result.outputCodePage = output.Name();
+    if (matching) WosMatching::Describe(*matching, !allRecords, false, result);
     return result;
 }
 
 bool Run(const fs::path& folder, const AnsiCodec& codec, const CommandMessages& messages,
-         const std::optional<AnsiCodec>& outputCodePage) {
+         const std::optional<AnsiCodec>& outputCodePage, bool allRecords) {
     return RunCommand(messages, folder, [&] {
-        return outputCodePage ? ExportInCodePage(folder, codec, *outputCodePage) : Export(folder, codec);
+        Error error;
+        return ExportInCodePage(folder, codec, outputCodePage ? *outputCodePage : *AnsiCodec::Named("UTF-8", error), {},
+                                allRecords);
     });
 }
 

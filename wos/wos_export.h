@@ -29,13 +29,19 @@ unsigned DefaultThreads();
 // EI.txt is UTF-8 with a byte-order mark, as Web of Science writes its own
 // files, in every locale: every WOS reader takes it, and every character
 // comes through.
+//
+// Where the folder holds Web of Science files (WOS's own savedrecs.txt), the
+// EI records that are papers of those files are left out, so that EI.txt
+// and those files, read together, count each paper once; `allRecords` keeps
+// them (wos/wos_matching.h).
 ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec,
                     const EiExportReader::Options& options = {});
 // The same with EI.txt in `outputCodePage`, without a mark, for a tool that
 // reads nothing else; a character the code page lacks is written as its
 // nearest letter or "?", and counted.
 ExportResult ExportInCodePage(const std::filesystem::path& folder, const AnsiCodec& codec,
-                              const AnsiCodec& outputCodePage, const EiExportReader::Options& options = {});
+                              const AnsiCodec& outputCodePage, const EiExportReader::Options& options = {},
+                              bool allRecords = false);
 
 // An error unless EI.txt can be written in the code page: WOS readers look
 // for ASCII tags, so UTF-16, UTF-32 and the like are refused.
@@ -44,6 +50,6 @@ Error CheckOutputCodePage(const AnsiCodec& codePage);
 // The command: start message, export, then the end message or the error.
 // True when the file was written.
 bool Run(const std::filesystem::path& folder, const AnsiCodec& codec, const CommandMessages& messages,
-         const std::optional<AnsiCodec>& outputCodePage = std::nullopt);
+         const std::optional<AnsiCodec>& outputCodePage = std::nullopt, bool allRecords = false);
 
 }  // namespace ruvuvov1::WosExport

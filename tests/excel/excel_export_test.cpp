@@ -5,6 +5,7 @@
 #include "ei/entities.h"
 #include "text/files.h"
 #include "test_folder.h"
+#include "wos_files.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,33 @@ TEST(ExcelExport, OneRowPerRecordUnderTheHeaderRow) {
     EXPECT_EQ(sheet.At(3, 35), "s:Compendex");
     EXPECT_EQ(sheet.At(4, 2), "s:+中文 é");
     EXPECT_EQ(sheet.cells.size(), 35u + 7u);
+}
+#endif
+
+#ifndef _WIN32  // needs POSIX: see the Windows tests
+// Beside Web of Science files, every record keeps its row, and the column
+// after the fields names the paper's UT in them; later fields come after it.
+TEST(ExcelExport, BesideWosFilesEachRowNamesItsPapersUt) {
+    TestFolder folder;
+    testing::WriteFolder(folder);
+    folder.Write("later.txt", CrLfLines({"<RECORD 1>", "Accession number:20990000000001", "Title:Later", "Sponsor:NSF"}));
+    ExportResult result = ExportXlsx(folder);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(result.records, 4);
+    std::string notes = Notes(result);
+    EXPECT_EQ(notes.substr(0, notes.find('\n')),
+              "2 EI records are papers of the Web of Science files in the folder (1 by DOI, 1 by title, year, first "
+              "author and first page or article number): the workbook's column \"WOS UT\" names the Web of Science "
+              "record of each.");
+    Sheet sheet = ReadBack(result.written);
+    EXPECT_EQ(sheet.dimensions, "sheets=1 rows=5 columns=38");
+    EXPECT_EQ(sheet.At(1, 36), "s:WOS UT");
+    EXPECT_EQ(sheet.At(1, 37), "s:Funding details");
+    EXPECT_EQ(sheet.At(1, 38), "s:Sponsor");
+    EXPECT_EQ(sheet.At(2, 36), "s:WOS:000462345600001");
+    EXPECT_EQ(sheet.At(3, 36), "s:WOS:000512345600002");
+    EXPECT_EQ(sheet.At(4, 36), "(empty)");
+    EXPECT_EQ(sheet.At(5, 38), "s:NSF");
 }
 #endif
 

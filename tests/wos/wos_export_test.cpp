@@ -6,6 +6,7 @@
 #include "real_exports.h"
 #include "ruvuvov1_release.h"
 #include "test_folder.h"
+#include "wos_files.h"
 #include "text/path_text.h"
 
 #include <gtest/gtest.h>
@@ -570,9 +571,13 @@ TEST(WosExport, WebOfScienceFilesAreLeftOutAndNamed) {
     for (auto exportFolder : {WosExport::Export, ExcelExport::Export}) {
         ExportResult result = exportFolder(run.folder.Path(), testing::Utf8Codec(), {});
         ASSERT_FALSE(result.error) << Message(result.error);
-        EXPECT_EQ(Notes(result), "1 record was converted.\n\nThese files are Web of Science files, not EI exports, and were "
-                                 "left out:\n" + (run.folder.Path() / "download_EI.txt").string() + "\n" +
-                                 (run.folder.Path() / "savedrecs.txt").string());
+        // WOS's own file is the reference that records are matched against; the copy of EI.txt is none.
+        EXPECT_EQ(Notes(result), "No EI record is a paper of the Web of Science files in the folder (by DOI, or by "
+                                 "title, year, first author and first page or article number).\nThe Web of Science "
+                                 "files:\n" + (run.folder.Path() / "savedrecs.txt").string() +
+                                 "\n\nThese files are copies of EI.txt, not Web of Science's own files, and were left "
+                                 "out:\n" + (run.folder.Path() / "download_EI.txt").string() +
+                                 "\n\n1 record was converted.");
     }
     EXPECT_EQ(Tagged(SplitCrLf(run.folder.Read("EI.txt")), "PT"), Lines{"PT J"});
 }
@@ -810,7 +815,7 @@ TEST(ConvertTool, ReportsByStreamAndExitStatus) {
 
     ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--] [FOLDER]\n", 0),
+    EXPECT_EQ(help.out.rfind("Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--all-records] [--] [FOLDER]\n", 0),
               0u);
     ToolRun version = RunTool("--version");  // what the manual page is made from, with the usage
     EXPECT_EQ(version.status, 0);
@@ -825,6 +830,7 @@ TEST(ConvertTool, AWrongCallSaysWhatWasWrongBeforeTheUsage) {
         {"wos --encoding UTF-8 --encoding=GBK .", "--encoding is given twice"},
         {"wos --bogus", "unknown option \"--bogus\""},
         {"wos a b", "one folder only: \"b\" is one too many"},
+        {"xlsx --all-records .", "--all-records decides what EI.txt holds, so it is for wos only"},
         {"wos --encoding nope .",
          "Unknown code page \"nope\". Names that work include GBK, GB18030, UTF-8, Big5, Shift_JIS and windows-1252."},
     };
@@ -833,6 +839,17 @@ TEST(ConvertTool, AWrongCallSaysWhatWasWrongBeforeTheUsage) {
         EXPECT_EQ(usage.status, 2) << arguments;
         EXPECT_EQ(usage.out, "") << arguments;
         EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), std::string("ruvuvov1-convert: ") + what) << arguments;
+    }
+}
+
+// Beside Web of Science files, EI.txt holds the papers they lack; --all-records keeps every record.
+TEST(ConvertTool, AllRecordsKeepsThePapersOfTheWosFiles) {
+    TestFolder folder;
+    testing::WriteFolder(folder);
+    for (const auto& [option, records] : {std::pair{"", 1u}, std::pair{"--all-records ", 3u}}) {
+        ToolRun run = RunTool(std::string("wos --encoding UTF-8 ") + option + "'" + folder.Path().string() + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Tagged(SplitCrLf(folder.Read("EI.txt")), "UT ").size(), records) << option;
     }
 }
 

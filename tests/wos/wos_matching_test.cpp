@@ -1,0 +1,236 @@
+#include "wos/wos_matching.h"
+
+#include "ei/export_reader.h"
+#include "excel/excel_export.h"
+#include "real_exports.h"
+#include "wos_files.h"
+#include "test_folder.h"
+#include "wos/paper_keys.h"
+#include "wos/wos_export.h"
+#include "wos/wos_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace ruvuvov1 {
+namespace {
+
+using testing::CrLfLines;
+using testing::S;
+using testing::SplitCrLf;
+using testing::T;
+using testing::TestFolder;
+using Lines = std::vector<std::string>;
+using testing::kSavedRecs;
+using testing::kTitleOnlyArticle;
+using testing::WriteFolder;
+
+Lines Tagged(const std::string& text, const std::string& tag) {
+    Lines out;
+    for (const std::string& line : SplitCrLf(text))
+        if (line.rfind(tag, 0) == 0) out.push_back(line);
+    return out;
+}
+
+TEST(PaperKeys, AsBothSidesAreCompared) {
+    struct Case {
+        std::string given, doi, title;
+    };
+    const Case cases[] = {
+        {"10.1016/J.NEUCOM.2019.01.001", "10.1016/j.neucom.2019.01.001", "101016JNEUCOM201901001"},
+        {"  doi:10.1063/5.0006492 ", "10.1063/5.0006492", "DOI10106350006492"},
+        {"https://doi.org/10.1063/ABC", "10.1063/abc", "HTTPSDOIORG101063ABC"},
+        {"HTTP://DX.DOI.ORG/10.1/x", "10.1/x", "HTTPDXDOIORG101X"},
+        {"Thermal transport at 77\u00A0K:  a study", "thermal transport at 77\u00A0k:  a study",
+         "THERMAL TRANSPORT AT 77 K A STUDY"},
+        {"Two-dimensional MoS<sub>2</sub>", "two-dimensional mos<sub>2</sub>", "TWODIMENSIONAL MOSSUB2SUB"},
+        {"Über die Straße", "Über die straße", "ÜBER DIE STRAßE"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(PaperKeys::DoiKey(T(c.given))), c.doi) << c.given;
+        EXPECT_EQ(S(PaperKeys::TitleKey(T(c.given))), c.title) << c.given;
+    }
+    const std::pair<std::string, std::string> surnames[] = {
+        {"García, José Luis", "GARCIA"}, {"Bjørnstad, Åse", "BJORNSTAD"}, {"Owen-Smith, J", "OWENSMITH"},
+        {"Łukasiewicz", "LUKASIEWICZ"},  {"Nguyễn, Văn", "NGUYEN"},       {"van der Berg, K", "VANDERBERG"},
+    };
+    for (const auto& [name, key] : surnames) EXPECT_EQ(S(PaperKeys::SurnameKey(T(name))), key) << name;
+    EXPECT_EQ(PaperKeys::TitleYearAuthorPageKey(u"A title", u"2020", u"Li, M", u""), Text()) << "no page: no key";
+}
+
+TEST(WosReference, TellsThisProgramsUtsFromWebOfSciences) {
+    const std::pair<std::string, bool> cases[] = {
+        {"WOS:000462345600001", false}, {"WOS:20191506758341", true}, {"WOS:EI0123456789ABC", true},
+        {"WOS:21426190", true},        {"WOS:", true},               {"MEDLINE:31234567", false},
+        {"WOS:EI0123456789AB", false},  {"", false},
+    };
+    for (const auto& [ut, own] : cases) EXPECT_EQ(WosReference::IsOwnUt(T(ut)), own) << ut;
+}
+
+TEST(WosReference, ReadsWosFilesFields) {
+    WosReference::Reference reference;
+    Text text = T(kSavedRecs);
+    ASSERT_TRUE(WosReference::Parse(text, 0, reference));
+    ASSERT_EQ(reference.papers.size(), 3u);
+    const WosReference::Paper& second = reference.papers[1];
+    EXPECT_EQ(S(second.title), "Thermal transport at 77 K in few-layer graphene");
+    EXPECT_EQ(S(second.ut), "WOS:000512345600002");
+    EXPECT_EQ(S(second.year), "2020");
+    EXPECT_EQ(S(second.firstPage), "101");
+    ASSERT_EQ(second.af.size(), 2u);
+    EXPECT_EQ(S(second.af[1]), "Wang, Xiaoming");
+    EXPECT_EQ(S(second.au[0]), "Garcia, JL");
+    ASSERT_EQ(second.addresses.size(), 2u);
+    EXPECT_EQ(S(second.addresses[1].authors[0]), "Wang, Xiaoming");
+    EXPECT_EQ(S(second.addresses[1].text), "Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China.");
+    ASSERT_EQ(second.c3.size(), 2u);
+    EXPECT_EQ(S(second.c3[0]), "University of Granada");
+
+    // A second file that holds the same records adds none.
+    ASSERT_TRUE(WosReference::Parse(text, 1, reference));
+    EXPECT_EQ(reference.papers.size(), 3u);
+}
+
+TEST(WosReference, ReadsARealWosFile) {
+    std::ifstream in(std::string(RUVUVOV1_REAL_EXPORTS) + "/wos-savedrecs-2016.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    WosReference::Reference reference;
+    Text text = T(bytes.str().substr(3));
+    ASSERT_TRUE(WosReference::Parse(text, 0, reference));
+    ASSERT_EQ(reference.papers.size(), 50u);
+    long long withDoi = 0;
+    for (const WosReference::Paper& paper : reference.papers) {
+        EXPECT_TRUE(S(paper.ut).starts_with("WOS:000")) << S(paper.ut);
+        EXPECT_FALSE(paper.title.empty());
+        withDoi += !paper.doi.empty();
+    }
+    EXPECT_EQ(withDoi, 47);
+    EXPECT_EQ(S(reference.papers[0].title),
+              "Knowledge networks as channels and conduits: The effects of spillovers in the Boston biotechnology community");
+    EXPECT_EQ(S(reference.papers[0].addresses[0].text), "Univ Michigan, Dept Sociol, Ann Arbor, MI 48104 USA.");
+}
+
+TEST(WosMatching, PairsByDoiThenByTitleYearAuthorAndPage) {
+    TestFolder folder;
+    WriteFolder(folder);
+    Folder opened;
+    ASSERT_FALSE(opened.Open(folder.Path()));
+    Error error;
+    auto matching = WosMatching::Prepare(opened, testing::Utf8Codec(), {}, error);
+    ASSERT_FALSE(error) << Message(error);
+    ASSERT_TRUE(matching);
+    EXPECT_EQ(matching->byDoi, 1);
+    EXPECT_EQ(matching->byTitle, 1);
+    ASSERT_EQ(matching->pairs.size(), 3u);
+    EXPECT_EQ(matching->pairs[0].rule, WosMatching::Rule::kDoi);
+    EXPECT_EQ(matching->pairs[1].rule, WosMatching::Rule::kTitle);
+    EXPECT_EQ(matching->pairs[2].rule, WosMatching::Rule::kNone);
+    EXPECT_TRUE(matching->ambiguous.empty());
+}
+
+// Each key alone decides nothing: a different year, first author or page is another paper.
+TEST(WosMatching, TheTitleRuleNeedsEveryPart) {
+    const std::pair<std::string, std::string> changes[] = {
+        {"Publication year:2020", "Publication year:2019"},
+        {"Garc&iacute;a, Jos&eacute; Luis (1); Wang", "Wang, Xiaoming (2); Garc&iacute;a"},
+        {"Pages:101-110", "Pages:102-110"},
+        {"Pages:101-110\r\n", ""},
+        {"few-layer graphene", "few-layer graphite"},
+    };
+    for (const auto& [from, to] : changes) {
+        std::string record = kTitleOnlyArticle;
+        record.replace(record.find(from), from.size(), to);
+        WosMatching::Matching matching;
+        Text text = T(kSavedRecs);
+        ASSERT_TRUE(WosReference::Parse(text, 0, matching.reference));
+        // A record's values live only for the call that hands it on.
+        EiExportReader::ReadText(T(testing::SingleRecord(record)), [&](const Record& r) { WosMatching::Pair(matching, {r}); });
+        EXPECT_EQ(matching.Paired(), 0) << to;
+    }
+}
+
+// One to one: two EI records that are one paper, or one record that is two, are kept and named.
+TEST(WosMatching, ARecordWithTwoCandidatesIsKeptAndNamed) {
+    TestFolder folder;
+    std::string twin = testing::kCompendexArticle;
+    twin.replace(twin.find("20191506758341"), 14, "20191506758342");
+    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle, &twin, &kTitleOnlyArticle}));
+    std::string twoPapers = kSavedRecs;
+    // A second WOS record of the title paper, with its own UT (an early-access copy, say).
+    std::string second = twoPapers.substr(twoPapers.find("PT J\nAU Garcia"));
+    second = second.substr(0, second.find("ER\n") + 3);
+    second.replace(second.find("WOS:000512345600002"), 19, "WOS:000512345600009");
+    twoPapers.insert(twoPapers.find("EF\n"), second + "\n");
+    folder.Write("savedrecs.txt", twoPapers);
+
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT "), (Lines{"UT WOS:20191506758341", "UT WOS:20191506758342",
+                                                          "UT WOS:20201208123456"}));
+    const std::string file = (folder.Path() / "ei.txt").string();
+    EXPECT_EQ(Notes(result), "No EI record is a paper of the Web of Science files in the folder (by DOI, or by title, "
+                             "year, first author and first page or article number).\nThe Web of Science files:\n" +
+                                 (folder.Path() / "savedrecs.txt").string() +
+                                 "\n\n3 EI records matched more than one Web of Science record, or one that another EI "
+                                 "record matched too, and were kept:\n" +
+                                 file + ": 20191506758341\n" + file + ": 20191506758342\n" + file +
+                                 ": 20201208123456\n\n3 records were converted.");
+}
+
+TEST(WosMatching, EiTxtHoldsOnlyThePapersTheWosFilesLack) {
+    TestFolder folder;
+    WriteFolder(folder);
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT "), Lines{"UT WOS:20211509876543"});
+    const std::string wos = (folder.Path() / "savedrecs.txt").string();
+    EXPECT_EQ(Notes(result), "2 EI records are papers of the Web of Science files in the folder (1 by DOI, 1 by title, "
+                             "year, first author and first page or article number) and left out of EI.txt, so that "
+                             "EI.txt and those files, read together, count each paper once: put EI.txt beside them in "
+                             "the analysis.\nThe Web of Science files:\n" + wos + "\n\n1 record was converted.");
+    EXPECT_EQ(Notes(result, Language::kChinese),
+              "有 2 条EI记录与文件夹中Web of Science文件里的论文相同（按DOI 1 条，按标题、年份、第一作者和起始页或文章编号 1 "
+              "条），已从EI.txt中去掉。分析时请把EI.txt与这些Web of Science文件放在一起，这样每篇论文只计一次。\n"
+              "这些Web of Science文件是：\n" + wos + "\n\n共转换 1 条记录。");
+
+    // Asked for all records, EI.txt holds them all.
+    result = WosExport::ExportInCodePage(folder.Path(), testing::Utf8Codec(), testing::Utf8Codec(), {}, true);
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT ").size(), 3u);
+    EXPECT_EQ(Notes(result).substr(0, Notes(result).find('\n')),
+              "2 EI records are papers of the Web of Science files in the folder (1 by DOI, 1 by title, year, first "
+              "author and first page or article number): EI.txt holds them all, as asked.");
+}
+
+TEST(WosMatching, AFolderOfPapersTheWosFilesAllHoldWritesNothing) {
+    TestFolder folder;
+    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle}));
+    folder.Write("savedrecs.txt", kSavedRecs);
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    EXPECT_EQ(result.error.code, ErrorCode::kAllInWosFiles);
+    EXPECT_EQ(Message(result.error), "All 1 EI records in " + folder.Path().string() +
+                                         " are papers of the Web of Science files there, so EI.txt would hold none "
+                                         "and was not written: those files hold every paper already.");
+    EXPECT_FALSE(folder.Exists("EI.txt"));
+}
+
+// A copy of this program's EI.txt is no reference: named, and left out.
+TEST(WosMatching, CopiesOfEiTxtAreNoReference) {
+    TestFolder folder;
+    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle}));
+    ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
+    folder.Write("for_citespace.txt", folder.Read("EI.txt"));
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(result.error) << Message(result.error);
+    EXPECT_EQ(Notes(result), "These files are copies of EI.txt, not Web of Science's own files, and were left out:\n" +
+                                 (folder.Path() / "for_citespace.txt").string() + "\n\n1 record was converted.");
+    EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT "), Lines{"UT WOS:20191506758341"});
+}
+
+}  // namespace
+}  // namespace ruvuvov1

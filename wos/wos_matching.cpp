@@ -1,0 +1,149 @@
+#include "wos/wos_matching.h"
+
+#include "ei/field_table.h"
+#include "text/path_text.h"
+#include "wos/author_list.h"
+#include "wos/paper_keys.h"
+#include "wos/record_block.h"
+
+#include <algorithm>
+
+namespace ruvuvov1::WosMatching {
+
+namespace {
+
+// An EI record's key by the second rule.
+Text TitleKeyOf(const Record& r) {
+    std::vector<TextView> first = AuthorList::Names(r[kAuthors], 1);
+    TextView page = TrimSpaces(WosExport::FirstPage(r[kPages]));
+    if (page.empty()) page = TrimSpaces(r[kArticleNumber]);
+    return PaperKeys::TitleYearAuthorPageKey(WosExport::TitleText(r[kTitle]), r[kPublicationYear],
+                                             first.empty() ? TextView() : first[0], page);
+}
+
+Text TitleKeyOf(const WosReference::Paper& p) {
+    TextView first = !p.au.empty() ? p.au[0] : !p.af.empty() ? p.af[0] : TextView();
+    TextView page = !p.firstPage.empty() ? p.firstPage : p.articleNumber;
+    return PaperKeys::TitleYearAuthorPageKey(p.title, p.year, first, page);
+}
+
+std::uint64_t Hash(TextView text, std::uint64_t h) {
+    for (char16_t c : text) h = (h ^ c) * 1099511628211ull;
+    return (h ^ 0xFFFF) * 1099511628211ull;
+}
+
+// One paper's index, or the first two where several papers hold the key.
+Index::Found FoundAmong(const std::vector<std::uint32_t>& papers, Rule rule) {
+    if (papers.size() == 1) return {papers[0], rule};
+    return {-1, Rule::kAmbiguous};
+}
+
+// «file: accession number» (or the title, for a record without one), the file as the end message names files.
+std::string NameOf(const Record& r, const std::filesystem::path& folder) {
+    TextView id = TrimSpaces(r[kAccessionNumber]);
+    if (id.empty()) id = TrimSpaces(r[kTitle]).substr(0, 80);
+    std::string file = folder.empty() ? std::string(r.file) : PathText(folder / PathFromText(r.file));
+    return file + ": " + AnsiCodec::EncodeUtf8(id);
+}
+
+// Records found by the first reading, paired one to one once all are in.
+class Pairer {
+public:
+    Pairer(Matching& matching, std::filesystem::path folder)
+        : matching_(matching), index_(matching.reference), folder_(std::move(folder)) {}
+
+    void Note(const Record& r) {
+        Index::Found found = index_.Find(r);
+        std::size_t at = static_cast<std::size_t>(r.number - 1);
+        if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
+        matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
+        if (found.rule != Rule::kNone) names_.emplace(r.number, NameOf(r, folder_));
+    }
+
+    // A paper that two EI records are found to be stays with neither: both are kept, and named.
+    void Settle() {
+        std::vector<std::uint32_t> claims(matching_.reference.papers.size(), 0);
+        for (const Matching::Pair& pair : matching_.pairs)
+            if (pair.paper >= 0) ++claims[static_cast<std::size_t>(pair.paper)];
+        for (std::size_t i = 0; i < matching_.pairs.size(); ++i) {
+            Matching::Pair& pair = matching_.pairs[i];
+            if (pair.paper >= 0 && claims[static_cast<std::size_t>(pair.paper)] > 1) pair = {-1, Rule::kAmbiguous, pair.identity};
+            if (pair.rule == Rule::kDoi) ++matching_.byDoi;
+            if (pair.rule == Rule::kTitle) ++matching_.byTitle;
+            if (pair.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(names_[static_cast<long long>(i + 1)]);
+        }
+    }
+
+private:
+    Matching& matching_;
+    Index index_;
+    std::filesystem::path folder_;
+    std::unordered_map<long long, std::string> names_;
+};
+
+}  // namespace
+
+Index::Index(const WosReference::Reference& reference) {
+    for (std::size_t i = 0; i < reference.papers.size(); ++i) {
+        const WosReference::Paper& paper = reference.papers[i];
+        if (Text doi = PaperKeys::DoiKey(paper.doi); !doi.empty()) byDoi_[doi].push_back(static_cast<std::uint32_t>(i));
+        if (Text key = TitleKeyOf(paper); !key.empty()) byTitle_[key].push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+Index::Found Index::Find(const Record& r) const {
+    if (Text doi = PaperKeys::DoiKey(r[kDoi]); !doi.empty())
+        if (auto it = byDoi_.find(doi); it != byDoi_.end()) return FoundAmong(it->second, Rule::kDoi);
+    if (Text key = TitleKeyOf(r); !key.empty())
+        if (auto it = byTitle_.find(key); it != byTitle_.end()) return FoundAmong(it->second, Rule::kTitle);
+    return {};
+}
+
+std::uint64_t IdentityOf(const Record& r) {
+    return Hash(r[kTitle], Hash(r[kAccessionNumber], 14695981039346656037ull));
+}
+
+const WosReference::Paper* Matching::PaperOf(const Record& r) const {
+    std::size_t at = static_cast<std::size_t>(r.number - 1);
+    if (r.number < 1 || at >= pairs.size() || pairs[at].paper < 0) return nullptr;
+    // A file changed between the two readings hands on other records: none is taken for a paper then.
+    if (pairs[at].identity != IdentityOf(r)) return nullptr;
+    return &reference.papers[static_cast<std::size_t>(pairs[at].paper)];
+}
+
+std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
+                                  Error& error) {
+    auto matching = std::make_unique<Matching>();
+    if ((error = WosReference::Read(folder, matching->reference))) return nullptr;
+    if (matching->reference.Empty()) return matching->reference.copies.empty() ? nullptr : std::move(matching);
+    Pairer pairer(*matching, folder.Path());
+    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, [&](const Record& r) { pairer.Note(r); }, options);
+    if ((error = read.failure)) return nullptr;
+    pairer.Settle();
+    return matching;
+}
+
+void Pair(Matching& matching, const std::vector<Record>& records) {
+    Pairer pairer(matching, {});
+    for (const Record& r : records) pairer.Note(r);
+    pairer.Settle();
+}
+
+void Describe(const Matching& matching, bool leftOut, bool workbook, ExportResult& result) {
+    WosMatchNote& note = result.wos.emplace();
+    note.files = matching.reference.files;
+    note.copies = matching.reference.copies;
+    note.byDoi = matching.byDoi;
+    note.byTitle = matching.byTitle;
+    note.ambiguous = matching.ambiguous;
+    note.leftOut = leftOut;
+    note.workbook = workbook;
+    std::erase_if(result.wosFiles, [&](const std::filesystem::path& file) {
+        auto named = [&](const std::vector<std::filesystem::path>& list) {
+            return std::find(list.begin(), list.end(), file) != list.end();
+        };
+        return named(note.files) || named(note.copies);
+    });
+}
+
+}  // namespace ruvuvov1::WosMatching

@@ -1,0 +1,80 @@
+// EI records matched to the papers of the folder's Web of Science files, so
+// that an analysis of EI.txt beside those files counts each paper once. The
+// EI records are read once to pair them, one to one, before an export reads
+// them again to write them.
+#pragma once
+
+#include "ei/export_reader.h"
+#include "text/ansi_codec.h"
+#include "text/error.h"
+#include "text/files.h"
+#include "text/messages.h"
+#include "wos/wos_reference.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ruvuvov1::WosMatching {
+
+// How an EI record was found to be a paper of the reference.
+enum class Rule : std::uint8_t {
+    kNone,       // it is not
+    kDoi,        // the same DOI
+    kTitle,      // the same title key, year, first author's family name and first page or article number
+    kAmbiguous,  // more than one paper, or a paper that another EI record is too: kept, and named
+};
+
+// The reference's papers by their keys.
+class Index {
+public:
+    explicit Index(const WosReference::Reference& reference);
+
+    struct Found {
+        std::int64_t paper = -1;  // in the reference's papers
+        Rule rule = Rule::kNone;
+    };
+    // The paper the record is, by the DOI, otherwise by the title key with the rest.
+    Found Find(const Record& record) const;
+
+private:
+    std::unordered_map<Text, std::vector<std::uint32_t>> byDoi_, byTitle_;
+};
+
+// The pairs of one run.
+struct Matching {
+    WosReference::Reference reference;
+    struct Pair {
+        std::int64_t paper = -1;
+        Rule rule = Rule::kNone;
+        std::uint64_t identity = 0;  // the record's own, to check that the second reading hands on the same
+    };
+    std::vector<Pair> pairs;                 // by record number, from 1
+    long long byDoi = 0, byTitle = 0;        // records paired by each rule
+    std::vector<std::string> ambiguous;      // kept records that matched more than one: «file: accession number»
+
+    // The paper the record is paired with; nothing where it is paired with none.
+    const WosReference::Paper* PaperOf(const Record& record) const;
+    long long Paired() const { return byDoi + byTitle; }
+};
+
+// A record's identity: its accession number and title, hashed.
+std::uint64_t IdentityOf(const Record& record);
+
+// Reads the folder's Web of Science files and, where it has any, its EI
+// records once, and pairs them; nothing where there are none. `options`
+// watch and may stop the reading.
+std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
+                                  Error& error);
+// The same pairing of records, for tests; their values must still live.
+void Pair(Matching& matching, const std::vector<Record>& records);
+
+// What the end message says of the matching: `leftOut` where the paired
+// records are left out of the output, `workbook` where it is the workbook.
+// The Web of Science files it read, and the copies of EI.txt, are no longer
+// listed as files left out.
+void Describe(const Matching& matching, bool leftOut, bool workbook, ExportResult& result);
+
+}  // namespace ruvuvov1::WosMatching

@@ -1,0 +1,169 @@
+#include "wos/wos_reference.h"
+
+#include "ei/export_files.h"
+#include "text/ansi_codec.h"
+#include "text/path_text.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace ruvuvov1::WosReference {
+
+namespace {
+
+bool IsTagUnit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+// The tag of a line that begins a field («TI …», «ER»), or nothing for a continuation line.
+TextView TagOf(TextView line) {
+    if (line.size() < 2 || !IsTagUnit(line[0]) || !IsTagUnit(line[1])) return {};
+    if (line.size() > 2 && line[2] != u' ') return {};
+    return line.substr(0, 2);
+}
+
+TextView Trimmed(TextView text) {
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r')) text.remove_suffix(1);
+    return text;
+}
+
+// «[A; B] address» as its names and its address.
+Address AddressOf(TextView line) {
+    Address address{{}, line};
+    if (line.empty() || line[0] != u'[') return address;
+    std::size_t close = line.find(u']');
+    if (close == TextView::npos) return address;
+    TextView names = line.substr(1, close - 1);
+    for (std::size_t from = 0; from <= names.size();) {
+        std::size_t end = names.find(u';', from);
+        if (end == TextView::npos) end = names.size();
+        if (TextView name = Trimmed(names.substr(from, end - from)); !name.empty()) address.authors.push_back(name);
+        from = end + 1;
+    }
+    address.text = Trimmed(line.substr(close + 1));
+    return address;
+}
+
+// One record's fields as its lines come.
+class PaperBuilder {
+public:
+    void Line(TextView tag, TextView value) {
+        if (!tag.empty()) tag_ = tag;
+        if (tag_ == u"UT") paper_.ut = value;
+        else if (tag_ == u"DI") paper_.doi = value;
+        else if (tag_ == u"PY") paper_.year = value;
+        else if (tag_ == u"BP") paper_.firstPage = value;
+        else if (tag_ == u"AR") paper_.articleNumber = value;
+        else if (tag_ == u"AU") paper_.au.push_back(value);
+        else if (tag_ == u"AF") paper_.af.push_back(value);
+        else if (tag_ == u"C1") paper_.addresses.push_back(AddressOf(value));
+        else if (tag_ == u"TI") Join(paper_.title, value);
+        else if (tag_ == u"C3") Join(c3_, value);  // «A; B; C», wrapped where WOS wraps it
+    }
+
+    Paper Take() {
+        for (std::size_t from = 0; from <= c3_.size();) {
+            std::size_t end = c3_.find(u"; ", from);
+            if (end == Text::npos) end = c3_.size();
+            if (TextView name = Trimmed(TextView(c3_).substr(from, end - from)); !name.empty()) paper_.c3.emplace_back(name);
+            from = end + 2;
+        }
+        c3_.clear();
+        tag_ = {};
+        Paper paper = std::move(paper_);
+        paper_ = {};
+        return paper;
+    }
+
+private:
+    static void Join(Text& text, TextView line) {
+        if (!text.empty()) text += u' ';
+        text += line;
+    }
+
+    TextView tag_;
+    Paper paper_;
+    Text c3_;
+};
+
+Text Decoded(const std::string& bytes) {
+    std::string_view utf8 = bytes;
+    if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+    return AnsiCodec::DecodeUtf8(utf8);
+}
+
+}  // namespace
+
+bool IsOwnUt(TextView ut) {
+    if (!ut.starts_with(u"WOS:")) return false;
+    TextView number = ut.substr(4);
+    auto all = [](TextView text, auto test) {
+        for (char16_t c : text)
+            if (!test(c)) return false;
+        return !text.empty();
+    };
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    auto hex = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); };
+    // WOS's own have 15 digits; this program writes EI's and Inspec's accession numbers, or «EI» and a hash.
+    if (number.size() == 15 && all(number, digit)) return false;
+    return number.empty() || all(number, digit) || (number.size() == 15 && number.starts_with(u"EI") && all(number.substr(2), hex));
+}
+
+bool Parse(TextView text, std::uint32_t file, Reference& reference) {
+    std::vector<Paper> papers;
+    PaperBuilder builder;
+    bool inRecord = false;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find(u'\n', from);
+        if (end == TextView::npos) end = text.size();
+        TextView line = text.substr(from, end - from);
+        from = end + 1;
+        if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+        if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
+        TextView tag = TagOf(line);
+        TextView value = Trimmed(line.size() > 3 ? line.substr(3) : TextView());
+        if (tag == u"PT") {
+            inRecord = true;
+        } else if (!inRecord) {
+            continue;
+        } else if (tag == u"ER") {
+            inRecord = false;
+            papers.push_back(builder.Take());
+            papers.back().file = file;
+        } else if (!tag.empty() || line.starts_with(u"   ")) {
+            builder.Line(tag, value);
+        }
+    }
+    for (const Paper& paper : papers)
+        if (IsOwnUt(paper.ut)) return false;
+    std::unordered_set<Text> known;
+    for (const Paper& paper : reference.papers) known.insert(Text(paper.ut));
+    for (Paper& paper : papers)
+        if (paper.ut.empty() || known.insert(Text(paper.ut)).second) reference.papers.push_back(std::move(paper));
+    return true;
+}
+
+Error Read(const Folder& folder, Reference& reference) {
+    Error error;
+    std::vector<FolderEntry> files = EiExportReader::ListExportFiles(folder, error);
+    if (error) return error;
+    for (const FolderEntry& entry : files) {
+        if (EiExportReader::IsOwnOutput(folder, entry)) continue;
+        InputFile file;
+        std::string start;
+        if (file.Open(folder, entry.name) || file.ReadAt(0, EiExportReader::kTextOutputCheckBytes, start)) continue;
+        if (!EiExportReader::IsWosFile(start)) continue;  // the record reader says what else it is
+        std::string bytes;
+        if ((error = file.ReadAt(0, static_cast<std::size_t>(file.Size()), bytes))) return error;
+        auto text = std::make_unique<Text>(Decoded(bytes));
+        std::filesystem::path path = folder.PathOf(entry.name);
+        if (Parse(*text, static_cast<std::uint32_t>(reference.files.size()), reference)) {
+            reference.files.push_back(path);
+            reference.texts.push_back(std::move(text));
+        } else {
+            reference.copies.push_back(path);
+        }
+    }
+    return {};
+}
+
+}  // namespace ruvuvov1::WosReference

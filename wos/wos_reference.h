@@ -1,0 +1,55 @@
+// The Web of Science files of a folder (WOS's own savedrecs.txt), read as
+// the reference that the folder's EI records are matched against, so that
+// EI.txt and those files, read together, hold each paper once.
+#pragma once
+
+#include "text/error.h"
+#include "text/files.h"
+#include "text/primitives.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace ruvuvov1::WosReference {
+
+// One C1 line: «[Li, Ming; Wang, Wei] Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China.»
+struct Address {
+    std::vector<TextView> authors;  // as the brackets name them (AF form); none without brackets
+    TextView text;                  // after them
+};
+
+// One WOS record: the fields the matching and the names need, as the file holds them.
+struct Paper {
+    TextView ut, doi, year, firstPage, articleNumber;
+    Text title;                  // its lines joined by spaces
+    std::vector<TextView> au, af;
+    std::vector<Address> addresses;
+    std::vector<Text> c3;        // the C3 names, in order
+    std::uint32_t file = 0;      // in Reference::files
+};
+
+struct Reference {
+    std::vector<std::filesystem::path> files;   // WOS's own files, read
+    std::vector<std::filesystem::path> copies;  // copies of this program's EI.txt: no reference, left out
+    std::vector<Paper> papers;                  // each WOS record once, however many files hold it
+    std::vector<std::unique_ptr<Text>> texts;   // the files' text, which the papers' views point into
+
+    bool Empty() const { return papers.empty(); }
+};
+
+// Whether a UT is one this program writes for an EI record («WOS:» and an EI
+// accession number, or «WOS:EI» and 13 hexadecimal digits), not WOS's own.
+bool IsOwnUt(TextView ut);
+
+// Reads one WOS file's text into the reference as file `file`. False, and
+// nothing kept, where its records carry this program's own UTs: it is a
+// copy of EI.txt (for CiteSpace, say), no reference.
+bool Parse(TextView text, std::uint32_t file, Reference& reference);
+
+// Reads every Web of Science file of the folder (the .txt files the record
+// reader leaves out as such; its own EI.txt aside).
+Error Read(const Folder& folder, Reference& reference);
+
+}  // namespace ruvuvov1::WosReference
