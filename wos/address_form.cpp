@@ -1,5 +1,7 @@
 #include "wos/address_form.h"
 
+#include "wos/wos_style.h"
+
 #include "wos/author_list.h"
 #include "wos/country_table.h"
 #include "wos/organisation.h"
@@ -435,7 +437,19 @@ Country CountryOfAddress(TextView address, Text& scratch) {
 
 }  // namespace
 
-void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation, Text* scratch) {
+void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation, Text* scratch,
+               const WosStyle::Style* style) {
+    if (style) {
+        OutputLines plain;
+        std::optional<TextView> named;
+        AppendWos(address, plain, &named, scratch);
+        Text own;
+        Country found = CountryOfAddress(address, scratch ? *scratch : own);
+        bool country = found.at < found.text.size() || TextView(plain.text).ends_with(u", USA.");
+        WosStyle::AppendStyledAddress(*style, plain.text, named, country, out);
+        if (organisation) *organisation = named;
+        return;
+    }
     if (organisation) organisation->reset();
     Text own;
     Country found = CountryOfAddress(address, scratch ? *scratch : own);

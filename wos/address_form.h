@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace ruvuvov1::WosStyle {
+struct Style;
+}
+
 namespace ruvuvov1::AddressForm {
 
 // The address in WOS form: the part that names the organisation first (see
@@ -22,8 +26,10 @@ Text Wos(TextView address);
 // `organisation`, where given, is set to the part written first where it
 // names the organisation (as OrganisationOf() finds it), else to nothing.
 // `scratch`, where given, is room for the parts as they are compared.
+// `style`, where given, writes the words and the organisation as the
+// folder's Web of Science files do (wos/wos_style.h).
 void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation = nullptr,
-               Text* scratch = nullptr);
+               Text* scratch = nullptr, const WosStyle::Style* style = nullptr);
 
 // The addresses one affiliation holds: mostly one, and two where EI joined
 // them with «;» after the first one's country («…, Beijing; 100084, China;

@@ -1,6 +1,7 @@
 #include "wos/affiliation_linker.h"
 
 #include "wos/address_form.h"
+#include "wos/wos_style.h"
 #include "wos/author_list.h"
 
 #include <algorithm>
@@ -119,13 +120,16 @@ bool SameInAnyCase(TextView a, TextView b) {
 
 }  // namespace
 
-void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* given) {
+void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* given,
+                  const WosStyle::Style* style) {
     C3Scratch own;
     C3Scratch& scratch = given ? *given : own;
     scratch.names.text.clear();
     scratch.ends.clear();
     for (TextView organisation : organisations) {
-        AddressForm::AppendWosName(organisation, scratch.names);
+        const WosStyle::Organisation* known = style ? WosStyle::OrganisationOf(*style, organisation) : nullptr;
+        if (known && !known->c3.empty()) scratch.names.Append(known->c3);
+        else AddressForm::AppendWosName(organisation, scratch.names);
         scratch.ends.push_back(scratch.names.text.size());
     }
     auto name = [&](std::size_t i) {
@@ -159,7 +163,7 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
 }
 
 bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView affiliations, OutputLines& out,
-                   std::vector<TextView>* organisations, Text* scratch) {
+                   std::vector<TextView>* organisations, Text* scratch, const WosStyle::Style* style) {
     if (affiliations.empty()) return true;
     // The authors of each number, in the authors' order (where their names stand), each once.
     std::sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) {
@@ -187,11 +191,11 @@ bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView af
             auto [first, last] = carriers(a.number);
             for (auto it = first; it != last; ++it) {
                 out.Append(it == first ? u"[" : u"; ");
-                out.Append(it->NameIn(authors));
+                out.Append(style ? WosStyle::AfOf(*style, it->NameIn(authors)) : it->NameIn(authors));
             }
             if (first != last) out.Append(u"] ");
             std::optional<TextView> organisation;
-            AddressForm::AppendWos(address, out, organisations ? &organisation : nullptr, scratch);
+            AddressForm::AppendWos(address, out, organisations ? &organisation : nullptr, scratch, style);
             if (organisation) organisations->push_back(*organisation);
             out.End();
         }, scratch);

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace ruvuvov1::WosStyle {
+struct Style;
+}
+
 namespace ruvuvov1::AffiliationLinker {
 
 // The longest C1 group a record may have: far past any real record, and
@@ -42,8 +46,10 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 // `organisations`, where given, gets the organisation each address names,
 // in their order; `carried` is sorted in place; `scratch` is room for the
 // address form's comparisons.
+// `style`, where given, writes names and addresses as the folder's Web of Science files do.
 bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried>& carried, TextView affiliations, OutputLines& out,
-                   std::vector<TextView>* organisations = nullptr, Text* scratch = nullptr);
+                   std::vector<TextView>* organisations = nullptr, Text* scratch = nullptr,
+                   const WosStyle::Style* style = nullptr);
 
 // Room for the C3 line's names as they are compared, used again.
 struct C3Scratch {
@@ -58,6 +64,8 @@ struct C3Scratch {
 // address names one.
 void AppendC3Line(TextView affiliations, OutputLines& out);
 // The same for the organisations the C1 lines found, in their order.
-void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* scratch = nullptr);
+// `style`, where given, names each as the folder's Web of Science files do, where they show it.
+void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* scratch = nullptr,
+                  const WosStyle::Style* style = nullptr);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -1,5 +1,7 @@
 #include "wos/author_lines.h"
 
+#include "wos/wos_style.h"
+
 namespace ruvuvov1::AuthorLines {
 
 namespace {
@@ -39,6 +41,26 @@ void Append(const AuthorList::Read& read, TextView authors, TextView editors, Ou
 
 void Append(TextView authors, TextView editors, OutputLines& out) {
     Append(AuthorList::ReadList(authors, AuthorList::kMostNamesHeld, false), authors, editors, out);
+}
+
+void AppendInStyle(const AuthorList::Read& read, TextView authors, TextView editors, const WosStyle::Style& style,
+                   OutputLines& out) {
+    auto each = [&](TextView tag, auto form) {
+        bool first = true;
+        auto add = [&](TextView name) {
+            if (name.empty()) return;
+            out.Add(first ? tag : TextView(u"   "), form(name));
+            first = false;
+        };
+        if (read.allNames) {
+            for (TextView name : read.names) add(name);
+        } else {
+            AuthorList::ForEachEntry(authors, [&](TextView entry) { add(AuthorList::NameOf(entry)); });
+        }
+    };
+    each(u"AU ", [&](TextView name) { return WosStyle::AuOf(style, name); });
+    AppendNames(u"BE ", editors, out);
+    each(u"AF ", [&](TextView name) { return Text(WosStyle::AfOf(style, name)); });
 }
 
 }  // namespace ruvuvov1::AuthorLines

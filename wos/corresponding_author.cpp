@@ -3,6 +3,7 @@
 #include "wos/address_form.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_list.h"
+#include "wos/wos_style.h"
 
 #include <algorithm>
 
@@ -183,14 +184,16 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
 }
 
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
-            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out, Scratch* given) {
+            const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out, Scratch* given,
+            const WosStyle::Style* style) {
     Scratch own;
     Scratch& scratch = given ? *given : own;
     TextView place = NamesAPlace(affiliation) ? TrimSpaces(affiliation) : TextView();
     // `several`: more corresponding authors than one share the affiliation.
     auto appendName = [&](bool first, TextView name, bool several) {
         out.Append(first ? TextView() : TextView(u"; "));
-        out.Append(name);
+        if (style) out.Append(WosStyle::AuOf(*style, name));
+        else out.Append(name);
         out.Append(u" (corresponding author)");
         // The corresponding authors' affiliation, one for them all, unless it
         // names another organisation than every address of this author's own
@@ -204,7 +207,7 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
         }
         if (at && NamesAPlace(*at)) {
             out.Append(u", ");
-            AddressForm::AppendWos(*at, out, nullptr, &scratch.address);
+            AddressForm::AppendWos(*at, out, nullptr, &scratch.address, style);
         }
     };
     if (correspondingAuthor.size() > kLongestValue) {  // as it stands, in pieces

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace ruvuvov1::WosStyle {
+struct Style;
+}
+
 namespace ruvuvov1::CorrespondingAuthor {
 
 struct Parts {
@@ -42,6 +46,6 @@ void Append(TextView correspondingAuthor, TextView affiliation, TextView authors
 // The same, with the authors' names as the list was read.
 void Append(TextView correspondingAuthor, TextView affiliation, TextView authors,
             const std::vector<TextView>& authorNames, TextView affiliations, OutputLines& out,
-            Scratch* scratch = nullptr);
+            Scratch* scratch = nullptr, const WosStyle::Style* style = nullptr);
 
 }  // namespace ruvuvov1::CorrespondingAuthor

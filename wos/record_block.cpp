@@ -333,7 +333,7 @@ bool AppendRecordBlock(const Record& r, OutputLines& out) {
     return AppendRecordBlock(r, out, scratch);
 }
 
-bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch) {
+bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch, const WosStyle::Style* style) {
     // Nothing of the block holds a line break that the record's values do not.
     struct Breaks {
         OutputLines& out;
@@ -349,7 +349,8 @@ bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch)
     AuthorList::ReadListInto(r[kAuthors], AuthorList::kMostNamesHeld, !r[kAuthorAffiliation].empty(), authors,
                              scratch.numbers);
     out.Add(u"PT J");
-    AuthorLines::Append(authors, r[kAuthors], r[kEditors], out);
+    if (style) AuthorLines::AppendInStyle(authors, r[kAuthors], r[kEditors], *style, out);
+    else AuthorLines::Append(authors, r[kAuthors], r[kEditors], out);
     if (!r[kTitle].empty()) {
         out.Begin(u"TI ");
         AppendWithoutMarkup(r[kTitle], false, out);
@@ -381,13 +382,13 @@ bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch)
     std::vector<TextView>& organisations = scratch.organisations;
     organisations.clear();
     if (!AffiliationLinker::AppendC1Lines(r[kAuthors], authors.carried, r[kAuthorAffiliation], out, &organisations,
-                                          &scratch.address)) {
+                                          &scratch.address, style)) {
         if (!out.flush) out.text.resize(start);
         return false;
     }
-    AffiliationLinker::AppendC3Line(organisations, out, &scratch.c3);
+    AffiliationLinker::AppendC3Line(organisations, out, &scratch.c3, style);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
-                                r[kAuthorAffiliation], out, &scratch.corresponding);
+                                r[kAuthorAffiliation], out, &scratch.corresponding, style);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);
     AddWhenFilled(out, u"PU ", r[kPublisher]);
     AddIssnLine(out, u"SN ", r[kIssn]);

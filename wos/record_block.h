@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace ruvuvov1::WosStyle {
+struct Style;
+}
+
 namespace ruvuvov1::WosExport {
 
 // The room building a block needs, kept by each thread that builds blocks
@@ -43,7 +47,10 @@ TextView FirstPage(TextView pages);
 // The record's lines from "PT J" to "ER". False when the record's linked
 // affiliations would be too long to hold: the block is then incomplete
 // (without a flush, nothing of it is kept) and is not to be written.
-bool AppendRecordBlock(const Record& record, OutputLines& out, BlockScratch& scratch);
+// `style`, where given, writes names, addresses and organisations as the
+// folder's Web of Science files do (wos/wos_style.h).
+bool AppendRecordBlock(const Record& record, OutputLines& out, BlockScratch& scratch,
+                       const WosStyle::Style* style = nullptr);
 bool AppendRecordBlock(const Record& record, OutputLines& out);
 
 }  // namespace ruvuvov1::WosExport

@@ -80,6 +80,7 @@ struct Batch {
     std::vector<Record::Value> values; // viewing `text`
     std::vector<Stored> records;
     AnsiCodec::Encoder encoder;
+    const WosStyle::Style* style = nullptr;  // the WOS files' forms, where the folder has any
     std::string bytes;                 // [0, used): the blocks of the first `done` records; room beyond
     std::size_t used = 0;
     std::size_t done = 0;
@@ -124,8 +125,8 @@ struct Batch {
 };
 
 // One record's block and the empty line after it.
-bool AppendBlock(const Record& record, OutputLines& out, BlockScratch& scratch) {
-    if (!AppendRecordBlock(record, out, scratch)) return false;
+bool AppendBlock(const Record& record, OutputLines& out, BlockScratch& scratch, const WosStyle::Style* style) {
+    if (!AppendRecordBlock(record, out, scratch, style)) return false;
     out.Add(u"");
     return true;
 }
@@ -146,7 +147,7 @@ void BuildBlocks(Batch& batch) {
         batch.Load(i, record);
         std::size_t used = batch.used;
         long long inexact = batch.inexact;
-        bool written = AppendBlock(record, out, batch.scratch);
+        bool written = AppendBlock(record, out, batch.scratch, batch.style);
         out.flush(out.text);
         if (!written || full) {
             batch.used = used;
@@ -164,9 +165,11 @@ void BuildBlocks(Batch& batch) {
 // thread while a batch is being written, else to the reading one.
 class BlockWriter {
 public:
-    // `paired`, where given, are the records that the folder's Web of Science files hold, which are left out.
-    BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads, const WosMatching::Matching* paired)
-        : codec_(codec), folder_(folder), paired_(paired), encoder_(codec.NewEncoder()),
+    // `paired`, where given, are the records that the folder's Web of Science files hold, which are left out;
+    // `style`, where given, the forms those files write names and addresses in.
+    BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads, const WosMatching::Matching* paired,
+                const WosStyle::Style* style)
+        : codec_(codec), folder_(folder), paired_(paired), style_(style), encoder_(codec.NewEncoder()),
           work_(threads, [this](std::shared_ptr<Batch>& batch) { Hand(std::move(batch)); }) {
         if (threads > 1) writer_.emplace();
         // Lines written here go to the file as they grow.
@@ -222,6 +225,7 @@ private:
         auto batch = std::make_shared<Batch>();
         batch->text.reserve(kBatchUnits);
         batch->encoder = codec_.NewEncoder();
+        batch->style = style_;
         return batch;
     }
 
@@ -264,7 +268,7 @@ private:
 
     void WriteBlock(const Record& record) {
         if (error_) return;
-        if (!AppendBlock(record, out_, scratch_))
+        if (!AppendBlock(record, out_, scratch_, style_))
             Fail({ErrorCode::kRecordTooLarge, PathText(folder_.PathOf(kOutputName)), std::to_string(record.number)});
     }
 
@@ -296,6 +300,7 @@ private:
     const AnsiCodec& codec_;
     const Folder& folder_;
     const WosMatching::Matching* paired_;
+    const WosStyle::Style* style_;
     long long leftOut_ = 0;
     ScratchFolder runFolder_;  // before the file, which lies in it
     ReplacementFile file_;
@@ -343,7 +348,10 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     // Where the folder holds Web of Science files, its records are read once first, to pair them with their papers.
     std::unique_ptr<WosMatching::Matching> matching = WosMatching::Prepare(folder, codec, reading, error);
     if (error) return Failure(error);
-    BlockWriter writer(output, folder, reading.threads, allRecords ? nullptr : matching.get());
+    // Beside WOS's own files, the records are written in their forms.
+    bool styled = matching && !matching->reference.Empty();
+    BlockWriter writer(output, folder, reading.threads, allRecords ? nullptr : matching.get(),
+                       styled ? &matching->style : nullptr);
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     if (read.failure) return Failure(read.failure);

@@ -50,7 +50,9 @@ std::string NameOf(const Record& r, const std::filesystem::path& folder) {
 class Pairer {
 public:
     Pairer(Matching& matching, std::filesystem::path folder)
-        : matching_(matching), index_(matching.reference), folder_(std::move(folder)) {}
+        : matching_(matching), index_(matching.reference), folder_(std::move(folder)) {
+        for (const WosReference::Paper& paper : matching.reference.papers) learner_.NotePaper(paper);
+    }
 
     void Note(const Record& r) {
         Index::Found found = index_.Find(r);
@@ -58,6 +60,8 @@ public:
         if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
         matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
         if (found.rule != Rule::kNone) names_.emplace(r.number, NameOf(r, folder_));
+        if (found.paper >= 0)
+            votes_.emplace(r.number, WosStyle::Learner::VotesOf(r, matching_.reference.papers[static_cast<std::size_t>(found.paper)]));
     }
 
     // A paper that two EI records are found to be stays with neither: both are kept, and named.
@@ -71,7 +75,9 @@ public:
             if (pair.rule == Rule::kDoi) ++matching_.byDoi;
             if (pair.rule == Rule::kTitle) ++matching_.byTitle;
             if (pair.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(names_[static_cast<long long>(i + 1)]);
+            if (pair.paper >= 0) learner_.Keep(votes_[static_cast<long long>(i + 1)]);
         }
+        matching_.style = learner_.Finish();
     }
 
 private:
@@ -79,6 +85,8 @@ private:
     Index index_;
     std::filesystem::path folder_;
     std::unordered_map<long long, std::string> names_;
+    WosStyle::Learner learner_;
+    std::unordered_map<long long, WosStyle::Learner::PairVotes> votes_;
 };
 
 }  // namespace

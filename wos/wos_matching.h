@@ -10,6 +10,7 @@
 #include "text/files.h"
 #include "text/messages.h"
 #include "wos/wos_reference.h"
+#include "wos/wos_style.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,7 @@ struct Matching {
     std::vector<Pair> pairs;                 // by record number, from 1
     long long byDoi = 0, byTitle = 0;        // records paired by each rule
     std::vector<std::string> ambiguous;      // kept records that matched more than one: «file: accession number»
+    WosStyle::Style style;                   // the names and spellings the WOS files and the pairs show
 
     // The paper the record is paired with; nothing where it is paired with none.
     const WosReference::Paper* PaperOf(const Record& record) const;

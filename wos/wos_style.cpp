@@ -1,0 +1,331 @@
+#include "wos/wos_style.h"
+
+#include "ei/field_table.h"
+#include "wos/address_abbreviation_table.h"
+#include "wos/address_form.h"
+#include "wos/affiliation_linker.h"
+#include "wos/author_list.h"
+#include "wos/paper_keys.h"
+#include "wos/pinyin_syllables.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ruvuvov1::WosStyle {
+
+namespace {
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+TextView Trimmed(TextView text) {
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'.')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'.')) text.remove_suffix(1);
+    return text;
+}
+
+template <std::size_t N>
+bool Holds(const std::array<TextView, N>& sorted, TextView word) {
+    return std::binary_search(sorted.begin(), sorted.end(), word);
+}
+
+// How many pinyin syllables the letters (in lower case) make at the fewest;
+// 0 where they are none.
+int FewestSyllables(TextView letters) {
+    constexpr std::size_t kLongestSyllable = 6;
+    std::vector<int> fewest(letters.size() + 1, 0);  // to spell letters[0, i); 0 for cannot
+    fewest[0] = 0;
+    for (std::size_t end = 1; end <= letters.size(); ++end) {
+        int best = 0;
+        for (std::size_t length = 1; length <= kLongestSyllable && length <= end; ++length) {
+            std::size_t from = end - length;
+            if (from > 0 && fewest[from] == 0) continue;
+            if (!Holds(kPinyinSyllables, letters.substr(from, length))) continue;
+            int count = (from == 0 ? 0 : fewest[from]) + 1;
+            if (best == 0 || count < best) best = count;
+        }
+        fewest[end] = best;
+    }
+    return fewest[letters.size()];
+}
+
+Text LowerLetters(TextView text) {
+    Text out;
+    for (char16_t c : text) {
+        if (!IsAsciiLetter(c)) return {};
+        out += Lower(c);
+    }
+    return out;
+}
+
+bool IsChineseSurname(TextView surname) {
+    Text letters = LowerLetters(surname);
+    return !letters.empty() && (Holds(kPinyinSyllables, letters) || Holds(kCompoundSurnames, letters));
+}
+
+// The initials of a given name's part: one per pinyin syllable of a Chinese
+// author's name («Xiaoming» «XM»), else its first letter.
+void AppendInitials(TextView part, bool chinese, Text& out) {
+    if (part.empty()) return;
+    if (chinese) {
+        Text letters = LowerLetters(part);
+        // Which letters begin the syllables: the split of fewest syllables, the longest first syllable on a tie.
+        if (int count = letters.empty() ? 0 : FewestSyllables(letters); count > 1) {
+            std::size_t from = 0;
+            for (int left = count; left > 0; --left) {
+                out += Upper(letters[from]);
+                for (std::size_t length = std::min<std::size_t>(6, letters.size() - from); length > 0; --length) {
+                    TextView syllable = TextView(letters).substr(from, length);
+                    TextView rest = TextView(letters).substr(from + length);
+                    if (Holds(kPinyinSyllables, syllable) &&
+                        (rest.empty() ? left == 1 : FewestSyllables(rest) == left - 1)) {
+                        from += length;
+                        break;
+                    }
+                }
+            }
+            return;
+        }
+    }
+    char16_t first = part[0];
+    if (IsAsciiLetter(first)) out += Upper(first);
+    else if (first >= 0x80) out += PaperKeys::WithoutAccents(part.substr(0, 1)).substr(0, 1);
+}
+
+struct Split {
+    TextView surname, given;
+    bool comma = false;
+};
+Split SplitName(TextView name) {
+    std::size_t comma = name.find(u',');
+    if (comma == TextView::npos) return {Trimmed(name), {}, false};
+    return {Trimmed(name.substr(0, comma)), Trimmed(name.substr(comma + 1)), true};
+}
+
+// The word in WOS's abbreviation, or nothing where it has none.
+std::optional<TextView> AbbreviationOf(TextView word) {
+    Text lower;
+    for (char16_t c : word) {
+        if (c >= 0x80) return std::nullopt;
+        lower += Lower(c);
+    }
+    auto it = std::lower_bound(kAddressAbbreviations.begin(), kAddressAbbreviations.end(), TextView(lower),
+                               [](const AddressAbbreviation& a, TextView w) { return a.word < w; });
+    if (it == kAddressAbbreviations.end() || it->word != TextView(lower)) return std::nullopt;
+    return it->form;
+}
+
+void AppendAbbreviated(TextView part, Text& out) {
+    std::size_t start = out.size();
+    bool any = false;
+    for (std::size_t from = 0; from <= part.size();) {
+        std::size_t end = part.find(u' ', from);
+        if (end == TextView::npos) end = part.size();
+        TextView word = part.substr(from, end - from);
+        from = end + 1;
+        if (word.empty()) continue;
+        std::optional<TextView> form = AbbreviationOf(word);
+        if (form && form->empty()) continue;
+        if (any) out += u' ';
+        out += form ? *form : word;
+        any = true;
+    }
+    if (!any) {  // a part of left-out words alone stays as it is
+        out.resize(start);
+        out += part;
+    }
+}
+
+// The first part of a WOS address: the organisation.
+TextView FirstPart(TextView address) { return address.substr(0, address.find(u',')); }
+
+}  // namespace
+
+Text NameKey(TextView name) {
+    Text plain = PaperKeys::WithoutAccents(name), key;
+    for (char16_t c : plain)
+        if (IsAsciiLetter(c)) key += Upper(c);
+        else if (c == u',' && key.find(u',') == Text::npos) key += c;
+        else if (c >= 0x80) key += c;
+    return key;
+}
+
+Text OrganisationKey(TextView name) { return PaperKeys::TitleKey(Abbreviated(AddressForm::WosPlain(name))); }
+
+Text Abbreviated(TextView part) {
+    Text out;
+    AppendAbbreviated(part, out);
+    return out;
+}
+
+Text ShortName(TextView name) {
+    Split split = SplitName(name);
+    Text out = PaperKeys::WithoutAccents(split.surname);
+    if (!split.comma) return out;
+    bool chinese = IsChineseSurname(split.surname);
+    Text initials;
+    for (std::size_t from = 0; from <= split.given.size();) {
+        std::size_t end = split.given.find_first_of(u" -.\u2010", from);
+        if (end == TextView::npos) end = split.given.size();
+        AppendInitials(split.given.substr(from, end - from), chinese, initials);
+        from = end + 1;
+    }
+    if (!initials.empty()) out.append(u", ").append(initials);
+    return out;
+}
+
+Text AuOf(const Style& style, TextView name) {
+    if (auto it = style.names.find(NameKey(name)); it != style.names.end()) return it->second.au;
+    return ShortName(name);
+}
+
+TextView AfOf(const Style& style, TextView name) {
+    if (auto it = style.names.find(NameKey(name)); it != style.names.end()) return it->second.af;
+    return name;
+}
+
+const Organisation* OrganisationOf(const Style& style, TextView name) {
+    if (style.organisations.empty()) return nullptr;
+    auto it = style.organisations.find(OrganisationKey(name));
+    return it == style.organisations.end() ? nullptr : &it->second;
+}
+
+void AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation, bool country,
+                         OutputLines& out) {
+    bool stop = !address.empty() && address.back() == u'.';
+    if (stop) address.remove_suffix(1);
+    Text styled;
+    std::size_t index = 0;
+    for (std::size_t from = 0; from <= address.size(); ++index) {
+        std::size_t end = address.find(u", ", from);
+        if (end == TextView::npos) end = address.size();
+        TextView part = address.substr(from, end - from);
+        bool last = end == address.size();
+        from = end + 2;
+        if (index > 0) styled += u", ";
+        const Organisation* known = index == 0 && organisation ? OrganisationOf(style, *organisation) : nullptr;
+        if (known && !known->spelling.empty()) styled += known->spelling;
+        else if (last && country) styled += part;
+        else AppendAbbreviated(part, styled);
+    }
+    if (stop) styled += u'.';
+    out.Append(styled);
+}
+
+void Learner::Tally::Add(TextView value) {
+    for (auto& [text, count] : counts)
+        if (text == value) return void(++count);
+    counts.emplace_back(Text(value), 1);
+}
+
+const Text* Learner::Tally::Winner() const {
+    const std::pair<Text, int>* best = nullptr;
+    for (const auto& entry : counts)
+        if (!best || entry.second > best->second) best = &entry;
+    return best ? &best->first : nullptr;
+}
+
+void Learner::NotePaper(const WosReference::Paper& paper) {
+    if (paper.au.size() == paper.af.size())
+        for (std::size_t i = 0; i < paper.af.size(); ++i)
+            names_[NameKey(paper.af[i])].Add(Text(paper.af[i]) + u'\x1F' + Text(paper.au[i]));
+    // Each organisation's spelling, and its C3 name: the one of the same key, else the one in the same place.
+    std::vector<Text> keys;
+    for (const WosReference::Address& address : paper.addresses) {
+        TextView first = FirstPart(address.text);
+        Text key = OrganisationKey(first);
+        if (key.empty()) continue;
+        spellings_[key].Add(first);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+    }
+    std::vector<bool> named(paper.c3.size(), false), linked(keys.size(), false);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        for (std::size_t c = 0; c < paper.c3.size(); ++c)
+            if (!named[c] && OrganisationKey(paper.c3[c]) == keys[k]) {
+                c3_[keys[k]].Add(paper.c3[c]);
+                named[c] = linked[k] = true;
+                break;
+            }
+    std::vector<std::size_t> restKeys, restNames;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (!linked[k]) restKeys.push_back(k);
+    for (std::size_t c = 0; c < paper.c3.size(); ++c)
+        if (!named[c]) restNames.push_back(c);
+    if (restKeys.size() == restNames.size())
+        for (std::size_t i = 0; i < restKeys.size(); ++i) c3_[keys[restKeys[i]]].Add(paper.c3[restNames[i]]);
+}
+
+Learner::PairVotes Learner::VotesOf(const Record& r, const WosReference::Paper& paper) {
+    PairVotes votes;
+    TextView authors = r[kAuthors], affiliations = r[kAuthorAffiliation];
+    if (affiliations.empty()) return votes;
+    std::vector<AffiliationLinker::Affiliation> parsed = AffiliationLinker::Parse(affiliations);
+    auto organisationsOf = [&](long long number) {
+        std::vector<Text> keys;
+        for (const AffiliationLinker::Affiliation& a : parsed)
+            if (a.number == number)
+                AddressForm::ForEachAddress(a.text, [&](TextView address) {
+                    if (std::optional<TextView> name = AddressForm::OrganisationOf(address)) keys.push_back(OrganisationKey(*name));
+                });
+        return keys;
+    };
+    auto vote = [&](const std::vector<Text>& ei, const std::vector<Text>& wos) {
+        for (const Text& key : ei)
+            if (std::find(wos.begin(), wos.end(), key) != wos.end()) votes.organisations.emplace_back(key, key);
+        if (ei.size() == 1 && wos.size() == 1 && ei[0] != wos[0]) votes.organisations.emplace_back(ei[0], wos[0]);
+    };
+    auto wosKeys = [&](auto take) {
+        std::vector<Text> keys;
+        for (const WosReference::Address& address : paper.addresses)
+            if (take(address)) keys.push_back(OrganisationKey(FirstPart(address.text)));
+        return keys;
+    };
+    // Files without names in brackets: a paper of one address, beside a record of one organisation.
+    bool brackets = std::any_of(paper.addresses.begin(), paper.addresses.end(), [](const auto& a) { return !a.authors.empty(); });
+    if (!brackets) {
+        std::vector<Text> ei;
+        for (const AffiliationLinker::Affiliation& a : parsed)
+            for (Text& key : organisationsOf(a.number)) ei.push_back(std::move(key));
+        vote(ei, wosKeys([](const auto&) { return true; }));
+        return votes;
+    }
+    for (const AuthorList::Carried& carried : AuthorList::CarriedNumbers(authors)) {
+        Text key = NameKey(carried.NameIn(authors)), shortKey = NameKey(ShortName(carried.NameIn(authors)));
+        std::vector<Text> wos = wosKeys([&](const WosReference::Address& address) {
+            return std::any_of(address.authors.begin(), address.authors.end(), [&](TextView name) {
+                Text wosKey = NameKey(name);
+                return wosKey == key || wosKey == shortKey;
+            });
+        });
+        vote(organisationsOf(carried.number), wos);
+    }
+    return votes;
+}
+
+void Learner::Keep(const PairVotes& votes) {
+    for (const auto& [ei, wos] : votes.organisations) eiToWos_[ei].Add(wos);
+}
+
+Style Learner::Finish() const {
+    Style style;
+    for (const auto& [key, tally] : names_) {
+        const Text& both = *tally.Winner();
+        std::size_t cut = both.find(u'\x1F');
+        style.names.emplace(key, Name{both.substr(0, cut), both.substr(cut + 1)});
+    }
+    auto organisation = [&](const Text& wosKey) {
+        Organisation found;
+        if (auto it = spellings_.find(wosKey); it != spellings_.end()) found.spelling = *it->second.Winner();
+        if (auto it = c3_.find(wosKey); it != c3_.end()) found.c3 = *it->second.Winner();
+        return found;
+    };
+    for (const auto& [key, tally] : spellings_) style.organisations.emplace(key, organisation(key));
+    for (const auto& [key, tally] : eiToWos_) {
+        Organisation found = organisation(*tally.Winner());
+        if (!found.spelling.empty() || !found.c3.empty()) style.organisations[key] = std::move(found);
+    }
+    return style;
+}
+
+}  // namespace ruvuvov1::WosStyle

@@ -1,0 +1,84 @@
+// The forms Web of Science writes, for EI records written beside WOS's own
+// files: an author under the AU and AF names those files give them, else
+// surname and initials; addresses in WOS's abbreviations; each organisation
+// under the spelling and the C3 name those files use. An analysis of EI.txt
+// beside those files then counts each author and institution once.
+#pragma once
+
+#include "ei/export_reader.h"
+#include "text/primitives.h"
+#include "wos/output_lines.h"
+#include "wos/wos_reference.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace ruvuvov1::WosStyle {
+
+struct Name {
+    Text af, au;  // as the WOS files write the person
+};
+struct Organisation {
+    Text spelling;  // the address's first part, as the WOS files write it; empty where they do not
+    Text c3;        // its C3 name; empty where they give none
+};
+
+// What the folder's WOS files teach.
+struct Style {
+    std::unordered_map<Text, Name> names;                  // by NameKey() of the full name
+    std::unordered_map<Text, Organisation> organisations;  // by OrganisationKey() of the EI name
+};
+
+// A person's key: «García, José Luis» and «Garcia, Jose Luis» alike.
+Text NameKey(TextView name);
+// An organisation's key: its words in WOS's abbreviations, in upper case,
+// letters and digits alone («Tsinghua University», «Tsinghua Univ.»: «TSINGHUA UNIV»).
+Text OrganisationKey(TextView name);
+
+// Surname and initials, without accents, as WOS's AU writes a name it has
+// no record of: one initial per hyphenated or spaced part of the given
+// names, and per syllable of a pinyin given name («García, José Luis»
+// «Garcia, JL», «Wang, Xiaoming» «Wang, XM», «Li, Ming» «Li, M»).
+Text ShortName(TextView name);
+// The words of an address part in WOS's abbreviations («Dept of Physics» «Dept Phys»).
+Text Abbreviated(TextView part);
+
+// The AU and AF forms of an EI author's name.
+Text AuOf(const Style& style, TextView name);
+TextView AfOf(const Style& style, TextView name);
+// The organisation the EI name stands for in the WOS files; nothing where they do not show it.
+const Organisation* OrganisationOf(const Style& style, TextView name);
+
+// An address already in WOS form («Tsinghua Univ, Dept of Physics, Beijing
+// 100084, Peoples R China.») with WOS's words: its organisation (the first
+// part, where `organisation` names it) as the WOS files spell it, the
+// other parts abbreviated; the country, last where `country`, as it is.
+void AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation, bool country,
+                         OutputLines& out);
+
+// Gathers the style from the WOS files' papers and from the EI records paired with them.
+class Learner {
+public:
+    void NotePaper(const WosReference::Paper& paper);
+    // What the pair shows: the organisation of each author in EI and in WOS.
+    // Kept apart until the pair is known to hold (Keep).
+    struct PairVotes {
+        std::vector<std::pair<Text, Text>> organisations;  // EI organisation key, WOS one
+    };
+    static PairVotes VotesOf(const Record& record, const WosReference::Paper& paper);
+    void Keep(const PairVotes& votes);
+    Style Finish() const;
+
+private:
+    struct Tally {
+        std::vector<std::pair<Text, int>> counts;  // in the order first seen
+        void Add(TextView value);
+        const Text* Winner() const;  // the most frequent, then the first
+    };
+    std::unordered_map<Text, Tally> names_;       // name key → «AF\x1FAU»
+    std::unordered_map<Text, Tally> spellings_;   // WOS organisation key → spelling
+    std::unordered_map<Text, Tally> c3_;          // WOS organisation key → C3 name
+    std::unordered_map<Text, Tally> eiToWos_;     // EI organisation key → WOS organisation key
+};
+
+}  // namespace ruvuvov1::WosStyle
