@@ -354,6 +354,67 @@ void Run(const fs::path& root, long long records, unsigned threads) {
     fs::remove_all(folder);
 }
 
+// A Web of Science file (savedrecs.txt) of `papers` papers: every other one
+// has the DOI of the EI record of the same number, the rest only WOS holds.
+std::uintmax_t GenerateWosFile(const fs::path& file, long long papers) {
+    Words w;
+    std::string text = "\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\n";
+    for (long long n = 1; n <= papers; ++n) {
+        int authorCount = 10 + static_cast<int>(w.Next() % 21);
+        std::vector<std::string> full;
+        for (int a = 0; a < authorCount; ++a) full.push_back(w.Name());
+        auto group = [&](const char* tag, bool initials) {
+            for (int a = 0; a < authorCount; ++a) {
+                std::string name = full[static_cast<std::size_t>(a)];
+                if (initials) name = name.substr(0, name.find(',') + 3);
+                text += (a ? "   " : tag) + name + "\n";
+            }
+        };
+        text += "PT J\n";
+        group("AU ", true);
+        group("AF ", false);
+        text += "TI " + w.Sentence(10) + " of H2O\nSO JOURNAL OF " + w.Sentence(3) + "\nLA English\nDT Article\n";
+        text += "AB " + w.Sentence(280) + ".\n";
+        std::string university = std::to_string(w.Next() % 100);
+        text += "C1 [" + full[0] + "; " + full[1] + "] Univ " + university + ", Sch " + w.Sentence(3) +
+                ", City 10001, Peoples R China.\n";
+        text += "C3 University " + university + "\nPY 2019\nBP 101\nEP 110\n";
+        text += "DI " + (n % 2 ? "10.1016/j.test.2019." + std::to_string(n) : "10.1000/wos." + std::to_string(n)) + "\n";
+        char ut[32];
+        std::snprintf(ut, sizeof ut, "WOS:%015lld", 500000000000LL + n);
+        text += std::string("UT ") + ut + "\nER\n\n";
+    }
+    text += "EF\n";
+    std::ofstream(file, std::ios::binary) << text;
+    return text.size();
+}
+
+// The text export beside a WOS file as large as the exports, to the export
+// without it: the EI records read per second, with the papers the file holds
+// left out and with every record kept.
+void BesideWosFiles(const fs::path& root) {
+    constexpr long long kRecords = 15000;
+    fs::path folder = root / "beside-wos";
+    double exportMb = static_cast<double>(Generate(folder, kRecords)) / (1024.0 * 1024.0);
+    unsigned threads = WosExport::DefaultThreads();
+    Measure alone = Best(5, folder, [&] { return TextExport(folder, threads); });
+    double wosMb = static_cast<double>(GenerateWosFile(folder / "savedrecs.txt", kRecords)) / (1024.0 * 1024.0);
+    auto all = [&] { return !WosExport::ExportInCodePage(folder, Utf8(), Utf8(), On(threads), true).error; };
+    Measure beside = Best(5, folder, [&] { return TextExport(folder, threads); });
+    Measure besideAll = Best(5, folder, all);
+    std::printf("\nThe text export beside a WOS file (%lld records, %.1f MB of exports, %.1f MB of WOS file, half its "
+                "papers the exports', %u threads)\n",
+                kRecords, exportMb, wosMb, threads);
+    auto line = [&](const char* what, const Measure& m) {
+        std::printf("  %-34s %7.3f s  %8.0f records/s  %4.2fx the time alone  peak %6.1f MB\n", what, m.seconds,
+                    static_cast<double>(kRecords) / m.seconds, m.seconds / alone.seconds, m.peakMb);
+    };
+    line("without the WOS file", alone);
+    line("beside it, its papers left out", beside);
+    line("beside it, every record kept", besideAll);
+    fs::remove_all(folder);
+}
+
 // The code-page judge's cost on exports that were re-saved, with text
 // beyond ASCII in most records: the text export judged under a GBK locale,
 // beside the same export in a code page named (not judged).
@@ -485,6 +546,16 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--beside-wos") {  // only the export beside a WOS file
+        fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
+        BesideWosFiles(root);
+        fs::remove_all(root);
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--generate-wos") {  // only a WOS file, for profiling
+        std::printf("%ju bytes\n", GenerateWosFile(argv[2], std::atoll(argv[3])));
+        return 0;
+    }
     if (argc >= 4 && std::string(argv[1]) == "--generate") {  // only the input, for profiling
         // A fourth argument: "accented" (UTF-8) or "chinese" (GBK), as re-saved exports hold them.
         std::string kind = argc > 4 ? argv[4] : "";
@@ -503,6 +574,7 @@ int main(int argc, char** argv) {
     Run(root, 100000, threads);
     AllocationsPerRecord(root);
     JudgeCost(root);
+    BesideWosFiles(root);
     HugeValues(root, threads);
     GrowthCheck(root);
     fs::remove_all(root);

@@ -105,14 +105,17 @@ Split SplitName(TextView name) {
 
 // The word in WOS's abbreviation, or nothing where it has none.
 std::optional<TextView> AbbreviationOf(TextView word) {
-    Text lower;
-    for (char16_t c : word) {
-        if (c >= 0x80) return std::nullopt;
-        lower += Lower(c);
+    constexpr std::size_t kLongestWord = 32;
+    char16_t lower[kLongestWord];
+    if (word.size() > kLongestWord) return std::nullopt;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] >= 0x80) return std::nullopt;
+        lower[i] = Lower(word[i]);
     }
-    auto it = std::lower_bound(kAddressAbbreviations.begin(), kAddressAbbreviations.end(), TextView(lower),
+    TextView key(lower, word.size());
+    auto it = std::lower_bound(kAddressAbbreviations.begin(), kAddressAbbreviations.end(), key,
                                [](const AddressAbbreviation& a, TextView w) { return a.word < w; });
-    if (it == kAddressAbbreviations.end() || it->word != TextView(lower)) return std::nullopt;
+    if (it == kAddressAbbreviations.end() || it->word != key) return std::nullopt;
     return it->form;
 }
 
@@ -259,46 +262,41 @@ void Learner::NotePaper(const WosReference::Paper& paper) {
 Learner::PairVotes Learner::VotesOf(const Record& r, const WosReference::Paper& paper) {
     PairVotes votes;
     TextView authors = r[kAuthors], affiliations = r[kAuthorAffiliation];
-    if (affiliations.empty()) return votes;
-    std::vector<AffiliationLinker::Affiliation> parsed = AffiliationLinker::Parse(affiliations);
-    auto organisationsOf = [&](long long number) {
-        std::vector<Text> keys;
-        for (const AffiliationLinker::Affiliation& a : parsed)
-            if (a.number == number)
-                AddressForm::ForEachAddress(a.text, [&](TextView address) {
-                    if (std::optional<TextView> name = AddressForm::OrganisationOf(address)) keys.push_back(OrganisationKey(*name));
-                });
-        return keys;
-    };
+    if (affiliations.empty() || paper.addresses.empty()) return votes;
+    // The organisations of each affiliation number, and of each WOS author, found once.
+    std::unordered_map<long long, std::vector<Text>> eiByNumber;
+    AffiliationLinker::ForEachAffiliation(affiliations, [&](const AffiliationLinker::Affiliation& a) {
+        std::vector<Text>& keys = eiByNumber[a.number];
+        AddressForm::ForEachAddress(a.text, [&](TextView address) {
+            if (std::optional<TextView> name = AddressForm::OrganisationOf(address)) keys.push_back(OrganisationKey(*name));
+        });
+        return true;
+    });
+    std::unordered_map<Text, std::vector<Text>> wosByName;
+    std::vector<Text> wosAll;
+    for (const WosReference::Address& address : paper.addresses) {
+        Text key = OrganisationKey(FirstPart(address.text));
+        for (TextView name : address.authors) wosByName[NameKey(name)].push_back(key);
+        wosAll.push_back(std::move(key));
+    }
     auto vote = [&](const std::vector<Text>& ei, const std::vector<Text>& wos) {
         for (const Text& key : ei)
             if (std::find(wos.begin(), wos.end(), key) != wos.end()) votes.organisations.emplace_back(key, key);
         if (ei.size() == 1 && wos.size() == 1 && ei[0] != wos[0]) votes.organisations.emplace_back(ei[0], wos[0]);
     };
-    auto wosKeys = [&](auto take) {
-        std::vector<Text> keys;
-        for (const WosReference::Address& address : paper.addresses)
-            if (take(address)) keys.push_back(OrganisationKey(FirstPart(address.text)));
-        return keys;
-    };
     // Files without names in brackets: a paper of one address, beside a record of one organisation.
-    bool brackets = std::any_of(paper.addresses.begin(), paper.addresses.end(), [](const auto& a) { return !a.authors.empty(); });
-    if (!brackets) {
+    if (wosByName.empty()) {
         std::vector<Text> ei;
-        for (const AffiliationLinker::Affiliation& a : parsed)
-            for (Text& key : organisationsOf(a.number)) ei.push_back(std::move(key));
-        vote(ei, wosKeys([](const auto&) { return true; }));
+        for (const auto& [number, keys] : eiByNumber) ei.insert(ei.end(), keys.begin(), keys.end());
+        vote(ei, wosAll);
         return votes;
     }
     for (const AuthorList::Carried& carried : AuthorList::CarriedNumbers(authors)) {
-        Text key = NameKey(carried.NameIn(authors)), shortKey = NameKey(ShortName(carried.NameIn(authors)));
-        std::vector<Text> wos = wosKeys([&](const WosReference::Address& address) {
-            return std::any_of(address.authors.begin(), address.authors.end(), [&](TextView name) {
-                Text wosKey = NameKey(name);
-                return wosKey == key || wosKey == shortKey;
-            });
-        });
-        vote(organisationsOf(carried.number), wos);
+        auto ei = eiByNumber.find(carried.number);
+        if (ei == eiByNumber.end()) continue;
+        auto wos = wosByName.find(NameKey(carried.NameIn(authors)));
+        if (wos == wosByName.end()) wos = wosByName.find(NameKey(ShortName(carried.NameIn(authors))));
+        if (wos != wosByName.end()) vote(ei->second, wos->second);
     }
     return votes;
 }
