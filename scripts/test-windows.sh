@@ -126,11 +126,21 @@ fi
 # A folder too long for the folder line, whose label and own (Chinese) name
 # must show all the same; at 100% and at 150%, as Windows sets its scale.
 work=$windows/window/Engineering_Village_exports_of_a_long_search_on_graphene_catalysts_2021-04-25/石墨烯催化剂
-set_dpi() { wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; wineserver -w; }
+# Wine reads the scale when its processes start: they are ended, and the
+# server started again as at first (a persistent server never ends by itself,
+# so waiting for it to would wait for ever).
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+}
+# A run that hangs (a box never answered) fails here instead of holding the whole test up.
+smoke() { timeout -k 10 600 wine "$bin/window_smoke.exe" "$@"; }
 for dpi in 144 96; do
   rm -rf "$windows/window" && mkdir -p "$work" && cp "$top"/examples/*.txt "$work/"
   set_dpi $dpi
-  if LANG=C.UTF-8 LC_ALL= wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
+  if LANG=C.UTF-8 LC_ALL= smoke "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$work")" &&
      cmp "$work/EI.txt" "$windows/examples-1252/linux/EI.txt" &&
      cmp <(sheet "$work/EI.xlsx") <(sheet "$windows/examples-1252/linux/EI.xlsx"); then
     echo "at $dpi DPI the window wrote the same EI.txt and workbook sheet as the Linux build"
@@ -154,7 +164,7 @@ printf 'earlier workbook' >"$long/EI.xlsx"
 # in its middle, Cancel ends it, and the system's buttons speak the user's language.
 for language in en zh; do
   if [ $language = zh ]; then run="run_in 936"; else run="run_in 1252"; fi
-  if $run wine "$bin/window_smoke.exe" "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel $language &&
+  if $run smoke "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel $language &&
      [ "$(cat "$long/EI.xlsx")" = "earlier workbook" ] && [ "$(ls -A "$long" | wc -l)" = 2 ]; then
     echo "cancelled ($language): the earlier workbook is as it was and nothing else is left"
   else

@@ -65,6 +65,17 @@ Text TitleKey(TextView title) {
     key.reserve(title.size());
     bool space = false;
     auto add = [&](UChar32 c) {
+        if (c < 0x80) {  // most titles are ASCII: no table to look up
+            bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+            if (c == u' ' || (c >= u'\t' && c <= u'\r')) {
+                space = !key.empty();
+            } else if (letter) {
+                if (space) key += u' ';
+                space = false;
+                key += AsciiUpper(static_cast<char16_t>(c));
+            }
+            return;
+        }
         if (u_isUWhiteSpace(c)) {
             space = !key.empty();
             return;

@@ -6,7 +6,10 @@
 #include "wos/paper_keys.h"
 #include "wos/record_block.h"
 
+#include "text/ordered_work.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace ruvuvov1::WosMatching {
 
@@ -46,12 +49,47 @@ std::string NameOf(const Record& r, const std::filesystem::path& folder) {
     return file + ": " + AnsiCodec::EncodeUtf8(id);
 }
 
+// Splits `count` items into about `threads` ranges, works on them at once
+// and hands each range's result on in their order.
+template <typename Result>
+void InRanges(std::size_t count, unsigned threads, const std::function<Result(std::size_t, std::size_t)>& work,
+              const std::function<void(Result&)>& deliver) {
+    constexpr std::size_t kLeast = 256;  // fewer items a range are not worth a thread
+    std::size_t ranges = std::clamp<std::size_t>(count / kLeast, 1, std::max(threads, 1u));
+    OrderedWork<Result> ordered(static_cast<unsigned>(ranges), deliver);
+    for (std::size_t r = 0; r < ranges; ++r) {
+        std::size_t from = count * r / ranges, to = count * (r + 1) / ranges;
+        ordered.Submit([&work, from, to] { return work(from, to); });
+    }
+    ordered.Finish();
+}
+
 // Records found by the first reading, paired one to one once all are in.
 class Pairer {
 public:
-    Pairer(Matching& matching, std::filesystem::path folder)
-        : matching_(matching), index_(matching.reference), folder_(std::move(folder)) {
-        for (const WosReference::Paper& paper : matching.reference.papers) learner_.NotePaper(paper);
+    Pairer(Matching& matching, std::filesystem::path folder, unsigned threads)
+        : matching_(matching), folder_(std::move(folder)), threads_(threads) {
+        // The papers' keys and what their names teach, on several threads, gathered in the papers' order.
+        struct Part {
+            std::vector<std::pair<Text, Text>> keys;
+            WosStyle::Learner learner;
+        };
+        const std::vector<WosReference::Paper>& papers = matching.reference.papers;
+        std::size_t next = 0;
+        InRanges<Part>(
+            papers.size(), threads,
+            [&](std::size_t from, std::size_t to) {
+                Part part;
+                for (std::size_t i = from; i < to; ++i) {
+                    part.keys.push_back(Index::Keys(papers[i]));
+                    part.learner.NotePaper(papers[i]);
+                }
+                return part;
+            },
+            [&](Part& part) {
+                for (auto& [doi, title] : part.keys) index_.Add(static_cast<std::uint32_t>(next++), std::move(doi), std::move(title));
+                learner_.Merge(std::move(part.learner));
+            });
     }
 
     void Note(const Record& r) {
@@ -60,8 +98,9 @@ public:
         if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
         matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
         if (found.rule != Rule::kNone) names_.emplace(r.number, NameOf(r, folder_));
+        // What the pair shows of its organisations is weighed once all records are in, on several threads.
         if (found.paper >= 0)
-            votes_.emplace(r.number, WosStyle::Learner::VotesOf(r, matching_.reference.papers[static_cast<std::size_t>(found.paper)]));
+            found_.push_back({r.number, found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
     }
 
     // A paper that two EI records are found to be stays with neither: both are kept, and named.
@@ -75,28 +114,54 @@ public:
             if (pair.rule == Rule::kDoi) ++matching_.byDoi;
             if (pair.rule == Rule::kTitle) ++matching_.byTitle;
             if (pair.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(names_[static_cast<long long>(i + 1)]);
-            if (pair.paper >= 0) learner_.Keep(votes_[static_cast<long long>(i + 1)]);
         }
+        std::erase_if(found_, [&](const Found& f) { return matching_.pairs[static_cast<std::size_t>(f.record - 1)].paper < 0; });
+        using Votes = std::vector<WosStyle::Learner::PairVotes>;
+        InRanges<Votes>(
+            found_.size(), threads_,
+            [&](std::size_t from, std::size_t to) {
+                Votes votes;
+                for (std::size_t i = from; i < to; ++i)
+                    votes.push_back(WosStyle::Learner::VotesOf(
+                        found_[i].authors, found_[i].affiliations,
+                        matching_.reference.papers[static_cast<std::size_t>(found_[i].paper)]));
+                return votes;
+            },
+            [&](Votes& votes) {
+                for (const WosStyle::Learner::PairVotes& v : votes) learner_.Keep(v);
+            });
         matching_.style = learner_.Finish();
     }
 
 private:
+    struct Found {
+        long long record;
+        std::int64_t paper;
+        Text authors, affiliations;  // the record's, kept until the pairs are settled
+    };
     Matching& matching_;
     Index index_;
     std::filesystem::path folder_;
+    unsigned threads_;
     std::unordered_map<long long, std::string> names_;
     WosStyle::Learner learner_;
-    std::unordered_map<long long, WosStyle::Learner::PairVotes> votes_;
+    std::vector<Found> found_;
 };
 
 }  // namespace
 
 Index::Index(const WosReference::Reference& reference) {
     for (std::size_t i = 0; i < reference.papers.size(); ++i) {
-        const WosReference::Paper& paper = reference.papers[i];
-        if (Text doi = PaperKeys::DoiKey(paper.doi); !doi.empty()) byDoi_[doi].push_back(static_cast<std::uint32_t>(i));
-        if (Text key = TitleKeyOf(paper); !key.empty()) byTitle_[key].push_back(static_cast<std::uint32_t>(i));
+        auto [doi, title] = Keys(reference.papers[i]);
+        Add(static_cast<std::uint32_t>(i), std::move(doi), std::move(title));
     }
+}
+
+std::pair<Text, Text> Index::Keys(const WosReference::Paper& paper) { return {PaperKeys::DoiKey(paper.doi), TitleKeyOf(paper)}; }
+
+void Index::Add(std::uint32_t paper, Text doi, Text title) {
+    if (!doi.empty()) byDoi_[std::move(doi)].push_back(paper);
+    if (!title.empty()) byTitle_[std::move(title)].push_back(paper);
 }
 
 Index::Found Index::Find(const Record& r) const {
@@ -122,9 +187,10 @@ const WosReference::Paper* Matching::PaperOf(const Record& r) const {
 std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
                                   Error& error) {
     auto matching = std::make_unique<Matching>();
-    if ((error = WosReference::Read(folder, matching->reference))) return nullptr;
+    unsigned threads = options.threads ? options.threads : MachineThreads();
+    if ((error = WosReference::Read(folder, matching->reference, threads))) return nullptr;
     if (matching->reference.Empty()) return matching->reference.copies.empty() ? nullptr : std::move(matching);
-    Pairer pairer(*matching, folder.Path());
+    Pairer pairer(*matching, folder.Path(), threads);
     EiExportReader::Outcome read = EiExportReader::Read(folder, codec, [&](const Record& r) { pairer.Note(r); }, options);
     if ((error = read.failure)) return nullptr;
     pairer.Settle();
@@ -132,7 +198,7 @@ std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, 
 }
 
 void Pair(Matching& matching, const std::vector<Record>& records) {
-    Pairer pairer(matching, {});
+    Pairer pairer(matching, {}, 1);
     for (const Record& r : records) pairer.Note(r);
     pairer.Settle();
 }

@@ -31,7 +31,12 @@ enum class Rule : std::uint8_t {
 // The reference's papers by their keys.
 class Index {
 public:
+    Index() = default;
     explicit Index(const WosReference::Reference& reference);
+
+    // The paper's keys (empty for none), as Keys() gives them.
+    void Add(std::uint32_t paper, Text doi, Text title);
+    static std::pair<Text, Text> Keys(const WosReference::Paper& paper);
 
     struct Found {
         std::int64_t paper = -1;  // in the reference's papers
@@ -68,6 +73,7 @@ std::uint64_t IdentityOf(const Record& record);
 // Reads the folder's Web of Science files and, where it has any, its EI
 // records once, and pairs them; nothing where there are none. `options`
 // watch and may stop the reading.
+// `options.threads` read and learn from the WOS files at once.
 std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
                                   Error& error);
 // The same pairing of records, for tests; their values must still live.

@@ -2,8 +2,10 @@
 
 #include "ei/export_files.h"
 #include "text/ansi_codec.h"
+#include "text/ordered_work.h"
 #include "text/path_text.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -85,11 +87,6 @@ private:
     Text c3_;
 };
 
-Text Decoded(const std::string& bytes) {
-    std::string_view utf8 = bytes;
-    if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
-    return AnsiCodec::DecodeUtf8(utf8);
-}
 
 }  // namespace
 
@@ -108,7 +105,10 @@ bool IsOwnUt(TextView ut) {
     return number.empty() || all(number, digit) || (number.size() == 15 && number.starts_with(u"EI") && all(number.substr(2), hex));
 }
 
-bool Parse(TextView text, std::uint32_t file, Reference& reference) {
+namespace {
+
+// The papers of a stretch of a file that begins at a line's start.
+std::vector<Paper> PapersIn(TextView text, std::uint32_t file) {
     std::vector<Paper> papers;
     PaperBuilder builder;
     bool inRecord = false;
@@ -133,16 +133,91 @@ bool Parse(TextView text, std::uint32_t file, Reference& reference) {
             builder.Line(tag, value);
         }
     }
+    return papers;
+}
+
+// Where the file is cut into `parts` stretches, each after a record's «ER» line.
+template <typename Char>
+std::vector<std::size_t> Cuts(std::basic_string_view<Char> text, unsigned parts) {
+    const Char er[] = {Char('\n'), Char('E'), Char('R')};
+    std::basic_string_view<Char> needle(er, 3);
+    std::vector<std::size_t> cuts{0};
+    for (unsigned part = 1; part < parts; ++part) {
+        std::size_t at = text.find(needle, std::max(cuts.back(), text.size() / parts * part));
+        while (at != TextView::npos && at + 3 < text.size() && text[at + 3] != Char('\n') && text[at + 3] != Char('\r'))
+            at = text.find(needle, at + 3);
+        std::size_t next = at == TextView::npos ? TextView::npos : text.find(Char('\n'), at + 1);
+        if (next == TextView::npos) break;
+        cuts.push_back(next + 1);  // after the «ER» line
+    }
+    cuts.push_back(text.size());
+    return cuts;
+}
+
+// How many parts a file of `size` units is read in.
+unsigned PartsFor(std::size_t size, unsigned threads) {
+    constexpr std::size_t kPartUnits = 1 << 20;  // a file shorter than this is read on one thread
+    return static_cast<unsigned>(std::clamp<std::size_t>(size / kPartUnits, 1, std::max(threads, 1u)));
+}
+
+// Takes the file's papers into the reference, each WOS record once; false,
+// and none taken, where they carry this program's own UTs.
+bool Adopt(std::vector<Paper>& papers, Reference& reference) {
     for (const Paper& paper : papers)
         if (IsOwnUt(paper.ut)) return false;
-    std::unordered_set<Text> known;
-    for (const Paper& paper : reference.papers) known.insert(Text(paper.ut));
+    std::unordered_set<TextView> known;
+    for (const Paper& paper : reference.papers) known.insert(paper.ut);
     for (Paper& paper : papers)
-        if (paper.ut.empty() || known.insert(Text(paper.ut)).second) reference.papers.push_back(std::move(paper));
+        if (paper.ut.empty() || known.insert(paper.ut).second) reference.papers.push_back(std::move(paper));
     return true;
 }
 
-Error Read(const Folder& folder, Reference& reference) {
+// A stretch of a file: its text, and the papers that view it.
+struct Part {
+    std::unique_ptr<Text> text;
+    std::vector<Paper> papers;
+};
+
+}  // namespace
+
+bool Parse(TextView text, std::uint32_t file, Reference& reference, unsigned threads) {
+    std::vector<std::size_t> cuts = Cuts(text, PartsFor(text.size(), threads));
+    std::vector<Paper> papers;
+    OrderedWork<std::vector<Paper>> work(static_cast<unsigned>(cuts.size() - 1), [&](std::vector<Paper>& some) {
+        for (Paper& paper : some) papers.push_back(std::move(paper));
+    });
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        work.Submit([=] { return PapersIn(text.substr(cuts[i], cuts[i + 1] - cuts[i]), file); });
+    work.Finish();
+    return Adopt(papers, reference);
+}
+
+namespace {
+
+// The same for a file's UTF-8 bytes, each stretch decoded on its own thread;
+// the texts the papers view go into `texts`.
+bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads,
+               std::vector<std::unique_ptr<Text>>& texts) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    std::vector<std::size_t> cuts = Cuts(bytes, PartsFor(bytes.size(), threads));
+    std::vector<Paper> papers;
+    OrderedWork<Part> work(static_cast<unsigned>(cuts.size() - 1), [&](Part& part) {
+        for (Paper& paper : part.papers) papers.push_back(std::move(paper));
+        texts.push_back(std::move(part.text));
+    });
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        work.Submit([=] {
+            Part part{std::make_unique<Text>(AnsiCodec::DecodeUtf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]))), {}};
+            part.papers = PapersIn(*part.text, file);
+            return part;
+        });
+    work.Finish();
+    return Adopt(papers, reference);
+}
+
+}  // namespace
+
+Error Read(const Folder& folder, Reference& reference, unsigned threads) {
     Error error;
     std::vector<FolderEntry> files = EiExportReader::ListExportFiles(folder, error);
     if (error) return error;
@@ -154,11 +229,11 @@ Error Read(const Folder& folder, Reference& reference) {
         if (!EiExportReader::IsWosFile(start)) continue;  // the record reader says what else it is
         std::string bytes;
         if ((error = file.ReadAt(0, static_cast<std::size_t>(file.Size()), bytes))) return error;
-        auto text = std::make_unique<Text>(Decoded(bytes));
         std::filesystem::path path = folder.PathOf(entry.name);
-        if (Parse(*text, static_cast<std::uint32_t>(reference.files.size()), reference)) {
+        std::vector<std::unique_ptr<Text>> texts;
+        if (ParseUtf8(bytes, static_cast<std::uint32_t>(reference.files.size()), reference, threads, texts)) {
             reference.files.push_back(path);
-            reference.texts.push_back(std::move(text));
+            for (auto& text : texts) reference.texts.push_back(std::move(text));
         } else {
             reference.copies.push_back(path);
         }

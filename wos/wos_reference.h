@@ -46,10 +46,11 @@ bool IsOwnUt(TextView ut);
 // Reads one WOS file's text into the reference as file `file`. False, and
 // nothing kept, where its records carry this program's own UTs: it is a
 // copy of EI.txt (for CiteSpace, say), no reference.
-bool Parse(TextView text, std::uint32_t file, Reference& reference);
+// `threads` read parts of a long file at once.
+bool Parse(TextView text, std::uint32_t file, Reference& reference, unsigned threads = 1);
 
 // Reads every Web of Science file of the folder (the .txt files the record
 // reader leaves out as such; its own EI.txt aside).
-Error Read(const Folder& folder, Reference& reference);
+Error Read(const Folder& folder, Reference& reference, unsigned threads = 1);
 
 }  // namespace ruvuvov1::WosReference

@@ -1,6 +1,5 @@
 #include "wos/wos_style.h"
 
-#include "ei/field_table.h"
 #include "wos/address_abbreviation_table.h"
 #include "wos/address_form.h"
 #include "wos/affiliation_linker.h"
@@ -146,7 +145,11 @@ TextView FirstPart(TextView address) { return address.substr(0, address.find(u',
 }  // namespace
 
 Text NameKey(TextView name) {
-    Text plain = PaperKeys::WithoutAccents(name), key;
+    bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    Text accentless = ascii ? Text() : PaperKeys::WithoutAccents(name);
+    TextView plain = ascii ? name : TextView(accentless);
+    Text key;
+    key.reserve(plain.size());
     for (char16_t c : plain)
         if (IsAsciiLetter(c)) key += Upper(c);
         else if (c == u',' && key.find(u',') == Text::npos) key += c;
@@ -216,10 +219,25 @@ void AppendStyledAddress(const Style& style, TextView address, const std::option
     out.Append(styled);
 }
 
-void Learner::Tally::Add(TextView value) {
+void Learner::Tally::Add(TextView value, int more) {
     for (auto& [text, count] : counts)
-        if (text == value) return void(++count);
-    counts.emplace_back(Text(value), 1);
+        if (text == value) return void(count += more);
+    counts.emplace_back(Text(value), more);
+}
+
+void Learner::Merge(Learner&& other) {
+    auto merge = [](std::unordered_map<Text, Tally>& into, std::unordered_map<Text, Tally>& from) {
+        for (auto& [key, tally] : from) {
+            auto [at, fresh] = into.try_emplace(key);
+            if (fresh) at->second = std::move(tally);
+            else
+                for (const auto& [value, count] : tally.counts) at->second.Add(value, count);
+        }
+    };
+    merge(names_, other.names_);
+    merge(spellings_, other.spellings_);
+    merge(c3_, other.c3_);
+    merge(eiToWos_, other.eiToWos_);
 }
 
 const Text* Learner::Tally::Winner() const {
@@ -259,9 +277,8 @@ void Learner::NotePaper(const WosReference::Paper& paper) {
         for (std::size_t i = 0; i < restKeys.size(); ++i) c3_[keys[restKeys[i]]].Add(paper.c3[restNames[i]]);
 }
 
-Learner::PairVotes Learner::VotesOf(const Record& r, const WosReference::Paper& paper) {
+Learner::PairVotes Learner::VotesOf(TextView authors, TextView affiliations, const WosReference::Paper& paper) {
     PairVotes votes;
-    TextView authors = r[kAuthors], affiliations = r[kAuthorAffiliation];
     if (affiliations.empty() || paper.addresses.empty()) return votes;
     // The organisations of each affiliation number, and of each WOS author, found once.
     std::unordered_map<long long, std::vector<Text>> eiByNumber;

@@ -65,14 +65,16 @@ public:
     struct PairVotes {
         std::vector<std::pair<Text, Text>> organisations;  // EI organisation key, WOS one
     };
-    static PairVotes VotesOf(const Record& record, const WosReference::Paper& paper);
+    static PairVotes VotesOf(TextView authors, TextView affiliations, const WosReference::Paper& paper);
     void Keep(const PairVotes& votes);
+    // What another learner gathered, as if its papers came after these.
+    void Merge(Learner&& other);
     Style Finish() const;
 
 private:
     struct Tally {
         std::vector<std::pair<Text, int>> counts;  // in the order first seen
-        void Add(TextView value);
+        void Add(TextView value, int count = 1);
         const Text* Winner() const;  // the most frequent, then the first
     };
     std::unordered_map<Text, Tally> names_;       // name key → «AF\x1FAU»
