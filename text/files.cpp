@@ -29,7 +29,7 @@ fs::path InFolder(const fs::path& folder, std::string_view name) {
 std::string TemporaryNameFor(std::string_view target) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::string name = "." + std::string(target) + ".";
+    std::string name = std::string(".").append(target).append(".");  // so, not «"." + …»: GCC 12 warns falsely
     for (std::size_t i = 0; i < kTemporarySuffix; ++i) name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
     return name;
 }

@@ -560,7 +560,7 @@ void EmptyAndRemove(const fs::path& path, HANDLE lock) {
 void RemoveAbandonedScratchFolders(const fs::path& folder, const std::vector<std::string_view>& targets) {
     std::vector<std::wstring> candidates;
     for (std::string_view target : targets) {
-        std::string pattern = "." + std::string(target) + ".scratch.??????";
+        std::string pattern = std::string(".").append(target).append(".scratch.??????");
         ForEachEntry(SystemPath(folder / PathFromText(pattern)), [&](const WIN32_FIND_DATAW& found) {
             if (IsPlainEntry(found.dwFileAttributes, true) && IsScratchFolderName(Utf8(found.cFileName), target))
                 candidates.emplace_back(found.cFileName);
@@ -643,7 +643,7 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
         }
         return {};
     }
-    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf("." + std::string(target) + ".scratch")), EEXIST);
+    return SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(std::string(".").append(target).append(".scratch"))), EEXIST);
 }
 
 }  // namespace ruvuvov1

@@ -103,9 +103,10 @@ std::string CodePageNotes(const ExportResult& result, Language language, std::si
         std::size_t count = 0;
         for (const CodePageNote& note : result.codePages) {
             if (note.kind != Kind::kOther || note.codePage != codePage) continue;
-            if (count++ < filesPerList) notes += "\n" + PathText(note.file);
+            if (count++ < filesPerList) notes.append("\n").append(PathText(note.file));
         }
-        if (count > filesPerList) notes += "\n" + kMoreFiles.In(language, static_cast<long long>(count - filesPerList));
+        if (count > filesPerList)
+            notes.append("\n").append(kMoreFiles.In(language, static_cast<long long>(count - filesPerList)));
     }
     std::size_t doubtful = 0;
     for (const CodePageNote& note : result.codePages) {
@@ -116,7 +117,8 @@ std::string CodePageNotes(const ExportResult& result, Language language, std::si
         if (result.encodingOption && note.kind == Kind::kUnlikely) pattern += kUnlikelyOption.In(language);
         notes += "\n\n" + Fill(pattern, {PathText(note.file), note.codePage, note.other});
     }
-    if (doubtful > filesPerList) notes += "\n" + kMoreFiles.In(language, static_cast<long long>(doubtful - filesPerList));
+    if (doubtful > filesPerList)
+        notes.append("\n").append(kMoreFiles.In(language, static_cast<long long>(doubtful - filesPerList)));
     return notes;
 }
 
@@ -149,8 +151,10 @@ constexpr Bilingual kCopies{"These files are copies of EI.txt, not Web of Scienc
 // The note on the Web of Science files, which comes first: it changes what the output holds.
 std::string WosNotes(const WosMatchNote& wos, Language language, std::size_t filesPerList) {
     auto list = [&](std::string& notes, const auto& items, auto text, const Note& more = kMoreFiles) {
-        for (std::size_t i = 0; i < items.size() && i < filesPerList; ++i) notes += "\n" + text(items[i]);
-        if (items.size() > filesPerList) notes += "\n" + more.In(language, static_cast<long long>(items.size() - filesPerList));
+        // Appended piece by piece: GCC 12 warns falsely of an overlap in «"\n" + text».
+        for (std::size_t i = 0; i < items.size() && i < filesPerList; ++i) notes.append("\n").append(text(items[i]));
+        if (items.size() > filesPerList)
+            notes.append("\n").append(more.In(language, static_cast<long long>(items.size() - filesPerList)));
     };
     auto path = [](const std::filesystem::path& file) { return PathText(file); };
     std::string notes;
@@ -163,15 +167,15 @@ std::string WosNotes(const WosMatchNote& wos, Language language, std::size_t fil
             notes += Fill(pattern, {std::to_string(paired), std::to_string(wos.byDoi), std::to_string(wos.byTitle)});
             notes += (wos.workbook ? kPairedInWorkbook : wos.leftOut ? kPairedLeftOut : kPairedKept).In(language);
         }
-        notes += "\n" + std::string(kReferenceFiles.In(language));
+        notes.append("\n").append(kReferenceFiles.In(language));
         list(notes, wos.files, path);
     }
     if (!wos.ambiguous.empty()) {
-        notes += (notes.empty() ? "" : "\n\n") + kAmbiguous.In(language, static_cast<long long>(wos.ambiguous.size()));
+        notes.append(notes.empty() ? "" : "\n\n").append(kAmbiguous.In(language, static_cast<long long>(wos.ambiguous.size())));
         list(notes, wos.ambiguous, [](const std::string& name) { return name; }, kMoreRecords);
     }
     if (!wos.copies.empty()) {
-        notes += (notes.empty() ? "" : "\n\n") + std::string(kCopies.In(language));
+        notes.append(notes.empty() ? "" : "\n\n").append(kCopies.In(language));
         list(notes, wos.copies, path);
     }
     return notes;
