@@ -14,6 +14,9 @@ namespace ruvuvov1::WosStyle {
 
 namespace {
 
+constexpr std::size_t kLongestSyllable = 6;    // «zhuang»
+constexpr std::size_t kLongestGivenName = 24;  // longer is no pinyin given name: one initial
+
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
@@ -29,24 +32,22 @@ bool Holds(const std::array<TextView, N>& sorted, TextView word) {
     return std::binary_search(sorted.begin(), sorted.end(), word);
 }
 
-// How many pinyin syllables the letters (in lower case) make at the fewest;
-// 0 where they are none.
-int FewestSyllables(TextView letters) {
-    constexpr std::size_t kLongestSyllable = 6;
-    std::vector<int> fewest(letters.size() + 1, 0);  // to spell letters[0, i); 0 for cannot
-    fewest[0] = 0;
-    for (std::size_t end = 1; end <= letters.size(); ++end) {
+// For each suffix of the letters (in lower case), the fewest pinyin
+// syllables that spell it; 0 where none do (and for the empty end).
+std::vector<int> FewestSyllables(TextView letters) {
+    std::vector<int> fewest(letters.size() + 1, 0);
+    for (std::size_t from = letters.size(); from-- > 0;) {
         int best = 0;
-        for (std::size_t length = 1; length <= kLongestSyllable && length <= end; ++length) {
-            std::size_t from = end - length;
-            if (from > 0 && fewest[from] == 0) continue;
+        for (std::size_t length = 1; length <= kLongestSyllable && from + length <= letters.size(); ++length) {
+            std::size_t rest = from + length;
+            if (rest < letters.size() && fewest[rest] == 0) continue;
             if (!Holds(kPinyinSyllables, letters.substr(from, length))) continue;
-            int count = (from == 0 ? 0 : fewest[from]) + 1;
+            int count = fewest[rest] + 1;
             if (best == 0 || count < best) best = count;
         }
-        fewest[end] = best;
+        fewest[from] = best;
     }
-    return fewest[letters.size()];
+    return fewest;
 }
 
 Text LowerLetters(TextView text) {
@@ -67,22 +68,20 @@ bool IsChineseSurname(TextView surname) {
 // author's name («Xiaoming» «XM»), else its first letter.
 void AppendInitials(TextView part, bool chinese, Text& out) {
     if (part.empty()) return;
-    if (chinese) {
+    if (chinese && part.size() <= kLongestGivenName) {
         Text letters = LowerLetters(part);
         // Which letters begin the syllables: the split of fewest syllables, the longest first syllable on a tie.
-        if (int count = letters.empty() ? 0 : FewestSyllables(letters); count > 1) {
-            std::size_t from = 0;
-            for (int left = count; left > 0; --left) {
+        std::vector<int> fewest = letters.empty() ? std::vector<int>{} : FewestSyllables(letters);
+        if (!fewest.empty() && fewest[0] > 1) {
+            for (std::size_t from = 0; from < letters.size();) {
                 out += Upper(letters[from]);
-                for (std::size_t length = std::min<std::size_t>(6, letters.size() - from); length > 0; --length) {
-                    TextView syllable = TextView(letters).substr(from, length);
-                    TextView rest = TextView(letters).substr(from + length);
-                    if (Holds(kPinyinSyllables, syllable) &&
-                        (rest.empty() ? left == 1 : FewestSyllables(rest) == left - 1)) {
-                        from += length;
+                std::size_t length = std::min(kLongestSyllable, letters.size() - from);
+                for (; length > 1; --length) {
+                    std::size_t rest = from + length;
+                    if (Holds(kPinyinSyllables, TextView(letters).substr(from, length)) && fewest[rest] + 1 == fewest[from])
                         break;
-                    }
                 }
+                from += length;
             }
             return;
         }
@@ -150,10 +149,15 @@ Text NameKey(TextView name) {
     TextView plain = ascii ? name : TextView(accentless);
     Text key;
     key.reserve(plain.size());
-    for (char16_t c : plain)
-        if (IsAsciiLetter(c)) key += Upper(c);
-        else if (c == u',' && key.find(u',') == Text::npos) key += c;
-        else if (c >= 0x80) key += c;
+    bool comma = false;
+    for (char16_t c : plain) {
+        if (IsAsciiLetter(c) || c >= 0x80) {
+            key += Upper(c);
+        } else if (c == u',' && !comma) {
+            key += c;
+            comma = true;
+        }
+    }
     return key;
 }
 
@@ -220,9 +224,11 @@ void AppendStyledAddress(const Style& style, TextView address, const std::option
 }
 
 void Learner::Tally::Add(TextView value, int more) {
+    // Real files spell a name a few ways; past that many, a new spelling is not counted (a file made to be slow).
+    constexpr std::size_t kMostSpellings = 32;
     for (auto& [text, count] : counts)
         if (text == value) return void(count += more);
-    counts.emplace_back(Text(value), more);
+    if (counts.size() < kMostSpellings) counts.emplace_back(Text(value), more);
 }
 
 void Learner::Merge(Learner&& other) {

@@ -9,13 +9,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
-for target in export_file primitives authors workbook; do
+for target in export_file primitives authors workbook wos_file; do
   corpus="$here/corpus/$target"
   mkdir -p "$corpus" "$scratch/$target"
   echo "== fuzz_$target: replaying $(ls "$corpus" | wc -l) inputs, then fuzzing for ${seconds}s"
   # Author texts are fuzzed at a megabyte with a short timeout: every step on them must be linear.
   limits="-timeout=20 -max_len=65536"
-  [ "$target" = authors ] && limits="-timeout=5 -max_len=1048576"
+  [ "$target" = authors ] || [ "$target" = wos_file ] && limits="-timeout=5 -max_len=1048576"
   if ! "$bin/fuzz_$target" -runs=0 "$corpus" >"$scratch/$target.log" 2>&1 ||
      ! "$bin/fuzz_$target" -max_total_time="$seconds" $limits -rss_limit_mb=4096 \
          -artifact_prefix="$corpus/" "$scratch/$target" "$corpus" >>"$scratch/$target.log" 2>&1; then

@@ -1,0 +1,42 @@
+// Web of Science files on arbitrary texts: the file read as the reference,
+// its names and spellings learnt, and its names and addresses written in
+// its forms, as an EI record beside it would be. Every step is linear: the
+// target runs on inputs of a megabyte within a few seconds.
+#include "text/ansi_codec.h"
+#include "wos/address_form.h"
+#include "wos/wos_reference.h"
+#include "wos/wos_style.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace ruvuvov1;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Text text = AnsiCodec::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    WosReference::Reference reference;
+    if (!WosReference::Parse(text, 0, reference, 2)) return 0;
+    WosStyle::Learner learner;
+    for (const WosReference::Paper& paper : reference.papers) learner.NotePaper(paper);
+    for (const WosReference::Paper& paper : reference.papers) {
+        Text authors, affiliations;  // the paper's own, as an EI record of it would give them
+        for (TextView name : paper.af) authors.append(name).append(u" (1); ");
+        for (const WosReference::Address& address : paper.addresses) affiliations.append(u"(1) ").append(address.text).append(u"; ");
+        learner.Keep(WosStyle::Learner::VotesOf(authors, affiliations, paper));
+    }
+    WosStyle::Style style = learner.Finish();
+    OutputLines out;
+    for (const WosReference::Paper& paper : reference.papers) {
+        for (TextView name : paper.af) {
+            out.Append(WosStyle::AuOf(style, name));
+            out.Append(WosStyle::AfOf(style, name));
+        }
+        for (const WosReference::Address& address : paper.addresses) {
+            std::optional<TextView> organisation;
+            AddressForm::AppendWos(address.text, out, &organisation, nullptr, &style);
+        }
+        if (out.text.size() > (1 << 24)) out.text.clear();
+    }
+    WosStyle::ShortName(text);
+    return 0;
+}
