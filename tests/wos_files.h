@@ -99,7 +99,7 @@ inline const std::string kSavedRecs =
 
 // An export of the three EI papers, and the WOS file beside it.
 inline void WriteFolder(const TestFolder& folder) {
-    folder.Write("ei.txt", Basket({&kCompendexArticle, &kTitleOnlyArticle, &kEiOnlyArticle}));
+    folder.Write("export-1.txt", Basket({&kCompendexArticle, &kTitleOnlyArticle, &kEiOnlyArticle}));
     folder.Write("savedrecs.txt", kSavedRecs);
 }
 

@@ -159,7 +159,7 @@ TEST(WosMatching, ARecordWithTwoCandidatesIsKeptAndNamed) {
     TestFolder folder;
     std::string twin = testing::kCompendexArticle;
     twin.replace(twin.find("20191506758341"), 14, "20191506758342");
-    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle, &twin, &kTitleOnlyArticle}));
+    folder.Write("export-1.txt", testing::Basket({&testing::kCompendexArticle, &twin, &kTitleOnlyArticle}));
     std::string twoPapers = kSavedRecs;
     // A second WOS record of the title paper, with its own UT (an early-access copy, say).
     std::string second = twoPapers.substr(twoPapers.find("PT J\nAU Garcia"));
@@ -172,7 +172,7 @@ TEST(WosMatching, ARecordWithTwoCandidatesIsKeptAndNamed) {
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT "), (Lines{"UT WOS:20191506758341", "UT WOS:20191506758342",
                                                           "UT WOS:20201208123456"}));
-    const std::string file = (folder.Path() / "ei.txt").string();
+    const std::string file = (folder.Path() / "export-1.txt").string();
     EXPECT_EQ(Notes(result), "No EI record is a paper of the Web of Science files in the folder (by DOI, or by title, "
                              "year, first author and first page or article number).\nThe Web of Science files:\n" +
                                  (folder.Path() / "savedrecs.txt").string() +
@@ -209,7 +209,7 @@ TEST(WosMatching, EiTxtHoldsOnlyThePapersTheWosFilesLack) {
 
 TEST(WosMatching, AFolderOfPapersTheWosFilesAllHoldWritesNothing) {
     TestFolder folder;
-    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle}));
+    folder.Write("export-1.txt", testing::Basket({&testing::kCompendexArticle}));
     folder.Write("savedrecs.txt", kSavedRecs);
     ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
     EXPECT_EQ(result.error.code, ErrorCode::kAllInWosFiles);
@@ -222,7 +222,7 @@ TEST(WosMatching, AFolderOfPapersTheWosFilesAllHoldWritesNothing) {
 // A copy of this program's EI.txt is no reference: named, and left out.
 TEST(WosMatching, CopiesOfEiTxtAreNoReference) {
     TestFolder folder;
-    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle}));
+    folder.Write("export-1.txt", testing::Basket({&testing::kCompendexArticle}));
     ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
     folder.Write("for_citespace.txt", folder.Read("EI.txt"));
     ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());

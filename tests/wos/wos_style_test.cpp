@@ -122,7 +122,7 @@ TEST(WosStyle, BesideWosFilesRecordsNameAuthorsAndInstitutionsAsTheyDo) {
     std::string savedRecs = testing::kSavedRecs;
     savedRecs.insert(savedRecs.find("EF\n"), kKitPaper);
     folder.Write("savedrecs.txt", savedRecs);
-    folder.Write("ei.txt", testing::Basket({&testing::kCompendexArticle, &testing::kTitleOnlyArticle, &kKitArticle, &kKnownPeople}));
+    folder.Write("export-1.txt", testing::Basket({&testing::kCompendexArticle, &testing::kTitleOnlyArticle, &kKitArticle, &kKnownPeople}));
     ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
     Lines lines = SplitCrLf(folder.Read("EI.txt"));
     Lines block(std::find(lines.begin(), lines.end(), "AU Li, M"), std::find(lines.begin(), lines.end(), "ER"));
@@ -150,7 +150,7 @@ TEST(WosStyle, BesideWosFilesRecordsNameAuthorsAndInstitutionsAsTheyDo) {
 // Without WOS files, the names and addresses stay as EI gives them.
 TEST(WosStyle, WithoutWosFilesNothingChanges) {
     TestFolder folder;
-    folder.Write("ei.txt", testing::Basket({&kKnownPeople}));
+    folder.Write("export-1.txt", testing::Basket({&kKnownPeople}));
     ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
     Lines lines = SplitCrLf(folder.Read("EI.txt"));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "AU Li, Ming"), lines.end());
