@@ -161,7 +161,24 @@ Text NameKey(TextView name) {
     return key;
 }
 
-Text OrganisationKey(TextView name) { return PaperKeys::TitleKey(Abbreviated(AddressForm::WosPlain(name))); }
+Text OrganisationKey(TextView name) {
+    // Word by word (a comma, «;» or space ends one, and so does a «.» after it), each in WOS's abbreviation.
+    Text words;
+    words.reserve(name.size());
+    for (std::size_t from = 0; from < name.size();) {
+        std::size_t end = name.find_first_of(u" ,;", from);
+        if (end == TextView::npos) end = name.size();
+        TextView word = name.substr(from, end - from);
+        from = end + 1;
+        while (!word.empty() && word.back() == u'.') word.remove_suffix(1);
+        if (word.empty()) continue;
+        std::optional<TextView> form = AbbreviationOf(word);
+        if (form && form->empty()) continue;
+        if (!words.empty()) words += u' ';
+        words += form ? *form : word;
+    }
+    return PaperKeys::TitleKey(words);
+}
 
 Text Abbreviated(TextView part) {
     Text out;
