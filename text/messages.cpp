@@ -141,9 +141,9 @@ constexpr Bilingual kNonePaired{
     "文件夹中Web of Science文件里的论文与EI记录都不相同（按DOI，或按标题、年份、第一作者和起始页或文章编号比较）。"};
 constexpr Bilingual kReferenceFiles{"The Web of Science files:", "这些Web of Science文件是："};
 constexpr Note kAmbiguous{
-    "%1 EI record matched more than one Web of Science record, or one that another EI record matched too, and was kept:",
-    "%1 EI records matched more than one Web of Science record, or one that another EI record matched too, and were kept:",
-    "有 %1 条EI记录与不止一条Web of Science记录相同，或者与另一条EI记录对应同一条Web of Science记录，已保留："};
+    "%1 EI record matched more than one Web of Science record, and was kept:",
+    "%1 EI records matched more than one Web of Science record each, and were kept:",
+    "有 %1 条EI记录与不止一条Web of Science记录相同，已保留："};
 constexpr Note kMoreRecords{"and %1 more record", "and %1 more records", "以及另外 %1 条记录"};
 constexpr Bilingual kCopies{"These files are copies of EI.txt, not Web of Science's own files, and were left out:",
                             "以下文件是EI.txt的副本，不是Web of Science自己的文件，已略过："};

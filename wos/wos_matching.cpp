@@ -64,7 +64,7 @@ void InRanges(std::size_t count, unsigned threads, const std::function<Result(st
     ordered.Finish();
 }
 
-// Records found by the first reading, paired one to one once all are in.
+// Records found by the first reading, each with the one paper it is, settled once all are in.
 class Pairer {
 public:
     Pairer(Matching& matching, std::filesystem::path folder, unsigned threads)
@@ -103,19 +103,16 @@ public:
             found_.push_back({r.number, found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
     }
 
-    // A paper that two EI records are found to be stays with neither: both are kept, and named.
+    // Once all records are in: the counts, and what the pairs teach. Two EI
+    // records of one paper (its Compendex and its Inspec record) are both that
+    // paper: both are paired, so that EI.txt holds it no more than the WOS files do.
     void Settle() {
-        std::vector<std::uint32_t> claims(matching_.reference.papers.size(), 0);
-        for (const Matching::Pair& pair : matching_.pairs)
-            if (pair.paper >= 0) ++claims[static_cast<std::size_t>(pair.paper)];
         for (std::size_t i = 0; i < matching_.pairs.size(); ++i) {
-            Matching::Pair& pair = matching_.pairs[i];
-            if (pair.paper >= 0 && claims[static_cast<std::size_t>(pair.paper)] > 1) pair = {-1, Rule::kAmbiguous, pair.identity};
+            const Matching::Pair& pair = matching_.pairs[i];
             if (pair.rule == Rule::kDoi) ++matching_.byDoi;
             if (pair.rule == Rule::kTitle) ++matching_.byTitle;
             if (pair.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(names_[static_cast<long long>(i + 1)]);
         }
-        std::erase_if(found_, [&](const Found& f) { return matching_.pairs[static_cast<std::size_t>(f.record - 1)].paper < 0; });
         using Votes = std::vector<WosStyle::Learner::PairVotes>;
         InRanges<Votes>(
             found_.size(), threads_,

@@ -1,6 +1,6 @@
 // EI records matched to the papers of the folder's Web of Science files, so
 // that an analysis of EI.txt beside those files counts each paper once. The
-// EI records are read once to pair them, one to one, before an export reads
+// EI records are read once to pair each with the one paper it is, before an export reads
 // them again to write them.
 #pragma once
 
@@ -25,7 +25,7 @@ enum class Rule : std::uint8_t {
     kNone,       // it is not
     kDoi,        // the same DOI
     kTitle,      // the same title key, year, first author's family name and first page or article number
-    kAmbiguous,  // more than one paper, or a paper that another EI record is too: kept, and named
+    kAmbiguous,  // more than one paper: kept, and named
 };
 
 // The reference's papers by their keys.

@@ -154,7 +154,8 @@ TEST(WosMatching, TheTitleRuleNeedsEveryPart) {
     }
 }
 
-// One to one: two EI records that are one paper, or one record that is two, are kept and named.
+// A record that two WOS records could be is kept and named; two EI records
+// of one paper (its Compendex and Inspec records) are both that paper.
 TEST(WosMatching, ARecordWithTwoCandidatesIsKeptAndNamed) {
     TestFolder folder;
     std::string twin = testing::kCompendexArticle;
@@ -170,16 +171,15 @@ TEST(WosMatching, ARecordWithTwoCandidatesIsKeptAndNamed) {
 
     ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
     ASSERT_FALSE(result.error) << Message(result.error);
-    EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT "), (Lines{"UT WOS:20191506758341", "UT WOS:20191506758342",
-                                                          "UT WOS:20201208123456"}));
+    EXPECT_EQ(Tagged(folder.Read("EI.txt"), "UT "), Lines{"UT WOS:20201208123456"});
     const std::string file = (folder.Path() / "export-1.txt").string();
-    EXPECT_EQ(Notes(result), "No EI record is a paper of the Web of Science files in the folder (by DOI, or by title, "
-                             "year, first author and first page or article number).\nThe Web of Science files:\n" +
+    EXPECT_EQ(Notes(result), "2 EI records are papers of the Web of Science files in the folder (2 by DOI, 0 by title, "
+                             "year, first author and first page or article number) and left out of EI.txt, so that "
+                             "EI.txt and those files, read together, count each paper once: put EI.txt beside them in "
+                             "the analysis.\nThe Web of Science files:\n" +
                                  (folder.Path() / "savedrecs.txt").string() +
-                                 "\n\n3 EI records matched more than one Web of Science record, or one that another EI "
-                                 "record matched too, and were kept:\n" +
-                                 file + ": 20191506758341\n" + file + ": 20191506758342\n" + file +
-                                 ": 20201208123456\n\n3 records were converted.");
+                                 "\n\n1 EI record matched more than one Web of Science record, and was kept:\n" + file +
+                                 ": 20201208123456\n\n1 record was converted.");
 }
 
 TEST(WosMatching, EiTxtHoldsOnlyThePapersTheWosFilesLack) {
