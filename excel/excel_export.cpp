@@ -246,6 +246,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     std::unique_ptr<WosMatching::Matching> matching = WosMatching::Prepare(folder, codec, reading, error);
     if (error) return Failure(error);
     bool pairing = matching && !matching->reference.Empty();
+    if (pairing) reading = WosMatching::AfterPairing(reading);
 
     SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());
     Columns columns(pairing);

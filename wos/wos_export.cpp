@@ -350,6 +350,7 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     if (error) return Failure(error);
     // Beside WOS's own files, the records are written in their forms.
     bool styled = matching && !matching->reference.Empty();
+    if (styled) reading = WosMatching::AfterPairing(reading);
     BlockWriter writer(output, folder, reading.threads, allRecords ? nullptr : matching.get(),
                        styled ? &matching->style : nullptr);
     EiExportReader::Outcome read =

@@ -181,6 +181,26 @@ const WosReference::Paper* Matching::PaperOf(const Record& r) const {
     return &reference.papers[static_cast<std::size_t>(pairs[at].paper)];
 }
 
+namespace {
+
+// The options with the progress shown as a half of the whole: the first or the second.
+EiExportReader::Options InHalf(const EiExportReader::Options& options, bool second) {
+    EiExportReader::Options half = options;
+    if (!options.progress) return half;
+    half.progress = [progress = options.progress, second](const EiExportReader::Progress& p) {
+        EiExportReader::Progress shown = p;
+        std::uint64_t done = std::min(p.bytesDone, p.bytes) / 2;
+        shown.bytesDone = second ? p.bytes - p.bytes / 2 + done : done;
+        if (!second) shown.writing = false;  // the export's writing is still to come
+        return progress(shown);
+    };
+    return half;
+}
+
+}  // namespace
+
+EiExportReader::Options AfterPairing(const EiExportReader::Options& options) { return InHalf(options, true); }
+
 std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
                                   Error& error) {
     auto matching = std::make_unique<Matching>();
@@ -188,7 +208,8 @@ std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, 
     if ((error = WosReference::Read(folder, matching->reference, threads))) return nullptr;
     if (matching->reference.Empty()) return matching->reference.copies.empty() ? nullptr : std::move(matching);
     Pairer pairer(*matching, folder.Path(), threads);
-    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, [&](const Record& r) { pairer.Note(r); }, options);
+    EiExportReader::Outcome read =
+        EiExportReader::Read(folder, codec, [&](const Record& r) { pairer.Note(r); }, InHalf(options, false));
     if ((error = read.failure)) return nullptr;
     pairer.Settle();
     return matching;

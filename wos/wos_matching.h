@@ -76,6 +76,11 @@ std::uint64_t IdentityOf(const Record& record);
 // `options.threads` read and learn from the WOS files at once.
 std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
                                   Error& error);
+// The reading options of the export's own reading after Prepare(): its
+// progress is the second half of the whole, the pairing's the first, so
+// that a progress bar fills once.
+EiExportReader::Options AfterPairing(const EiExportReader::Options& options);
+
 // The same pairing of records, for tests; their values must still live.
 void Pair(Matching& matching, const std::vector<Record>& records);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -205,6 +206,26 @@ TEST(WosMatching, EiTxtHoldsOnlyThePapersTheWosFilesLack) {
     EXPECT_EQ(Notes(result).substr(0, Notes(result).find('\n')),
               "2 EI records are papers of the Web of Science files in the folder (1 by DOI, 1 by title, year, first "
               "author and first page or article number): EI.txt holds them all, as asked.");
+}
+
+// Beside WOS files the records are read twice; a progress bar still fills once.
+TEST(WosMatching, ProgressFillsOnceOverBothReadings) {
+    TestFolder folder;
+    WriteFolder(folder);
+    for (auto exportFolder : {WosExport::Export, ExcelExport::Export}) {
+        std::vector<double> shown;  // the share of the bar, 1 while writing
+        EiExportReader::Options options;
+        options.blockBytes = 256;  // many steps
+        options.progress = [&](const EiExportReader::Progress& p) {
+            shown.push_back(p.writing ? 1.0 : p.bytes ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytes) : 0);
+            return true;
+        };
+        ASSERT_FALSE(exportFolder(folder.Path(), testing::Utf8Codec(), options).error);
+        ASSERT_GT(shown.size(), 4u);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](double share) { return share > 0.2 && share <= 0.5; }));
+        EXPECT_EQ(shown.back(), 1.0);
+    }
 }
 
 TEST(WosMatching, AFolderOfPapersTheWosFilesAllHoldWritesNothing) {
