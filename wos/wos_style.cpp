@@ -86,9 +86,8 @@ void AppendInitials(TextView part, bool chinese, Text& out) {
             return;
         }
     }
-    char16_t first = part[0];
-    if (IsAsciiLetter(first)) out += Upper(first);
-    else if (first >= 0x80) out += PaperKeys::WithoutAccents(part.substr(0, 1)).substr(0, 1);
+    Text first = part[0] < 0x80 ? Text(1, part[0]) : PaperKeys::WithoutAccents(part.substr(0, 1));
+    if (!first.empty() && (IsAsciiLetter(first[0]) || first[0] >= 0x80)) out += Upper(first[0]);
 }
 
 struct Split {

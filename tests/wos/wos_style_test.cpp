@@ -37,6 +37,8 @@ TEST(WosStyle, ShortNamesAsWosWritesThem) {
         {"Micha&lstrok;", "Micha&lstrok;"}, // no comma: the name as it is
         {"Michał", "Michal"},
         {"Kowalski, Michał", "Kowalski, M"},
+        {"Dupont, élise", "Dupont, E"},
+        {"Smith, (Jr)", "Smith"},         // no letter to take an initial from
     };
     for (const auto& [name, shortName] : cases) EXPECT_EQ(S(WosStyle::ShortName(T(name))), shortName) << name;
 }
