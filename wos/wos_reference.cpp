@@ -6,7 +6,9 @@
 #include "text/path_text.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace ruvuvov1::WosReference {
@@ -107,33 +109,85 @@ bool IsOwnUt(TextView ut) {
 
 namespace {
 
-// The papers of a stretch of a file that begins at a line's start.
-std::vector<Paper> PapersIn(TextView text, std::uint32_t file) {
-    std::vector<Paper> papers;
-    PaperBuilder builder;
-    bool inRecord = false;
-    for (std::size_t from = 0; from < text.size();) {
-        std::size_t end = text.find(u'\n', from);
-        if (end == TextView::npos) end = text.size();
-        TextView line = text.substr(from, end - from);
-        from = end + 1;
-        if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+// A file's lines, one by one, into papers.
+class LineReader {
+public:
+    explicit LineReader(std::uint32_t file) : file_(file) {}
+
+    // One line, without its line end.
+    void Line(TextView line) {
         if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
         TextView tag = TagOf(line);
         TextView value = Trimmed(line.size() > 3 ? line.substr(3) : TextView());
         if (tag == u"PT") {
-            inRecord = true;
-        } else if (!inRecord) {
-            continue;
+            inRecord_ = true;
+        } else if (!inRecord_) {
+            return;
         } else if (tag == u"ER") {
-            inRecord = false;
-            papers.push_back(builder.Take());
-            papers.back().file = file;
+            inRecord_ = false;
+            papers_.push_back(builder_.Take());
+            papers_.back().file = file_;
         } else if (!tag.empty() || line.starts_with(u"   ")) {
-            builder.Line(tag, value);
+            builder_.Line(tag, value);
         }
     }
-    return papers;
+
+    std::vector<Paper> Take() { return std::move(papers_); }
+
+private:
+    std::uint32_t file_;
+    PaperBuilder builder_;
+    bool inRecord_ = false;
+    std::vector<Paper> papers_;
+};
+
+// Calls visit(line) for each line of the stretch, its line end («\n», «\r\n») taken off.
+template <typename Char, typename Visit>
+void ForEachLine(std::basic_string_view<Char> text, Visit visit) {
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find(Char('\n'), from);
+        if (end == std::basic_string_view<Char>::npos) end = text.size();
+        std::basic_string_view<Char> line = text.substr(from, end - from);
+        from = end + 1;
+        if (!line.empty() && line.back() == Char('\r')) line.remove_suffix(1);
+        visit(line);
+    }
+}
+
+// The papers of a stretch of a file that begins at a line's start.
+std::vector<Paper> PapersIn(TextView text, std::uint32_t file) {
+    LineReader reader(file);
+    ForEachLine(text, [&](TextView line) { reader.Line(line); });
+    return reader.Take();
+}
+
+// The fields a paper takes; the others (abstracts, cited references, which
+// are most of a full record) are never decoded, nor held.
+constexpr std::array<std::string_view, 12> kKeptTags{"AF", "AR", "AU", "BP", "C1", "C3", "DI", "ER", "PT", "PY", "TI", "UT"};
+
+// The same for UTF-8 bytes: only the lines of the kept fields are decoded, into `arena`.
+std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, Text& arena) {
+    auto forEachKeptLine = [&](auto visit) {
+        bool kept = false;
+        ForEachLine(bytes, [&](std::string_view line) {
+            bool tagged = line.size() >= 2 && IsTagUnit(static_cast<unsigned char>(line[0])) &&
+                          IsTagUnit(static_cast<unsigned char>(line[1])) && (line.size() == 2 || line[2] == ' ');
+            if (tagged) kept = std::binary_search(kKeptTags.begin(), kKeptTags.end(), line.substr(0, 2));
+            else if (!line.starts_with("   ")) return;
+            if (kept) visit(line);
+        });
+    };
+    // The room first, so that the text the papers view never moves: a byte gives one unit at most.
+    std::size_t units = 0;
+    forEachKeptLine([&](std::string_view line) { units += line.size(); });
+    arena.reserve(units);
+    LineReader reader(file);
+    forEachKeptLine([&](std::string_view line) {
+        std::size_t at = arena.size();
+        AnsiCodec::DecodeUtf8Append(line, arena);
+        reader.Line(TextView(arena).substr(at));
+    });
+    return reader.Take();
 }
 
 // Where the file is cut into `parts` stretches, each after a record's «ER» line.
@@ -192,30 +246,26 @@ bool Parse(TextView text, std::uint32_t file, Reference& reference, unsigned thr
     return Adopt(papers, reference);
 }
 
-namespace {
-
-// The same for a file's UTF-8 bytes, each stretch decoded on its own thread;
-// the texts the papers view go into `texts`.
-bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads,
-               std::vector<std::unique_ptr<Text>>& texts) {
+bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<std::size_t> cuts = Cuts(bytes, PartsFor(bytes.size(), threads));
     std::vector<Paper> papers;
+    std::vector<std::unique_ptr<Text>> texts;
     OrderedWork<Part> work(static_cast<unsigned>(cuts.size() - 1), [&](Part& part) {
         for (Paper& paper : part.papers) papers.push_back(std::move(paper));
         texts.push_back(std::move(part.text));
     });
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         work.Submit([=] {
-            Part part{std::make_unique<Text>(AnsiCodec::DecodeUtf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]))), {}};
-            part.papers = PapersIn(*part.text, file);
+            Part part{std::make_unique<Text>(), {}};
+            part.papers = PapersInUtf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]), file, *part.text);
             return part;
         });
     work.Finish();
-    return Adopt(papers, reference);
+    if (!Adopt(papers, reference)) return false;
+    for (auto& text : texts) reference.texts.push_back(std::move(text));
+    return true;
 }
-
-}  // namespace
 
 Error Read(const Folder& folder, Reference& reference, unsigned threads) {
     Error error;
@@ -230,10 +280,8 @@ Error Read(const Folder& folder, Reference& reference, unsigned threads) {
         std::string bytes;
         if ((error = file.ReadAt(0, static_cast<std::size_t>(file.Size()), bytes))) return error;
         std::filesystem::path path = folder.PathOf(entry.name);
-        std::vector<std::unique_ptr<Text>> texts;
-        if (ParseUtf8(bytes, static_cast<std::uint32_t>(reference.files.size()), reference, threads, texts)) {
+        if (ParseUtf8(bytes, static_cast<std::uint32_t>(reference.files.size()), reference, threads)) {
             reference.files.push_back(path);
-            for (auto& text : texts) reference.texts.push_back(std::move(text));
         } else {
             reference.copies.push_back(path);
         }

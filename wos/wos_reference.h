@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ruvuvov1::WosReference {
@@ -48,6 +49,11 @@ bool IsOwnUt(TextView ut);
 // copy of EI.txt (for CiteSpace, say), no reference.
 // `threads` read parts of a long file at once.
 bool Parse(TextView text, std::uint32_t file, Reference& reference, unsigned threads = 1);
+
+// The same for a file's bytes in UTF-8 (a byte-order mark aside), as WOS
+// writes its files: only the fields a paper holds are decoded, and kept in
+// the reference's texts.
+bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads = 1);
 
 // Reads every Web of Science file of the folder (the .txt files the record
 // reader leaves out as such; its own EI.txt aside).

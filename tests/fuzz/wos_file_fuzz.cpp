@@ -13,9 +13,14 @@
 using namespace ruvuvov1;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Text text = AnsiCodec::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    WosReference::Reference reference;
-    if (!WosReference::Parse(text, 0, reference, 2)) return 0;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Text text = AnsiCodec::DecodeUtf8(bytes);
+    WosReference::Reference reference, fromBytes;
+    bool taken = WosReference::Parse(text, 0, reference, 2);
+    // The bytes read as the export reads them hold the same papers.
+    if (WosReference::ParseUtf8(bytes, 0, fromBytes, 2) != taken || fromBytes.papers.size() != reference.papers.size())
+        __builtin_trap();
+    if (!taken) return 0;
     WosStyle::Learner learner;
     for (const WosReference::Paper& paper : reference.papers) learner.NotePaper(paper);
     for (const WosReference::Paper& paper : reference.papers) {

@@ -71,6 +71,35 @@ TEST(WosReference, TellsThisProgramsUtsFromWebOfSciences) {
     for (const auto& [ut, own] : cases) EXPECT_EQ(WosReference::IsOwnUt(T(ut)), own) << ut;
 }
 
+// A paper's fields in one line, to compare two readings.
+std::string Fields(const WosReference::Paper& p) {
+    std::string out = S(p.ut) + "|" + S(p.doi) + "|" + S(p.year) + "|" + S(p.firstPage) + "|" + S(p.articleNumber) + "|" +
+                      S(p.title);
+    for (TextView name : p.au) out += "|au " + S(name);
+    for (TextView name : p.af) out += "|af " + S(name);
+    for (const WosReference::Address& a : p.addresses) {
+        for (TextView name : a.authors) out += "|[" + S(name) + "]";
+        out += "|c1 " + S(a.text);
+    }
+    for (const Text& name : p.c3) out += "|c3 " + S(name);
+    return out;
+}
+
+// The file's bytes read as WOS writes them (only the fields a paper holds
+// decoded), on one thread and on several, give the papers its text gives.
+void ExpectTheSameReadings(const std::string& bytes) {
+    WosReference::Reference fromText;
+    Text text = T(bytes);
+    ASSERT_TRUE(WosReference::Parse(text, 0, fromText));
+    for (unsigned threads : {1u, 4u}) {
+        WosReference::Reference fromBytes;
+        ASSERT_TRUE(WosReference::ParseUtf8(bytes, 0, fromBytes, threads));
+        ASSERT_EQ(fromBytes.papers.size(), fromText.papers.size());
+        for (std::size_t i = 0; i < fromText.papers.size(); ++i)
+            EXPECT_EQ(Fields(fromBytes.papers[i]), Fields(fromText.papers[i])) << i;
+    }
+}
+
 TEST(WosReference, ReadsWosFilesFields) {
     WosReference::Reference reference;
     Text text = T(kSavedRecs);
@@ -93,6 +122,10 @@ TEST(WosReference, ReadsWosFilesFields) {
     // A second file that holds the same records adds none.
     ASSERT_TRUE(WosReference::Parse(text, 1, reference));
     EXPECT_EQ(reference.papers.size(), 3u);
+    ExpectTheSameReadings(kSavedRecs);
+    std::string crlf;  // as a copy saved on Windows holds it
+    for (char c : kSavedRecs) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ExpectTheSameReadings(crlf);
 }
 
 TEST(WosReference, ReadsARealWosFile) {
@@ -114,6 +147,17 @@ TEST(WosReference, ReadsARealWosFile) {
     EXPECT_EQ(S(reference.papers[0].title),
               "Knowledge networks as channels and conduits: The effects of spillovers in the Boston biotechnology community");
     EXPECT_EQ(S(reference.papers[0].addresses[0].text), "Univ Michigan, Dept Sociol, Ann Arbor, MI 48104 USA.");
+    ExpectTheSameReadings(bytes.str());
+    // Long enough to be read in parts: the real file's records many times over, each under its own UT.
+    std::string many = bytes.str().substr(0, bytes.str().rfind("EF"));
+    std::string records = many.substr(many.find("PT "));
+    for (int copy = 1; copy < 20; ++copy) {
+        std::string again = records;
+        for (std::size_t at = again.find("UT WOS:"); at != std::string::npos; at = again.find("UT WOS:", at + 1))
+            again.replace(at + 7, 3, std::to_string(100 + copy));
+        many += again;
+    }
+    ExpectTheSameReadings(many + "EF\n");
 }
 
 TEST(WosMatching, PairsByDoiThenByTitleYearAuthorAndPage) {
