@@ -4,6 +4,7 @@
 #include "app/start_folder.h"
 #include "app/window_texts.h"
 #include "text/language.h"
+#include "wos_files.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -300,6 +301,26 @@ private slots:
         QVERIFY(RunExport(form, form.Command1));
         QCOMPARE(failing.seen.last(), QStringLiteral("The folder could not be shown in a file manager. It is: ") + folder.path());
         QCOMPARE(failing.icons.last(), QMessageBox::Warning);
+    }
+
+    // Beside WOS's own files the window pairs the records as the tool does, and its end box says so first.
+    void besideWosFilesTheEndBoxSaysWhatWasPairedFirst() {
+        QTemporaryDir folder;
+        using namespace ruvuvov1::testing;
+        WriteFile(folder.filePath("export-1.txt"), Basket({&kCompendexArticle, &kTitleOnlyArticle, &kEiOnlyArticle}));
+        WriteFile(folder.filePath("savedrecs.txt"), kSavedRecs);
+        Form1 form(ToPath(folder.path()));
+        form.show();
+        BoxAnswerer answers;
+        QVERIFY(RunExport(form, form.Command2));
+        QCOMPARE(answers.seen.size(), 2);
+        const QString end = answers.seen[1];
+        QVERIFY2(end.startsWith(kEnd + folder.filePath("EI.txt") +
+                                QStringLiteral("\n\n2 EI records are papers of the Web of Science files in the folder")),
+                 qPrintable(end));
+        QVERIFY2(end.contains(kOneRecord + kCiteSpace), qPrintable(end));
+        QVERIFY(ReadFile(folder.filePath("EI.txt")).find("UT WOS:20211509876543") != std::string::npos);
+        QVERIFY(ReadFile(folder.filePath("EI.txt")).find("UT WOS:20191506758341") == std::string::npos);
     }
 
     // The file manager's opener, where none is installed or it finds no method: the user learns where the folder is.
