@@ -6,6 +6,7 @@
 // positions and counts outside the text give a defined result.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,6 +18,13 @@ namespace ruvuvov1 {
 using Text = std::u16string;
 using TextView = std::u16string_view;
 using Pos = std::ptrdiff_t;
+
+// Whether every unit is ASCII, and ASCII letters in the other case; others stay.
+inline bool IsAscii(TextView text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Smallest position of pattern in text; 0 when absent or when either is empty.
 Pos Find(TextView text, TextView pattern);

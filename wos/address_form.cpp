@@ -437,22 +437,10 @@ Country CountryOfAddress(TextView address, Text& scratch) {
 
 }  // namespace
 
-void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation, Text* scratch,
-               const WosStyle::Style* style) {
-    if (style) {
-        OutputLines plain;
-        std::optional<TextView> named;
-        AppendWos(address, plain, &named, scratch);
-        Text own;
-        Country found = CountryOfAddress(address, scratch ? *scratch : own);
-        bool country = found.at < found.text.size() || TextView(plain.text).ends_with(u", USA.");
-        WosStyle::AppendStyledAddress(*style, plain.text, named, country, out);
-        if (organisation) *organisation = named;
-        return;
-    }
-    if (organisation) organisation->reset();
-    Text own;
-    Country found = CountryOfAddress(address, scratch ? *scratch : own);
+namespace {
+
+// Writes the address found in WOS form; true where it ends in a country.
+bool WriteWos(const Country& found, OutputLines& out, std::optional<TextView>* organisation) {
     TextView text = found.text;
     const std::size_t country = found.at;
     const std::string* region = found.region;
@@ -466,6 +454,7 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
     } else {
         writer.Write(body);
     }
+    bool endsInCountry = true;
     if (country < text.size()) {
         std::optional<TextView> spelling = region ? SpellingOf(*region) : std::nullopt;
         if (spelling) writer.WriteAsIs(*spelling);
@@ -475,8 +464,30 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
         // «…, Livermore, CA 94551»: a state and its ZIP code, so the country is the USA, as WOS writes it.
         writer.Write(u", ");
         writer.WriteAsIs(u"USA");
+    } else {
+        endsInCountry = false;
     }
     if (writer.Written()) out.Append(u".");
+    return endsInCountry;
+}
+
+}  // namespace
+
+void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation, Text* scratch,
+               const WosStyle::Style* style) {
+    if (organisation) organisation->reset();
+    Text own;
+    Country found = CountryOfAddress(address, scratch ? *scratch : own);
+    if (!style) {
+        WriteWos(found, out, organisation);
+        return;
+    }
+    // In WOS form first, then in the words of the folder's WOS files.
+    OutputLines plain;
+    std::optional<TextView> named;
+    bool country = WriteWos(found, plain, &named);
+    WosStyle::AppendStyledAddress(*style, plain.text, named, country, out);
+    if (organisation) *organisation = named;
 }
 
 void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit, Text* given) {

@@ -22,14 +22,6 @@ constexpr std::array<Plain, 16> kOwnShapes{{
     {u'Ð', u"D"}, {u'ı', u"i"},
 }};
 
-bool IsAscii(TextView text) {
-    for (char16_t c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
-
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 TextView Trimmed(TextView text) {
     auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -55,8 +47,7 @@ Text DoiKey(TextView doi) {
             break;
         }
     Text key(doi);
-    for (char16_t& c : key)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    for (char16_t& c : key) c = AsciiLower(c);
     return key;
 }
 

@@ -213,11 +213,6 @@ TextView TermAt(const std::array<TextView, 3>& lists, std::size_t list, std::siz
     return rest.substr(0, scan::FindText(rest, u" - "));
 }
 
-bool IsAscii(TextView text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 // A hash of the term's case-folded form. Folding leaves ASCII but for its
 // capitals, so an ASCII term is folded on the way, without a copy.
 std::uint64_t FoldedHash(TextView term) {

@@ -5,7 +5,6 @@
 #include "wos/author_list.h"
 #include "wos/paper_keys.h"
 #include "wos/record_block.h"
-
 #include "text/ordered_work.h"
 
 #include <algorithm>
@@ -97,22 +96,18 @@ public:
         std::size_t at = static_cast<std::size_t>(r.number - 1);
         if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
         matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
-        if (found.rule != Rule::kNone) names_.emplace(r.number, NameOf(r, folder_));
+        if (found.rule == Rule::kDoi) ++matching_.byDoi;
+        if (found.rule == Rule::kTitle) ++matching_.byTitle;
+        if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
         // What the pair shows of its organisations is weighed once all records are in, on several threads.
         if (found.paper >= 0)
             found_.push_back({r.number, found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
     }
 
-    // Once all records are in: the counts, and what the pairs teach. Two EI
-    // records of one paper (its Compendex and its Inspec record) are both that
-    // paper: both are paired, so that EI.txt holds it no more than the WOS files do.
+    // Once all records are in: what the pairs teach. Two EI records of one
+    // paper (its Compendex and its Inspec record) are both that paper: both
+    // are paired, so that EI.txt holds it no more than the WOS files do.
     void Settle() {
-        for (std::size_t i = 0; i < matching_.pairs.size(); ++i) {
-            const Matching::Pair& pair = matching_.pairs[i];
-            if (pair.rule == Rule::kDoi) ++matching_.byDoi;
-            if (pair.rule == Rule::kTitle) ++matching_.byTitle;
-            if (pair.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(names_[static_cast<long long>(i + 1)]);
-        }
         using Votes = std::vector<WosStyle::Learner::PairVotes>;
         InRanges<Votes>(
             found_.size(), threads_,
@@ -140,19 +135,11 @@ private:
     Index index_;
     std::filesystem::path folder_;
     unsigned threads_;
-    std::unordered_map<long long, std::string> names_;
     WosStyle::Learner learner_;
     std::vector<Found> found_;
 };
 
 }  // namespace
-
-Index::Index(const WosReference::Reference& reference) {
-    for (std::size_t i = 0; i < reference.papers.size(); ++i) {
-        auto [doi, title] = Keys(reference.papers[i]);
-        Add(static_cast<std::uint32_t>(i), std::move(doi), std::move(title));
-    }
-}
 
 std::pair<Text, Text> Index::Keys(const WosReference::Paper& paper) { return {PaperKeys::DoiKey(paper.doi), TitleKeyOf(paper)}; }
 

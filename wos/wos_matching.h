@@ -31,9 +31,6 @@ enum class Rule : std::uint8_t {
 // The reference's papers by their keys.
 class Index {
 public:
-    Index() = default;
-    explicit Index(const WosReference::Reference& reference);
-
     // The paper's keys (empty for none), as Keys() gives them.
     void Add(std::uint32_t paper, Text doi, Text title);
     static std::pair<Text, Text> Keys(const WosReference::Paper& paper);

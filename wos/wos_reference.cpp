@@ -191,27 +191,24 @@ std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, Text
 }
 
 // Where the file is cut into `parts` stretches, each after a record's «ER» line.
-template <typename Char>
-std::vector<std::size_t> Cuts(std::basic_string_view<Char> text, unsigned parts) {
-    const Char er[] = {Char('\n'), Char('E'), Char('R')};
-    std::basic_string_view<Char> needle(er, 3);
+std::vector<std::size_t> Cuts(std::string_view bytes, unsigned parts) {
     std::vector<std::size_t> cuts{0};
     for (unsigned part = 1; part < parts; ++part) {
-        std::size_t at = text.find(needle, std::max(cuts.back(), text.size() / parts * part));
-        while (at != TextView::npos && at + 3 < text.size() && text[at + 3] != Char('\n') && text[at + 3] != Char('\r'))
-            at = text.find(needle, at + 3);
-        std::size_t next = at == TextView::npos ? TextView::npos : text.find(Char('\n'), at + 1);
-        if (next == TextView::npos) break;
+        std::size_t at = bytes.find("\nER", std::max(cuts.back(), bytes.size() / parts * part));
+        while (at != std::string_view::npos && at + 3 < bytes.size() && bytes[at + 3] != '\n' && bytes[at + 3] != '\r')
+            at = bytes.find("\nER", at + 3);
+        std::size_t next = at == std::string_view::npos ? at : bytes.find('\n', at + 1);
+        if (next == std::string_view::npos) break;
         cuts.push_back(next + 1);  // after the «ER» line
     }
-    cuts.push_back(text.size());
+    cuts.push_back(bytes.size());
     return cuts;
 }
 
-// How many parts a file of `size` units is read in.
+// How many parts a file of `size` bytes is read in.
 unsigned PartsFor(std::size_t size, unsigned threads) {
-    constexpr std::size_t kPartUnits = 1 << 20;  // a file shorter than this is read on one thread
-    return static_cast<unsigned>(std::clamp<std::size_t>(size / kPartUnits, 1, std::max(threads, 1u)));
+    constexpr std::size_t kPartBytes = 1 << 20;  // a file shorter than this is read on one thread
+    return static_cast<unsigned>(std::clamp<std::size_t>(size / kPartBytes, 1, std::max(threads, 1u)));
 }
 
 // Takes the file's papers into the reference, each WOS record once; false,
@@ -234,15 +231,8 @@ struct Part {
 
 }  // namespace
 
-bool Parse(TextView text, std::uint32_t file, Reference& reference, unsigned threads) {
-    std::vector<std::size_t> cuts = Cuts(text, PartsFor(text.size(), threads));
-    std::vector<Paper> papers;
-    OrderedWork<std::vector<Paper>> work(static_cast<unsigned>(cuts.size() - 1), [&](std::vector<Paper>& some) {
-        for (Paper& paper : some) papers.push_back(std::move(paper));
-    });
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-        work.Submit([=] { return PapersIn(text.substr(cuts[i], cuts[i + 1] - cuts[i]), file); });
-    work.Finish();
+bool Parse(TextView text, std::uint32_t file, Reference& reference) {
+    std::vector<Paper> papers = PapersIn(text, file);
     return Adopt(papers, reference);
 }
 

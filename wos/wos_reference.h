@@ -47,12 +47,11 @@ bool IsOwnUt(TextView ut);
 // Reads one WOS file's text into the reference as file `file`. False, and
 // nothing kept, where its records carry this program's own UTs: it is a
 // copy of EI.txt (for CiteSpace, say), no reference.
-// `threads` read parts of a long file at once.
-bool Parse(TextView text, std::uint32_t file, Reference& reference, unsigned threads = 1);
+bool Parse(TextView text, std::uint32_t file, Reference& reference);
 
 // The same for a file's bytes in UTF-8 (a byte-order mark aside), as WOS
 // writes its files: only the fields a paper holds are decoded, and kept in
-// the reference's texts.
+// the reference's texts. `threads` read parts of a long file at once.
 bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads = 1);
 
 // Reads every Web of Science file of the folder (the .txt files the record

@@ -18,8 +18,6 @@ constexpr std::size_t kLongestSyllable = 6;    // «zhuang»
 constexpr std::size_t kLongestGivenName = 24;  // longer is no pinyin given name: one initial
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 TextView Trimmed(TextView text) {
     while (!text.empty() && (text.front() == u' ' || text.front() == u'.')) text.remove_prefix(1);
@@ -54,7 +52,7 @@ Text LowerLetters(TextView text) {
     Text out;
     for (char16_t c : text) {
         if (!IsAsciiLetter(c)) return {};
-        out += Lower(c);
+        out += AsciiLower(c);
     }
     return out;
 }
@@ -74,7 +72,7 @@ void AppendInitials(TextView part, bool chinese, Text& out) {
         std::vector<int> fewest = letters.empty() ? std::vector<int>{} : FewestSyllables(letters);
         if (!fewest.empty() && fewest[0] > 1) {
             for (std::size_t from = 0; from < letters.size();) {
-                out += Upper(letters[from]);
+                out += AsciiUpper(letters[from]);
                 std::size_t length = std::min(kLongestSyllable, letters.size() - from);
                 for (; length > 1; --length) {
                     std::size_t rest = from + length;
@@ -87,7 +85,7 @@ void AppendInitials(TextView part, bool chinese, Text& out) {
         }
     }
     Text first = part[0] < 0x80 ? Text(1, part[0]) : PaperKeys::WithoutAccents(part.substr(0, 1));
-    if (!first.empty() && (IsAsciiLetter(first[0]) || first[0] >= 0x80)) out += Upper(first[0]);
+    if (!first.empty() && (IsAsciiLetter(first[0]) || first[0] >= 0x80)) out += AsciiUpper(first[0]);
 }
 
 struct Split {
@@ -107,7 +105,7 @@ std::optional<TextView> AbbreviationOf(TextView word) {
     if (word.size() > kLongestWord) return std::nullopt;
     for (std::size_t i = 0; i < word.size(); ++i) {
         if (word[i] >= 0x80) return std::nullopt;
-        lower[i] = Lower(word[i]);
+        lower[i] = AsciiLower(word[i]);
     }
     TextView key(lower, word.size());
     auto it = std::lower_bound(kAddressAbbreviations.begin(), kAddressAbbreviations.end(), key,
@@ -143,7 +141,7 @@ TextView FirstPart(TextView address) { return address.substr(0, address.find(u',
 }  // namespace
 
 Text NameKey(TextView name) {
-    bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    bool ascii = IsAscii(name);
     Text accentless = ascii ? Text() : PaperKeys::WithoutAccents(name);
     TextView plain = ascii ? name : TextView(accentless);
     Text key;
@@ -151,7 +149,7 @@ Text NameKey(TextView name) {
     bool comma = false;
     for (char16_t c : plain) {
         if (IsAsciiLetter(c) || c >= 0x80) {
-            key += Upper(c);
+            key += AsciiUpper(c);
         } else if (c == u',' && !comma) {
             key += c;
             comma = true;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Text text = AnsiCodec::DecodeUtf8(bytes);
     WosReference::Reference reference, fromBytes;
-    bool taken = WosReference::Parse(text, 0, reference, 2);
+    bool taken = WosReference::Parse(text, 0, reference);
     // The bytes read as the export reads them hold the same papers.
     if (WosReference::ParseUtf8(bytes, 0, fromBytes, 2) != taken || fromBytes.papers.size() != reference.papers.size())
         __builtin_trap();
