@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace ruvuvov1::ExcelExport {
 
@@ -240,16 +241,23 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     output.WriteBehind();
     if ((error = rows.Open(scratch, kOutputName))) return Failure(error);
 
-    // Where the folder holds Web of Science files, its records are read once first, to pair them with their papers.
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
-    std::unique_ptr<WosMatching::Matching> matching = WosMatching::Prepare(folder, codec, reading, error);
+    unsigned threads = options.threads ? options.threads : MachineThreads();
+    // Where the folder holds Web of Science files, each record's row names the paper it is.
+    WosReference::FolderFiles files = WosReference::FindFiles(folder, error);
     if (error) return Failure(error);
-    bool pairing = matching && !matching->reference.Empty();
-    if (pairing) reading = WosMatching::AfterPairing(reading);
+    std::unique_ptr<WosMatching::Matching> matching;
+    std::optional<WosMatching::Pairer> pairer;
+    if (!files.wos.empty()) {
+        matching = std::make_unique<WosMatching::Matching>();
+        if ((error = WosReference::Read(folder, files.wos, matching->reference, threads))) return Failure(error);
+        if (!matching->reference.Empty())
+            pairer.emplace(*matching, folder.Path(), threads, WosMatching::Pairer::Learning::kNothing);
+    }
 
-    SheetStream sheet(rows, options.threads ? options.threads : MachineThreads());
-    Columns columns(pairing);
+    SheetStream sheet(rows, threads);
+    Columns columns(pairer.has_value());
     std::vector<SheetXml::Cell> cells;
     std::vector<Text> joined;
     Error rowError;
@@ -263,8 +271,8 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
         cells.clear();
         for (const Record::Value& value : record.values)
             if (int column = columns.Of(value.field)) cells.push_back({column, value.text});
-        if (pairing)
-            if (const WosReference::Paper* paper = matching->PaperOf(record)) cells.push_back({columns.WosUt(), paper->ut});
+        if (pairer)
+            if (const WosReference::Paper* paper = pairer->Pair(record)) cells.push_back({columns.WosUt(), paper->ut});
         std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
         JoinRepeatedFields(cells, joined);
         rowError = sheet.Add(row, cells);

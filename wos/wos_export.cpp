@@ -15,6 +15,7 @@
 #include <memory>
 #include <array>
 #include <vector>
+#include <deque>
 
 namespace ruvuvov1::WosExport {
 
@@ -72,9 +73,11 @@ Copy CopyOf(const Record& record) {
 struct Batch {
     struct Stored {
         long long number;
+        std::string_view file;  // in the writer's names of files, which outlive the reading
         std::size_t firstValue, valueCount;
         std::array<int, kKnownFieldEnd> slot;
         bool mayHoldLineBreaks;
+        bool leftOut = false;  // a paper of the Web of Science files, found once all records were read
     };
     Text text;                         // the values' text; reserved whole, so the views stay put
     std::vector<Record::Value> values; // viewing `text`
@@ -92,8 +95,8 @@ struct Batch {
     OutputLines out;
 
     // `copy` is the record's CopyOf().
-    void Add(const Record& record, const Copy& copy) {
-        records.push_back({record.number, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
+    void Add(const Record& record, std::string_view file, const Copy& copy) {
+        records.push_back({record.number, file, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
         const std::size_t lines = text.size();
         text.append(copy.lines);
         for (const Record::Value& value : record.values) {
@@ -108,6 +111,7 @@ struct Batch {
     void Load(std::size_t index, Record& record) const {
         const Stored& stored = records[index];
         record.number = stored.number;
+        record.file = stored.file;
         record.slot = stored.slot;
         record.mayHoldLineBreaks = stored.mayHoldLineBreaks;
         auto first = values.begin() + static_cast<std::ptrdiff_t>(stored.firstValue);
@@ -144,6 +148,10 @@ void BuildBlocks(Batch& batch) {
     };
     Record& record = batch.loaded;
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
+        if (batch.records[i].leftOut) {
+            ++batch.done;
+            continue;
+        }
         batch.Load(i, record);
         std::size_t used = batch.used;
         long long inexact = batch.inexact;
@@ -163,15 +171,24 @@ void BuildBlocks(Batch& batch) {
 // thread only reads; on one thread the reading thread writes each block as
 // its record comes. The file, its lines and its error belong to the writing
 // thread while a batch is being written, else to the reading one.
+//
+// Beside Web of Science files, whose forms the blocks are written in, the
+// batches are held until every record is read and paired (Release()): the
+// records are read once.
 class BlockWriter {
 public:
     // `paired`, where given, are the records that the folder's Web of Science files hold, which are left out;
     // `style`, where given, the forms those files write names and addresses in.
+    enum class Batches { kBuilt, kHeld };
     BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads, const WosMatching::Matching* paired,
-                const WosStyle::Style* style)
-        : codec_(codec), folder_(folder), paired_(paired), style_(style), encoder_(codec.NewEncoder()),
+                const WosStyle::Style* style, Batches batches = Batches::kBuilt)
+        : codec_(codec), folder_(folder), threads_(threads), paired_(paired), style_(style),
+          holding_(batches == Batches::kHeld), encoder_(codec.NewEncoder()),
           work_(threads, [this](std::shared_ptr<Batch>& batch) { Hand(std::move(batch)); }) {
-        if (threads > 1) writer_.emplace();
+        // Held records are copied even on one thread, and so built and written as batches.
+        if (threads > 1 || holding_) writer_.emplace();
+        if (holding_)
+            for (int i = 0; i < kBatchesMadeAhead; ++i) MakeBatchAhead();
         // Lines written here go to the file as they grow.
         out_.flush = [this](Text& text) { WriteLines(text); };
         // UTF-8 begins with its byte-order mark, as Web of Science's own files do.
@@ -187,14 +204,32 @@ public:
         }
         if (!writer_) return WriteBlock(record);  // one thread: no batch to copy the record into
         Copy copy = CopyOf(record);
-        if (copy.units > kBatchUnits) {  // too long for a batch: written here, after all before it
+        if (copy.units > kBatchUnits && !holding_) {  // too long for a batch: written here, after all before it
             WaitForTheWrites();
             WriteBlock(record);
             return;
         }
-        if (batch_ && batch_->text.size() + copy.units > kBatchUnits) SubmitBatch();
-        if (!batch_) batch_ = FreshBatch();
-        batch_->Add(record, copy);
+        if (batch_ && batch_->text.size() + copy.units > batch_->text.capacity()) SubmitBatch();
+        if (!batch_) batch_ = FreshBatch(copy.units);
+        batch_->Add(record, FileName(record.file), copy);
+    }
+
+    // The held records, paired by `pairer` where the Web of Science files
+    // hold papers (left out where `leaveOut`), written in the forms the
+    // pairs teach.
+    void Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer, bool leaveOut) {
+        SubmitBatch();
+        holding_ = false;
+        if (pairer) {
+            PairHeld(*pairer, leaveOut);
+            pairer->Settle();
+            style_ = &matching.style;
+        }
+        for (std::shared_ptr<Batch>& batch : held_) {
+            batch->style = style_;
+            Build(std::move(batch));
+        }
+        held_.clear();
     }
 
     // The end marker, and the file in place of the earlier one.
@@ -213,7 +248,50 @@ public:
     long long LeftOut() const { return leftOut_; }
 
 private:
-    std::shared_ptr<Batch> FreshBatch() {
+    // Looks up every held record on the worker threads, batch by batch, and
+    // takes the looks in the records' order.
+    void PairHeld(WosMatching::Pairer& pairer, bool leaveOut) {
+        using Looks = std::vector<WosMatching::Pairer::Look>;
+        std::size_t next = 0;
+        OrderedWork<Looks> looking(threads_, [&](Looks& looks) {
+            Batch& batch = *held_[next++];
+            for (std::size_t i = 0; i < looks.size(); ++i) {
+                bool paired = looks[i].found.paper >= 0;
+                pairer.Take(looks[i]);
+                if (paired && leaveOut) {
+                    batch.records[i].leftOut = true;
+                    ++leftOut_;
+                }
+            }
+        });
+        for (const std::shared_ptr<Batch>& held : held_)
+            looking.Submit([&pairer, batch = held.get()] {
+                Looks looks;
+                Record record;
+                for (std::size_t i = 0; i < batch->records.size(); ++i) {
+                    batch->Load(i, record);
+                    looks.push_back(pairer.LookUp(record));
+                }
+                return looks;
+            });
+        looking.Finish();
+    }
+
+    // The name of a record's file, kept for as long as its batch.
+    std::string_view FileName(std::string_view file) {
+        if (files_.empty() || files_.back() != file) files_.emplace_back(file);
+        return files_.back();
+    }
+
+    // A batch for records of `units`: one record longer than a batch (only when held) gets one of its own.
+    std::shared_ptr<Batch> FreshBatch(std::size_t units) {
+        if (units > kBatchUnits) {
+            auto batch = std::make_shared<Batch>();
+            batch->text.reserve(units);
+            batch->encoder = codec_.NewEncoder();
+            return batch;
+        }
+        if (holding_) MakeBatchAhead();
         {
             std::lock_guard lock(spareMutex_);
             if (!spare_.empty()) {
@@ -222,6 +300,10 @@ private:
                 return batch;
             }
         }
+        return NewBatch();
+    }
+
+    std::shared_ptr<Batch> NewBatch() const {
         auto batch = std::make_shared<Batch>();
         batch->text.reserve(kBatchUnits);
         batch->encoder = codec_.NewEncoder();
@@ -229,9 +311,28 @@ private:
         return batch;
     }
 
+    // Held batches are never filled again: each is fresh memory, which the
+    // system maps in as it is first written. The writing thread, idle while
+    // records are held, makes them and writes them once, so that the reading
+    // thread does not wait for that.
+    static constexpr int kBatchesMadeAhead = 2;
+    void MakeBatchAhead() {
+        writer_->Post([this] {
+            std::shared_ptr<Batch> batch = NewBatch();
+            batch->text.resize(kBatchUnits);
+            batch->text.clear();
+            std::lock_guard lock(spareMutex_);
+            spare_.push_back(std::move(batch));
+        });
+    }
+
     void SubmitBatch() {
         if (!batch_) return;
-        std::shared_ptr<Batch> batch = std::move(batch_);
+        if (holding_) return held_.push_back(std::move(batch_));
+        Build(std::move(batch_));
+    }
+
+    void Build(std::shared_ptr<Batch> batch) {
         work_.Submit([batch] {
             BuildBlocks(*batch);
             return batch;
@@ -261,6 +362,7 @@ private:
         Write(std::string_view(batch.bytes).substr(0, batch.used));
         inexact_ += batch.inexact;
         for (std::size_t i = batch.done; i < batch.records.size(); ++i) {
+            if (batch.records[i].leftOut) continue;
             batch.Load(i, loaded_);
             WriteBlock(loaded_);
         }
@@ -299,8 +401,12 @@ private:
 
     const AnsiCodec& codec_;
     const Folder& folder_;
+    const unsigned threads_;
     const WosMatching::Matching* paired_;
     const WosStyle::Style* style_;
+    bool holding_;
+    std::vector<std::shared_ptr<Batch>> held_;  // in the records' order
+    std::deque<std::string> files_;             // the held records' file names
     long long leftOut_ = 0;
     ScratchFolder runFolder_;  // before the file, which lies in it
     ReplacementFile file_;
@@ -335,7 +441,7 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
 }
 
 ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, const AnsiCodec& output,
-                              const EiExportReader::Options& options, bool allRecords) {
+                              const EiExportReader::Options& options, bool allRecords, std::uint64_t heldExportBytes) {
     Error error;
     if ((error = CheckOutputCodePage(output))) return Failure(error);
     Folder folder;
@@ -345,16 +451,36 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     EiExportReader::Options reading = options;
     reading.threads = options.threads ? options.threads : DefaultThreads();
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kStop;
-    // Where the folder holds Web of Science files, its records are read once first, to pair them with their papers.
-    std::unique_ptr<WosMatching::Matching> matching = WosMatching::Prepare(folder, codec, reading, error);
+    WosReference::FolderFiles files = WosReference::FindFiles(folder, error);
     if (error) return Failure(error);
-    // Beside WOS's own files, the records are written in their forms.
-    bool styled = matching && !matching->reference.Empty();
-    if (styled) reading = WosMatching::AfterPairing(reading);
-    BlockWriter writer(output, folder, reading.threads, allRecords ? nullptr : matching.get(),
-                       styled ? &matching->style : nullptr);
+    bool oneReading = !files.wos.empty() && files.otherBytes <= heldExportBytes;
+    std::unique_ptr<WosMatching::Matching> matching;
+    std::optional<SerialWork> referenceReading;
+    Error referenceError;
+    std::optional<WosMatching::Pairer> pairer;
+    if (oneReading) {
+        matching = std::make_unique<WosMatching::Matching>();
+        referenceReading.emplace(1);
+        referenceReading->Post([&] {
+            referenceError = WosReference::Read(folder, files.wos, matching->reference, reading.threads);
+            if (!referenceError && !matching->reference.Empty()) pairer.emplace(*matching, folder.Path(), reading.threads);
+        });
+    } else {
+        matching = WosMatching::Prepare(folder, files.wos, codec, reading, error);
+        if (error) return Failure(error);
+        if (matching && !matching->reference.Empty()) reading = WosMatching::AfterPairing(reading);
+    }
+    bool styled = !oneReading && matching && !matching->reference.Empty();
+    BlockWriter writer(output, folder, reading.threads, allRecords || oneReading ? nullptr : matching.get(),
+                       styled ? &matching->style : nullptr,
+                       oneReading ? BlockWriter::Batches::kHeld : BlockWriter::Batches::kBuilt);
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
+    if (referenceReading) {
+        referenceReading->Drain();
+        if (referenceError) return Failure(referenceError);
+        if (!read.failure) writer.Release(*matching, pairer ? &*pairer : nullptr, !allRecords);
+    }
     if (read.failure) return Failure(read.failure);
     if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
     if (read.Records() == writer.LeftOut())

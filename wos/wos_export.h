@@ -9,6 +9,7 @@
 #include "wos/output_lines.h"
 #include "wos/record_block.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -36,12 +37,20 @@ unsigned DefaultThreads();
 // them (wos/wos_matching.h).
 ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec,
                     const EiExportReader::Options& options = {});
+// Beside Web of Science files the records are paired with their papers, and
+// written in their forms, once all are read. Exports of up to this many
+// bytes are held until then (decoded, in about twice as much memory: a byte
+// is a character at most, of two bytes), and so read once, while the WOS
+// files are read beside them; larger ones are read once first, to pair
+// them, and then again.
+inline constexpr std::uint64_t kHeldExportBytes = 192ull << 20;
+
 // The same with EI.txt in `outputCodePage`, without a mark, for a tool that
 // reads nothing else; a character the code page lacks is written as its
-// nearest letter or "?", and counted.
+// nearest letter or "?", and counted. Tests make `heldExportBytes` small.
 ExportResult ExportInCodePage(const std::filesystem::path& folder, const AnsiCodec& codec,
                               const AnsiCodec& outputCodePage, const EiExportReader::Options& options = {},
-                              bool allRecords = false);
+                              bool allRecords = false, std::uint64_t heldExportBytes = kHeldExportBytes);
 
 // An error unless EI.txt can be written in the code page: WOS readers look
 // for ASCII tags, so UTF-16, UTF-32 and the like are refused.

@@ -63,82 +63,6 @@ void InRanges(std::size_t count, unsigned threads, const std::function<Result(st
     ordered.Finish();
 }
 
-// Records found by the first reading, each with the one paper it is, settled once all are in.
-class Pairer {
-public:
-    Pairer(Matching& matching, std::filesystem::path folder, unsigned threads)
-        : matching_(matching), folder_(std::move(folder)), threads_(threads) {
-        // The papers' keys and what their names teach, on several threads, gathered in the papers' order.
-        struct Part {
-            std::vector<std::pair<Text, Text>> keys;
-            WosStyle::Learner learner;
-        };
-        const std::vector<WosReference::Paper>& papers = matching.reference.papers;
-        std::size_t next = 0;
-        InRanges<Part>(
-            papers.size(), threads,
-            [&](std::size_t from, std::size_t to) {
-                Part part;
-                for (std::size_t i = from; i < to; ++i) {
-                    part.keys.push_back(Index::Keys(papers[i]));
-                    part.learner.NotePaper(papers[i]);
-                }
-                return part;
-            },
-            [&](Part& part) {
-                for (auto& [doi, title] : part.keys) index_.Add(static_cast<std::uint32_t>(next++), std::move(doi), std::move(title));
-                learner_.Merge(std::move(part.learner));
-            });
-    }
-
-    void Note(const Record& r) {
-        Index::Found found = index_.Find(r);
-        std::size_t at = static_cast<std::size_t>(r.number - 1);
-        if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
-        matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
-        if (found.rule == Rule::kDoi) ++matching_.byDoi;
-        if (found.rule == Rule::kTitle) ++matching_.byTitle;
-        if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
-        // What the pair shows of its organisations is weighed once all records are in, on several threads.
-        if (found.paper >= 0)
-            found_.push_back({r.number, found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
-    }
-
-    // Once all records are in: what the pairs teach. Two EI records of one
-    // paper (its Compendex and its Inspec record) are both that paper: both
-    // are paired, so that EI.txt holds it no more than the WOS files do.
-    void Settle() {
-        using Votes = std::vector<WosStyle::Learner::PairVotes>;
-        InRanges<Votes>(
-            found_.size(), threads_,
-            [&](std::size_t from, std::size_t to) {
-                Votes votes;
-                for (std::size_t i = from; i < to; ++i)
-                    votes.push_back(WosStyle::Learner::VotesOf(
-                        found_[i].authors, found_[i].affiliations,
-                        matching_.reference.papers[static_cast<std::size_t>(found_[i].paper)]));
-                return votes;
-            },
-            [&](Votes& votes) {
-                for (const WosStyle::Learner::PairVotes& v : votes) learner_.Keep(v);
-            });
-        matching_.style = learner_.Finish();
-    }
-
-private:
-    struct Found {
-        long long record;
-        std::int64_t paper;
-        Text authors, affiliations;  // the record's, kept until the pairs are settled
-    };
-    Matching& matching_;
-    Index index_;
-    std::filesystem::path folder_;
-    unsigned threads_;
-    WosStyle::Learner learner_;
-    std::vector<Found> found_;
-};
-
 }  // namespace
 
 std::pair<Text, Text> Index::Keys(const WosReference::Paper& paper) { return {PaperKeys::DoiKey(paper.doi), TitleKeyOf(paper)}; }
@@ -154,6 +78,88 @@ Index::Found Index::Find(const Record& r) const {
     if (Text key = TitleKeyOf(r); !key.empty())
         if (auto it = byTitle_.find(key); it != byTitle_.end()) return FoundAmong(it->second, Rule::kTitle);
     return {};
+}
+
+Pairer::Pairer(Matching& matching, std::filesystem::path folder, unsigned threads, Learning learning)
+    : matching_(matching), folder_(std::move(folder)), threads_(threads) {
+    // The papers' keys and what their names teach, on several threads, gathered in the papers' order.
+    struct Part {
+        std::vector<std::pair<Text, Text>> keys;
+        WosStyle::Learner learner;
+    };
+    const std::vector<WosReference::Paper>& papers = matching.reference.papers;
+    std::size_t next = 0;
+    InRanges<Part>(
+        papers.size(), threads,
+        [&](std::size_t from, std::size_t to) {
+            Part part;
+            for (std::size_t i = from; i < to; ++i) {
+                part.keys.push_back(Index::Keys(papers[i]));
+                if (learning == Learning::kForms) part.learner.NotePaper(papers[i]);
+            }
+            return part;
+        },
+        [&](Part& part) {
+            for (auto& [doi, title] : part.keys) index_.Add(static_cast<std::uint32_t>(next++), std::move(doi), std::move(title));
+            learner_.Merge(std::move(part.learner));
+        });
+}
+
+Pairer::Look Pairer::LookUp(const Record& r) const {
+    Look look{index_.Find(r), {}, {}};
+    if (look.found.paper >= 0)
+        look.votes = WosStyle::Learner::VotesOf(r[kAuthors], r[kAuthorAffiliation],
+                                                matching_.reference.papers[static_cast<std::size_t>(look.found.paper)]);
+    if (look.found.rule == Rule::kAmbiguous) look.ambiguous = NameOf(r, folder_);
+    return look;
+}
+
+void Pairer::Take(Look& look) {
+    Count(look.found);
+    if (!look.ambiguous.empty()) matching_.ambiguous.push_back(std::move(look.ambiguous));
+    learner_.Keep(look.votes);
+}
+
+void Pairer::Count(const Index::Found& found) {
+    if (found.rule == Rule::kDoi) ++matching_.byDoi;
+    if (found.rule == Rule::kTitle) ++matching_.byTitle;
+}
+
+const WosReference::Paper* Pairer::Pair(const Record& r) {
+    Index::Found found = index_.Find(r);
+    Count(found);
+    if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
+    return found.paper >= 0 ? &matching_.reference.papers[static_cast<std::size_t>(found.paper)] : nullptr;
+}
+
+void Pairer::Note(const Record& r) {
+    Index::Found found = index_.Find(r);
+    std::size_t at = static_cast<std::size_t>(r.number - 1);
+    if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
+    matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
+    Count(found);
+    if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
+    // What the pair shows of its organisations is weighed once all records are in, on several threads.
+    if (found.paper >= 0) found_.push_back({r.number, found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
+}
+
+void Pairer::Settle() {
+    using Votes = std::vector<WosStyle::Learner::PairVotes>;
+    InRanges<Votes>(
+        found_.size(), threads_,
+        [&](std::size_t from, std::size_t to) {
+            Votes votes;
+            for (std::size_t i = from; i < to; ++i)
+                votes.push_back(WosStyle::Learner::VotesOf(
+                    found_[i].authors, found_[i].affiliations,
+                    matching_.reference.papers[static_cast<std::size_t>(found_[i].paper)]));
+            return votes;
+        },
+        [&](Votes& votes) {
+            for (const WosStyle::Learner::PairVotes& v : votes) learner_.Keep(v);
+        });
+    found_.clear();
+    matching_.style = learner_.Finish();
 }
 
 std::uint64_t IdentityOf(const Record& r) {
@@ -188,11 +194,12 @@ EiExportReader::Options InHalf(const EiExportReader::Options& options, bool seco
 
 EiExportReader::Options AfterPairing(const EiExportReader::Options& options) { return InHalf(options, true); }
 
-std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
-                                  Error& error) {
+std::unique_ptr<Matching> Prepare(const Folder& folder, const std::vector<FolderEntry>& files, const AnsiCodec& codec,
+                                  const EiExportReader::Options& options, Error& error) {
+    if (files.empty()) return nullptr;
     auto matching = std::make_unique<Matching>();
     unsigned threads = options.threads ? options.threads : MachineThreads();
-    if ((error = WosReference::Read(folder, matching->reference, threads))) return nullptr;
+    if ((error = WosReference::Read(folder, files, matching->reference, threads))) return nullptr;
     if (matching->reference.Empty()) return matching->reference.copies.empty() ? nullptr : std::move(matching);
     Pairer pairer(*matching, folder.Path(), threads);
     EiExportReader::Outcome read =

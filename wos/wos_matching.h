@@ -13,6 +13,7 @@
 #include "wos/wos_style.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,15 +65,64 @@ struct Matching {
     long long Paired() const { return byDoi + byTitle; }
 };
 
+// Pairs records with the reference's papers, and learns from the pairs the
+// forms the records are written in.
+class Pairer {
+public:
+    // Indexes the reference's papers and, for the forms, learns their names,
+    // on `threads` at once. Records are named in the end message within `folder`.
+    enum class Learning { kForms, kNothing };
+    Pairer(Matching& matching, std::filesystem::path folder, unsigned threads, Learning learning = Learning::kForms);
+
+    // One record and its paper, with what the pair shows of its organisations.
+    struct Look {
+        Index::Found found;
+        WosStyle::Learner::PairVotes votes;
+        std::string ambiguous;  // the record's name, where it matched more than one paper
+    };
+    // Any thread may look up records at once; Take() keeps each look in the records' order.
+    Look LookUp(const Record& record) const;
+    void Take(Look& look);
+
+    // The paper the record is, counted; nothing where it is none. For a
+    // reading that needs no forms (the workbook's).
+    const WosReference::Paper* Pair(const Record& record);
+
+    // The same on the thread that reads the records, for a second reading:
+    // the pair kept by record number, the votes weighed at Settle().
+    void Note(const Record& record);
+
+    // Once all records are in: the style that the pairs teach. Two EI
+    // records of one paper (its Compendex and its Inspec record) are both
+    // that paper: both are paired, so that EI.txt holds it no more than the
+    // WOS files do.
+    void Settle();
+
+private:
+    struct Found {
+        long long record;
+        std::int64_t paper;
+        Text authors, affiliations;  // the record's, kept until the pairs are settled
+    };
+    void Count(const Index::Found& found);
+
+    Matching& matching_;
+    Index index_;
+    std::filesystem::path folder_;
+    unsigned threads_;
+    WosStyle::Learner learner_;
+    std::vector<Found> found_;
+};
+
 // A record's identity: its accession number and title, hashed.
 std::uint64_t IdentityOf(const Record& record);
 
-// Reads the folder's Web of Science files and, where it has any, its EI
-// records once, and pairs them; nothing where there are none. `options`
-// watch and may stop the reading.
+// Reads the folder's Web of Science files `files` and, where they hold
+// papers, its EI records once, and pairs them; nothing where there are no
+// files. `options` watch and may stop the reading.
 // `options.threads` read and learn from the WOS files at once.
-std::unique_ptr<Matching> Prepare(const Folder& folder, const AnsiCodec& codec, const EiExportReader::Options& options,
-                                  Error& error);
+std::unique_ptr<Matching> Prepare(const Folder& folder, const std::vector<FolderEntry>& files, const AnsiCodec& codec,
+                                  const EiExportReader::Options& options, Error& error);
 // The reading options of the export's own reading after Prepare(): its
 // progress is the second half of the whole, the pairing's the first, so
 // that a progress bar fills once.

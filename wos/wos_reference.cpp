@@ -257,18 +257,29 @@ bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference,
     return true;
 }
 
-Error Read(const Folder& folder, Reference& reference, unsigned threads) {
-    Error error;
+FolderFiles FindFiles(const Folder& folder, Error& error) {
+    FolderFiles found;
     std::vector<FolderEntry> files = EiExportReader::ListExportFiles(folder, error);
-    if (error) return error;
-    for (const FolderEntry& entry : files) {
+    if (error) return {};
+    for (FolderEntry& entry : files) {
         if (EiExportReader::IsOwnOutput(folder, entry)) continue;
         InputFile file;
         std::string start;
-        if (file.Open(folder, entry.name) || file.ReadAt(0, EiExportReader::kTextOutputCheckBytes, start)) continue;
-        if (!EiExportReader::IsWosFile(start)) continue;  // the record reader says what else it is
+        // A file that cannot be read is the record reader's to report.
+        bool wos = !file.Open(folder, entry.name) && !file.ReadAt(0, EiExportReader::kTextOutputCheckBytes, start) &&
+                   EiExportReader::IsWosFile(start);
+        if (wos) found.wos.push_back(std::move(entry));
+        else found.otherBytes += entry.size;
+    }
+    return found;
+}
+
+Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads) {
+    for (const FolderEntry& entry : files) {
+        InputFile file;
         std::string bytes;
-        if ((error = file.ReadAt(0, static_cast<std::size_t>(file.Size()), bytes))) return error;
+        if (Error error = file.Open(folder, entry.name)) return error;
+        if (Error error = file.ReadAt(0, static_cast<std::size_t>(file.Size()), bytes)) return error;
         std::filesystem::path path = folder.PathOf(entry.name);
         if (ParseUtf8(bytes, static_cast<std::uint32_t>(reference.files.size()), reference, threads)) {
             reference.files.push_back(path);

@@ -54,8 +54,16 @@ bool Parse(TextView text, std::uint32_t file, Reference& reference);
 // the reference's texts. `threads` read parts of a long file at once.
 bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads = 1);
 
-// Reads every Web of Science file of the folder (the .txt files the record
-// reader leaves out as such; its own EI.txt aside).
-Error Read(const Folder& folder, Reference& reference, unsigned threads = 1);
+// The folder's Web of Science files (the .txt files the record reader
+// leaves out as such; its own EI.txt aside), known by their first bytes,
+// and how many bytes its other .txt files hold: the exports at most.
+struct FolderFiles {
+    std::vector<FolderEntry> wos;
+    std::uint64_t otherBytes = 0;
+};
+FolderFiles FindFiles(const Folder& folder, Error& error);
+
+// Reads the folder's Web of Science files `files` into the reference.
+Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads = 1);
 
 }  // namespace ruvuvov1::WosReference

@@ -166,7 +166,7 @@ TEST(WosMatching, PairsByDoiThenByTitleYearAuthorAndPage) {
     Folder opened;
     ASSERT_FALSE(opened.Open(folder.Path()));
     Error error;
-    auto matching = WosMatching::Prepare(opened, testing::Utf8Codec(), {}, error);
+    auto matching = WosMatching::Prepare(opened, WosReference::FindFiles(opened, error).wos, testing::Utf8Codec(), {}, error);
     ASSERT_FALSE(error) << Message(error);
     ASSERT_TRUE(matching);
     EXPECT_EQ(matching->byDoi, 1);
@@ -252,7 +252,51 @@ TEST(WosMatching, EiTxtHoldsOnlyThePapersTheWosFilesLack) {
               "author and first page or article number): EI.txt holds them all, as asked.");
 }
 
-// Beside WOS files the records are read twice; a progress bar still fills once.
+// Beside WOS files the records are held until all are paired, or, past a
+// size, read twice: either way, on any number of threads, EI.txt and the
+// end message are the same. Many records, so that they fill several
+// batches, paired ones among the last, and one longer than a batch.
+TEST(WosMatching, HeldOrReadTwiceTheRecordsGiveTheSameOutput) {
+    TestFolder folder;
+    std::vector<std::string> records;
+    for (int i = 0; i < 600; ++i) {
+        std::string record = testing::kEiOnlyArticle;
+        record.replace(record.find("20211509876543"), 14, std::to_string(20211509000000 + i));
+        record.replace(record.find("5.0099999"), 9, "5." + std::to_string(1000000 + i));
+        if (i == 300) record.insert(record.find("Source title:"), "Abstract:" + std::string(700000, 'a') + "\r\n");
+        records.push_back(std::move(record));
+    }
+    std::string file;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        file += "<RECORD " + std::to_string(i + 1) + ">\r\n\r\n" + records[i] + "\r\n";
+    file += testing::Basket({&testing::kCompendexArticle, &kTitleOnlyArticle}, 601);
+    folder.Write("export-1.txt", file);
+    folder.Write("savedrecs.txt", kSavedRecs);
+
+    for (bool allRecords : {false, true}) {
+        std::string expected, expectedNotes;
+        for (unsigned threads : {1u, 3u}) {
+            for (std::uint64_t held : {std::uint64_t{0}, WosExport::kHeldExportBytes}) {
+                EiExportReader::Options options;
+                options.threads = threads;
+                ExportResult result = WosExport::ExportInCodePage(folder.Path(), testing::Utf8Codec(),
+                                                                  testing::Utf8Codec(), options, allRecords, held);
+                ASSERT_FALSE(result.error) << Message(result.error);
+                std::string text = folder.Read("EI.txt");
+                if (expected.empty()) {
+                    expected = text;
+                    expectedNotes = Notes(result);
+                    EXPECT_EQ(Tagged(text, "UT ").size(), allRecords ? 602u : 600u);
+                    continue;
+                }
+                EXPECT_TRUE(text == expected) << threads << " threads, held up to " << held;
+                EXPECT_EQ(Notes(result), expectedNotes) << threads << " threads, held up to " << held;
+            }
+        }
+    }
+}
+
+// Beside WOS files the records may be read twice; a progress bar still fills once.
 TEST(WosMatching, ProgressFillsOnceOverBothReadings) {
     TestFolder folder;
     WriteFolder(folder);
