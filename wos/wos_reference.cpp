@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -190,17 +191,28 @@ std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, Text
     return reader.Take();
 }
 
-// Where the file is cut into `parts` stretches, each after a record's «ER» line.
+// Where the first «ER» line that begins at or after `from` ends (after its
+// line break), in bytes of a file that begin at its offset `base`; nothing
+// where they end first. A record ends there, and the next may be read on
+// its own: a line that begins a stretch begins no field of a record before it.
+std::optional<std::uint64_t> EndOfErLine(std::string_view bytes, std::uint64_t base, std::uint64_t from) {
+    constexpr std::string_view kStart = "\nER";
+    if (from <= base) return std::nullopt;  // the line break before the line is not in the bytes
+    for (std::size_t at = bytes.find(kStart, static_cast<std::size_t>(from - base - 1)); at != std::string_view::npos;
+         at = bytes.find(kStart, at + 1)) {
+        std::string_view rest = bytes.substr(at + kStart.size());
+        if (rest.starts_with("\n")) return base + at + kStart.size() + 1;
+        if (rest.starts_with("\r\n")) return base + at + kStart.size() + 2;
+        if (rest.empty() || rest == "\r") return std::nullopt;  // more bytes tell
+    }
+    return std::nullopt;
+}
+
+// Where a file of `size` bytes is cut into `parts` stretches, each after a record's «ER» line.
 std::vector<std::size_t> Cuts(std::string_view bytes, unsigned parts) {
     std::vector<std::size_t> cuts{0};
-    for (unsigned part = 1; part < parts; ++part) {
-        std::size_t at = bytes.find("\nER", std::max(cuts.back(), bytes.size() / parts * part));
-        while (at != std::string_view::npos && at + 3 < bytes.size() && bytes[at + 3] != '\n' && bytes[at + 3] != '\r')
-            at = bytes.find("\nER", at + 3);
-        std::size_t next = at == std::string_view::npos ? at : bytes.find('\n', at + 1);
-        if (next == std::string_view::npos) break;
-        cuts.push_back(next + 1);  // after the «ER» line
-    }
+    for (unsigned part = 1; part < parts; ++part)
+        cuts.push_back(static_cast<std::size_t>(EndOfErLine(bytes, 0, bytes.size() / parts * part).value_or(bytes.size())));
     cuts.push_back(bytes.size());
     return cuts;
 }
@@ -228,6 +240,64 @@ struct Part {
     std::unique_ptr<Text> text;
     std::vector<Paper> papers;
 };
+
+// One stretch of a file, read on its own thread through its own handle
+// (a Windows handle reads from one position at a time): from the end of the
+// first «ER» line at or after `from` (the file's start for 0) to the end of
+// the first at or after `to` (or the file's end), and its papers.
+Error ReadStretch(const Folder& folder, const std::string& name, std::uint64_t size, std::uint64_t from,
+                  std::uint64_t to, std::uint32_t index, Part& part) {
+    InputFile file;
+    if (Error error = file.Open(folder, name)) return error;
+    constexpr std::size_t kMore = 1 << 16;  // read on past the stretch this far at a time
+    std::uint64_t base = from ? from - 1 : 0;
+    std::string bytes, more;
+    if (Error error = file.ReadAt(base, static_cast<std::size_t>(std::min(size, to + kMore) - base), bytes)) return error;
+    // Reads on until `found` tells where the stretch ends.
+    auto until = [&](auto found) -> std::optional<std::uint64_t> {
+        for (;;) {
+            if (std::optional<std::uint64_t> end = found()) return end;
+            if (base + bytes.size() >= size) return std::nullopt;
+            if (Error error = file.ReadAt(base + bytes.size(), kMore, more)) return std::nullopt;
+            if (more.empty()) return std::nullopt;
+            bytes += more;
+        }
+    };
+    std::uint64_t start = 0, end = size;
+    if (from > 0) start = until([&] { return EndOfErLine(bytes, base, from); }).value_or(size);
+    if (to < size) end = until([&] { return EndOfErLine(bytes, base, to); }).value_or(size);
+    end = std::min<std::uint64_t>(end, base + bytes.size());  // a file that shrank is read as far as it goes
+    if (start >= end) return {};
+    std::string_view stretch = std::string_view(bytes).substr(static_cast<std::size_t>(start - base),
+                                                               static_cast<std::size_t>(end - start));
+    if (from == 0 && stretch.starts_with("\xEF\xBB\xBF")) stretch.remove_prefix(3);
+    part.text = std::make_unique<Text>();
+    part.papers = PapersInUtf8(stretch, index, *part.text);
+    return {};
+}
+
+// The papers of a file, its stretches read at once; false as Adopt() says.
+bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint64_t size, std::uint32_t index,
+                     Reference& reference, unsigned threads, Error& error) {
+    unsigned parts = PartsFor(static_cast<std::size_t>(size), threads);
+    std::vector<Paper> papers;
+    std::vector<std::unique_ptr<Text>> texts;
+    OrderedWork<std::pair<Error, Part>> work(parts, [&](std::pair<Error, Part>& done) {
+        if (!error) error = done.first;
+        for (Paper& paper : done.second.papers) papers.push_back(std::move(paper));
+        if (done.second.text) texts.push_back(std::move(done.second.text));
+    });
+    for (unsigned i = 0; i < parts; ++i)
+        work.Submit([&, from = size / parts * i, to = i + 1 == parts ? size : size / parts * (i + 1)] {
+            std::pair<Error, Part> done;
+            done.first = ReadStretch(folder, entry.name, size, from, to, index, done.second);
+            return done;
+        });
+    work.Finish();
+    if (error || !Adopt(papers, reference)) return false;
+    for (auto& text : texts) reference.texts.push_back(std::move(text));
+    return true;
+}
 
 }  // namespace
 
@@ -277,15 +347,12 @@ FolderFiles FindFiles(const Folder& folder, Error& error) {
 Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads) {
     for (const FolderEntry& entry : files) {
         InputFile file;
-        std::string bytes;
         if (Error error = file.Open(folder, entry.name)) return error;
-        if (Error error = file.ReadAt(0, static_cast<std::size_t>(file.Size()), bytes)) return error;
-        std::filesystem::path path = folder.PathOf(entry.name);
-        if (ParseUtf8(bytes, static_cast<std::uint32_t>(reference.files.size()), reference, threads)) {
-            reference.files.push_back(path);
-        } else {
-            reference.copies.push_back(path);
-        }
+        Error error;
+        bool own = ReadFileInParts(folder, entry, file.Size(), static_cast<std::uint32_t>(reference.files.size()),
+                                   reference, threads, error);
+        if (error) return error;
+        (own ? reference.files : reference.copies).push_back(folder.PathOf(entry.name));
     }
     return {};
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace ruvuvov1 {
@@ -86,17 +87,29 @@ std::string Fields(const WosReference::Paper& p) {
 }
 
 // The file's bytes read as WOS writes them (only the fields a paper holds
-// decoded), on one thread and on several, give the papers its text gives.
+// decoded), on one thread and on several, from memory and from a folder in
+// stretches, give the papers its text gives.
 void ExpectTheSameReadings(const std::string& bytes) {
     WosReference::Reference fromText;
-    Text text = T(bytes);
+    Text text = T(bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes);
     ASSERT_TRUE(WosReference::Parse(text, 0, fromText));
-    for (unsigned threads : {1u, 4u}) {
-        WosReference::Reference fromBytes;
-        ASSERT_TRUE(WosReference::ParseUtf8(bytes, 0, fromBytes, threads));
-        ASSERT_EQ(fromBytes.papers.size(), fromText.papers.size());
+    TestFolder folder;
+    folder.Write("savedrecs.txt", bytes);
+    Folder opened;
+    ASSERT_FALSE(opened.Open(folder.Path()));
+    auto expectSame = [&](const WosReference::Reference& read, const std::string& how) {
+        ASSERT_EQ(read.papers.size(), fromText.papers.size()) << how;
         for (std::size_t i = 0; i < fromText.papers.size(); ++i)
-            EXPECT_EQ(Fields(fromBytes.papers[i]), Fields(fromText.papers[i])) << i;
+            EXPECT_EQ(Fields(read.papers[i]), Fields(fromText.papers[i])) << how << ", paper " << i;
+    };
+    for (unsigned threads : {1u, 4u, 7u}) {
+        WosReference::Reference fromBytes, fromFolder;
+        ASSERT_TRUE(WosReference::ParseUtf8(bytes, 0, fromBytes, threads));
+        expectSame(fromBytes, "from memory on " + std::to_string(threads) + " threads");
+        Error error;
+        ASSERT_FALSE(WosReference::Read(opened, WosReference::FindFiles(opened, error).wos, fromFolder, threads));
+        ASSERT_EQ(fromFolder.files.size(), 1u);
+        expectSame(fromFolder, "from the folder on " + std::to_string(threads) + " threads");
     }
 }
 
@@ -126,6 +139,23 @@ TEST(WosReference, ReadsWosFilesFields) {
     std::string crlf;  // as a copy saved on Windows holds it
     for (char c : kSavedRecs) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ExpectTheSameReadings(crlf);
+}
+
+// A file long enough to be read in stretches: their ends fall inside
+// records, on «ER» lines with either line end, after an «ER» that begins no
+// line or is no line of its own, and inside a record longer than a stretch.
+TEST(WosReference, AFileReadInStretchesGivesEveryPaperOnce) {
+    std::string records;
+    for (int i = 0; records.size() < (5u << 20); ++i) {
+        std::string record = kSavedRecs.substr(kSavedRecs.find("PT J\nAU Garcia"));
+        record = record.substr(0, record.find("ER\n") + 3);
+        record.replace(record.find("WOS:000512345600002"), 19, "WOS:" + std::to_string(100000000000000 + i));
+        if (i % 3 == 1) record.insert(record.find("SO "), "AB The ER\n   ER and\nERx\nER\rX\n   ER\n");
+        if (i % 5 == 0) record = std::regex_replace(record, std::regex("\n"), "\r\n");
+        if (i == 700) record.insert(record.find("SO "), "AB " + std::string(3u << 20, 'w') + "\n");
+        records += record + (i % 2 ? "\n" : "");
+    }
+    ExpectTheSameReadings("\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\n" + records + "EF\n");
 }
 
 TEST(WosReference, ReadsARealWosFile) {
