@@ -300,14 +300,14 @@ private:
                 return batch;
             }
         }
-        return NewBatch();
+        return NewBatch(style_);
     }
 
-    std::shared_ptr<Batch> NewBatch() const {
+    std::shared_ptr<Batch> NewBatch(const WosStyle::Style* style) const {
         auto batch = std::make_shared<Batch>();
         batch->text.reserve(kBatchUnits);
         batch->encoder = codec_.NewEncoder();
-        batch->style = style_;
+        batch->style = style;
         return batch;
     }
 
@@ -318,7 +318,7 @@ private:
     static constexpr int kBatchesMadeAhead = 2;
     void MakeBatchAhead() {
         writer_->Post([this] {
-            std::shared_ptr<Batch> batch = NewBatch();
+            std::shared_ptr<Batch> batch = NewBatch(nullptr);  // its style is given at Release()
             batch->text.resize(kBatchUnits);
             batch->text.clear();
             std::lock_guard lock(spareMutex_);
