@@ -220,6 +220,7 @@ public:
     void Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer, bool leaveOut) {
         SubmitBatch();
         holding_ = false;
+        reuseBatches_ = false;  // no record comes after the held ones
         if (pairer) {
             PairHeld(*pairer, leaveOut);
             pairer->Settle();
@@ -233,11 +234,15 @@ public:
     }
 
     // The end marker, and the file in place of the earlier one.
-    Error Finish() {
+    // The end marker, and the file in place of the earlier one: written
+    // first, then synced and renamed.
+    Error WriteEnd() {
         WaitForTheWrites();
         out_.text += u"EF";  // the end marker has no line break after it
         WriteLines(out_.text);
-        if (error_) return error_;
+        return error_;
+    }
+    Error Commit() {
         // A user's export saved as EI.txt while this run went on is kept, too.
         return file_.Commit([this] { return CheckOutputIsOurs(folder_); });
     }
@@ -349,8 +354,9 @@ private:
     // Hands a built batch to the writing thread, in the records' order.
     // Batches exist only where there are threads to build them, and so a writing thread.
     void Hand(std::shared_ptr<Batch> batch) {
-        writer_->Post([this, batch] {
+        writer_->Post([this, batch]() mutable {
             WriteBatch(*batch);
+            if (!reuseBatches_) return batch.reset();  // freed here, not by the reading thread at the end
             batch->Clear();
             std::lock_guard lock(spareMutex_);
             spare_.push_back(batch);
@@ -405,6 +411,7 @@ private:
     const WosMatching::Matching* paired_;
     const WosStyle::Style* style_;
     bool holding_;
+    bool reuseBatches_ = true;  // false once the held batches are released: the writing thread frees them
     std::vector<std::shared_ptr<Batch>> held_;  // in the records' order
     std::deque<std::string> files_;             // the held records' file names
     long long leftOut_ = 0;
@@ -454,16 +461,22 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     WosReference::FolderFiles files = WosReference::FindFiles(folder, error);
     if (error) return Failure(error);
     bool oneReading = !files.wos.empty() && files.otherBytes <= heldExportBytes;
-    std::unique_ptr<WosMatching::Matching> matching;
+    // The pairing's share: kept apart, so that it may be freed on the thread that read the WOS files.
+    struct Pairing {
+        std::unique_ptr<WosMatching::Matching> matching;
+        std::optional<WosMatching::Pairer> pairer;
+    };
+    auto pairing = std::make_shared<Pairing>();
+    std::unique_ptr<WosMatching::Matching>& matching = pairing->matching;
     std::optional<SerialWork> referenceReading;
     Error referenceError;
-    std::optional<WosMatching::Pairer> pairer;
     if (oneReading) {
         matching = std::make_unique<WosMatching::Matching>();
         referenceReading.emplace(1);
         referenceReading->Post([&] {
             referenceError = WosReference::Read(folder, files.wos, matching->reference, reading.threads);
-            if (!referenceError && !matching->reference.Empty()) pairer.emplace(*matching, folder.Path(), reading.threads);
+            if (!referenceError && !matching->reference.Empty())
+                pairing->pairer.emplace(*matching, folder.Path(), reading.threads);
         });
     } else {
         matching = WosMatching::Prepare(folder, files.wos, codec, reading, error);
@@ -476,17 +489,18 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
                        oneReading ? BlockWriter::Batches::kHeld : BlockWriter::Batches::kBuilt);
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
+    bool wanted = !read.failure && EiExportReader::StillWanted(reading, read);
     if (referenceReading) {
         referenceReading->Drain();
         if (referenceError) return Failure(referenceError);
-        if (!read.failure) writer.Release(*matching, pairer ? &*pairer : nullptr, !allRecords);
+        if (wanted) writer.Release(*matching, pairing->pairer ? &*pairing->pairer : nullptr, !allRecords);
     }
     if (read.failure) return Failure(read.failure);
     if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
     if (read.Records() == writer.LeftOut())
         return Failure({ErrorCode::kAllInWosFiles, PathText(folder.Path()), std::to_string(read.Records())});
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-    if ((error = writer.Finish())) return Failure(error);
+    if (!wanted) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
+    if ((error = writer.WriteEnd())) return Failure(error);
 
     ExportResult result = ResultOf(read);
     result.written = folder.CurrentPath() / kOutputName;
@@ -494,6 +508,9 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     result.inexact = writer.Inexact();
     result.outputCodePage = output.Name();
     if (matching) WosMatching::Describe(*matching, !allRecords, false, result);
+    // The papers and what was learned of them take a while to free: that is done while the file is synced.
+    if (referenceReading) referenceReading->Post([gone = std::move(pairing)]() mutable { gone.reset(); });
+    if ((error = writer.Commit())) return Failure(error);
     return result;
 }
 
