@@ -8,6 +8,8 @@
 #include "wos/pinyin_syllables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace ruvuvov1::WosStyle {
@@ -30,16 +32,36 @@ bool Holds(const std::array<TextView, N>& sorted, TextView word) {
     return std::binary_search(sorted.begin(), sorted.end(), word);
 }
 
+// A syllable's lower-case letters as one number, five bits a letter: every
+// name of every record is split into syllables, and numbers compare at once.
+constexpr std::uint32_t Packed(TextView letters) {
+    std::uint32_t packed = 0;
+    for (char16_t c : letters) packed = packed * 32 + static_cast<std::uint32_t>(c - u'a' + 1);
+    return packed;
+}
+constexpr auto kPackedSyllables = [] {
+    std::array<std::uint32_t, kPinyinSyllables.size()> packed{};
+    for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = Packed(kPinyinSyllables[i]);
+    std::sort(packed.begin(), packed.end());
+    return packed;
+}();
+
+bool IsSyllable(TextView letters) {
+    return letters.size() <= kLongestSyllable &&
+           std::binary_search(kPackedSyllables.begin(), kPackedSyllables.end(), Packed(letters));
+}
+
 // For each suffix of the letters (in lower case), the fewest pinyin
 // syllables that spell it; 0 where none do (and for the empty end).
-std::vector<int> FewestSyllables(TextView letters) {
-    std::vector<int> fewest(letters.size() + 1, 0);
+using Fewest = std::array<int, kLongestGivenName + 1>;
+Fewest FewestSyllables(TextView letters) {
+    Fewest fewest{};
     for (std::size_t from = letters.size(); from-- > 0;) {
         int best = 0;
         for (std::size_t length = 1; length <= kLongestSyllable && from + length <= letters.size(); ++length) {
             std::size_t rest = from + length;
             if (rest < letters.size() && fewest[rest] == 0) continue;
-            if (!Holds(kPinyinSyllables, letters.substr(from, length))) continue;
+            if (!IsSyllable(letters.substr(from, length))) continue;
             int count = fewest[rest] + 1;
             if (best == 0 || count < best) best = count;
         }
@@ -48,18 +70,22 @@ std::vector<int> FewestSyllables(TextView letters) {
     return fewest;
 }
 
-Text LowerLetters(TextView text) {
-    Text out;
-    for (char16_t c : text) {
-        if (!IsAsciiLetter(c)) return {};
-        out += AsciiLower(c);
+// A name part's letters in lower case, in `room`; nothing where it holds
+// another character or is longer than the room.
+template <std::size_t N>
+TextView LowerLetters(TextView text, std::array<char16_t, N>& room) {
+    if (text.size() > N) return {};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsAsciiLetter(text[i])) return {};
+        room[i] = AsciiLower(text[i]);
     }
-    return out;
+    return TextView(room.data(), text.size());
 }
 
 bool IsChineseSurname(TextView surname) {
-    Text letters = LowerLetters(surname);
-    return !letters.empty() && (Holds(kPinyinSyllables, letters) || Holds(kCompoundSurnames, letters));
+    std::array<char16_t, 12> room;  // the longest compound surname has 9 letters
+    TextView letters = LowerLetters(surname, room);
+    return !letters.empty() && (IsSyllable(letters) || Holds(kCompoundSurnames, letters));
 }
 
 // The initials of a given name's part: one per pinyin syllable of a Chinese
@@ -67,16 +93,17 @@ bool IsChineseSurname(TextView surname) {
 void AppendInitials(TextView part, bool chinese, Text& out) {
     if (part.empty()) return;
     if (chinese && part.size() <= kLongestGivenName) {
-        Text letters = LowerLetters(part);
+        std::array<char16_t, kLongestGivenName> room;
+        TextView letters = LowerLetters(part, room);
         // Which letters begin the syllables: the split of fewest syllables, the longest first syllable on a tie.
-        std::vector<int> fewest = letters.empty() ? std::vector<int>{} : FewestSyllables(letters);
-        if (!fewest.empty() && fewest[0] > 1) {
+        Fewest fewest = FewestSyllables(letters);
+        if (!letters.empty() && fewest[0] > 1) {
             for (std::size_t from = 0; from < letters.size();) {
                 out += AsciiUpper(letters[from]);
                 std::size_t length = std::min(kLongestSyllable, letters.size() - from);
                 for (; length > 1; --length) {
                     std::size_t rest = from + length;
-                    if (Holds(kPinyinSyllables, TextView(letters).substr(from, length)) && fewest[rest] + 1 == fewest[from])
+                    if (IsSyllable(letters.substr(from, length)) && fewest[rest] + 1 == fewest[from])
                         break;
                 }
                 from += length;
@@ -140,22 +167,47 @@ TextView FirstPart(TextView address) { return address.substr(0, address.find(u',
 
 }  // namespace
 
-Text NameKey(TextView name) {
+namespace {
+
+// Room for a name's key: a name of ASCII letters, as most are, is keyed
+// without an allocation; the others in `spill`.
+struct KeyRoom {
+    std::array<char16_t, 64> units;
+    Text spill;
+};
+
+TextView NameKeyIn(TextView name, KeyRoom& room) {
     bool ascii = IsAscii(name);
-    Text accentless = ascii ? Text() : PaperKeys::WithoutAccents(name);
-    TextView plain = ascii ? name : TextView(accentless);
-    Text key;
-    key.reserve(plain.size());
+    if (!ascii || name.size() > room.units.size()) {
+        room.spill = ascii ? Text(name) : PaperKeys::WithoutAccents(name);
+        name = room.spill;
+    }
+    // Written over the name's own units where it was spilt: a key is never longer than its name.
+    char16_t* out = name.data() == room.spill.data() ? room.spill.data() : room.units.data();
+    std::size_t size = 0;
     bool comma = false;
-    for (char16_t c : plain) {
+    for (char16_t c : name) {
         if (IsAsciiLetter(c) || c >= 0x80) {
-            key += AsciiUpper(c);
+            out[size++] = AsciiUpper(c);
         } else if (c == u',' && !comma) {
-            key += c;
+            out[size++] = c;
             comma = true;
         }
     }
-    return key;
+    return TextView(out, size);
+}
+
+const Name* NameOf(const Style& style, TextView name) {
+    KeyRoom room;
+    auto it = style.names.find(NameKeyIn(name, room));
+    return it == style.names.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+Text NameKey(TextView name) {
+    KeyRoom room;
+    return Text(NameKeyIn(name, room));
 }
 
 Text OrganisationKey(TextView name) {
@@ -200,12 +252,12 @@ Text ShortName(TextView name) {
 }
 
 Text AuOf(const Style& style, TextView name) {
-    if (auto it = style.names.find(NameKey(name)); it != style.names.end()) return it->second.au;
+    if (const Name* known = NameOf(style, name)) return known->au;
     return ShortName(name);
 }
 
 TextView AfOf(const Style& style, TextView name) {
-    if (auto it = style.names.find(NameKey(name)); it != style.names.end()) return it->second.af;
+    if (const Name* known = NameOf(style, name)) return known->af;
     return name;
 }
 
@@ -328,11 +380,19 @@ Learner::PairVotes Learner::VotesOf(TextView authors, TextView affiliations, con
         vote(ei, wosAll);
         return votes;
     }
+    // A name is found under its full key or under its initials' one, which
+    // both begin with its family name: a name of none of the WOS names'
+    // family names is neither, and its initials are not worked out.
+    std::vector<TextView> surnames;
+    for (const auto& [key, keys] : wosByName) surnames.push_back(TextView(key).substr(0, key.find(u',')));
     for (const AuthorList::Carried& carried : AuthorList::CarriedNumbers(authors)) {
         auto ei = eiByNumber.find(carried.number);
         if (ei == eiByNumber.end()) continue;
-        auto wos = wosByName.find(NameKey(carried.NameIn(authors)));
-        if (wos == wosByName.end()) wos = wosByName.find(NameKey(ShortName(carried.NameIn(authors))));
+        TextView name = carried.NameIn(authors);
+        Text key = NameKey(name);
+        if (std::find(surnames.begin(), surnames.end(), TextView(key).substr(0, key.find(u','))) == surnames.end()) continue;
+        auto wos = wosByName.find(key);
+        if (wos == wosByName.end()) wos = wosByName.find(NameKey(ShortName(name)));
         if (wos != wosByName.end()) vote(ei->second, wos->second);
     }
     return votes;

@@ -23,10 +23,18 @@ struct Organisation {
     Text c3;        // its C3 name; empty where they give none
 };
 
+// Texts hashed as their views, so that a key made in a buffer of one's own finds its entry.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<Text, Value, TextHash, std::equal_to<>>;
+
 // What the folder's WOS files teach.
 struct Style {
-    std::unordered_map<Text, Name> names;                  // by NameKey() of the full name
-    std::unordered_map<Text, Organisation> organisations;  // by OrganisationKey() of the EI name
+    TextMap<Name> names;                  // by NameKey() of the full name
+    TextMap<Organisation> organisations;  // by OrganisationKey() of the EI name
 };
 
 // A person's key: «García, José Luis» and «Garcia, Jose Luis» alike.
