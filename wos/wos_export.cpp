@@ -214,15 +214,64 @@ public:
         batch_->Add(record, FileName(record.file), copy);
     }
 
-    // The held records, paired by `pairer` where the Web of Science files
-    // hold papers (left out where `leaveOut`), written in the forms the
-    // pairs teach.
-    void Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer, bool leaveOut) {
+    // Pairs the held records with `pairer`'s papers as their batches fill
+    // (marking them left out where `leaveOut`), on another thread than the
+    // reading one, until the reading ends (StopHolding()).
+    void PairAsHeld(WosMatching::Pairer& pairer, bool leaveOut) {
+        using Looks = std::vector<WosMatching::Pairer::Look>;
+        std::deque<Batch*> looked;  // in the order they are taken
+        OrderedWork<Looks> looking(threads_, [&](Looks& looks) {
+            Batch& batch = *looked.front();
+            looked.pop_front();
+            for (std::size_t i = 0; i < looks.size(); ++i) {
+                bool paired = looks[i].found.paper >= 0;
+                pairer.Take(looks[i]);
+                if (paired && leaveOut) {
+                    batch.records[i].leftOut = true;
+                    ++leftOut_;
+                }
+            }
+        });
+        for (std::size_t next = 0;; ++next) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(heldMutex_);
+                heldChanged_.wait(lock, [&] { return heldClosed_ || next < held_.size(); });
+                if (!pairingWanted_ || next == held_.size()) break;
+                batch = held_[next].get();
+            }
+            looked.push_back(batch);
+            looking.Submit([&pairer, batch] {
+                Looks looks;
+                Record record;
+                for (std::size_t i = 0; i < batch->records.size(); ++i) {
+                    batch->Load(i, record);
+                    looks.push_back(pairer.LookUp(record));
+                }
+                return looks;
+            });
+        }
+        looking.Finish();
+    }
+
+    // No record comes after the held ones: the pairing ends once it has
+    // them all, or at once where they are not `wanted`.
+    void StopHolding(bool wanted) {
         SubmitBatch();
+        {
+            std::lock_guard lock(heldMutex_);
+            heldClosed_ = true;
+            pairingWanted_ = wanted;
+        }
+        heldChanged_.notify_all();
+    }
+
+    // The held records, paired (by `pairer`, where the Web of Science files
+    // hold papers), written in the forms the pairs teach.
+    void Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer) {
         holding_ = false;
         reuseBatches_ = false;  // no record comes after the held ones
         if (pairer) {
-            PairHeld(*pairer, leaveOut);
             pairer->Settle();
             style_ = &matching.style;
         }
@@ -233,7 +282,6 @@ public:
         held_.clear();
     }
 
-    // The end marker, and the file in place of the earlier one.
     // The end marker, and the file in place of the earlier one: written
     // first, then synced and renamed.
     Error WriteEnd() {
@@ -253,35 +301,6 @@ public:
     long long LeftOut() const { return leftOut_; }
 
 private:
-    // Looks up every held record on the worker threads, batch by batch, and
-    // takes the looks in the records' order.
-    void PairHeld(WosMatching::Pairer& pairer, bool leaveOut) {
-        using Looks = std::vector<WosMatching::Pairer::Look>;
-        std::size_t next = 0;
-        OrderedWork<Looks> looking(threads_, [&](Looks& looks) {
-            Batch& batch = *held_[next++];
-            for (std::size_t i = 0; i < looks.size(); ++i) {
-                bool paired = looks[i].found.paper >= 0;
-                pairer.Take(looks[i]);
-                if (paired && leaveOut) {
-                    batch.records[i].leftOut = true;
-                    ++leftOut_;
-                }
-            }
-        });
-        for (const std::shared_ptr<Batch>& held : held_)
-            looking.Submit([&pairer, batch = held.get()] {
-                Looks looks;
-                Record record;
-                for (std::size_t i = 0; i < batch->records.size(); ++i) {
-                    batch->Load(i, record);
-                    looks.push_back(pairer.LookUp(record));
-                }
-                return looks;
-            });
-        looking.Finish();
-    }
-
     // The name of a record's file, kept for as long as its batch.
     std::string_view FileName(std::string_view file) {
         if (files_.empty() || files_.back() != file) files_.emplace_back(file);
@@ -333,8 +352,12 @@ private:
 
     void SubmitBatch() {
         if (!batch_) return;
-        if (holding_) return held_.push_back(std::move(batch_));
-        Build(std::move(batch_));
+        if (!holding_) return Build(std::move(batch_));
+        {
+            std::lock_guard lock(heldMutex_);
+            held_.push_back(std::move(batch_));
+        }
+        heldChanged_.notify_all();
     }
 
     void Build(std::shared_ptr<Batch> batch) {
@@ -412,7 +435,11 @@ private:
     const WosStyle::Style* style_;
     bool holding_;
     bool reuseBatches_ = true;  // false once the held batches are released: the writing thread frees them
-    std::vector<std::shared_ptr<Batch>> held_;  // in the records' order
+    // The held batches, in the records' order, which the pairing takes as they fill.
+    Mutex heldMutex_;
+    Condition heldChanged_;
+    std::vector<std::shared_ptr<Batch>> held_;
+    bool heldClosed_ = false, pairingWanted_ = true;
     std::deque<std::string> files_;             // the held records' file names
     long long leftOut_ = 0;
     ScratchFolder runFolder_;  // before the file, which lies in it
@@ -468,16 +495,8 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     };
     auto pairing = std::make_shared<Pairing>();
     std::unique_ptr<WosMatching::Matching>& matching = pairing->matching;
-    std::optional<SerialWork> referenceReading;
-    Error referenceError;
     if (oneReading) {
         matching = std::make_unique<WosMatching::Matching>();
-        referenceReading.emplace(1);
-        referenceReading->Post([&] {
-            referenceError = WosReference::Read(folder, files.wos, matching->reference, reading.threads);
-            if (!referenceError && !matching->reference.Empty())
-                pairing->pairer.emplace(*matching, folder.Path(), reading.threads);
-        });
     } else {
         matching = WosMatching::Prepare(folder, files.wos, codec, reading, error);
         if (error) return Failure(error);
@@ -487,13 +506,35 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
     BlockWriter writer(output, folder, reading.threads, allRecords || oneReading ? nullptr : matching.get(),
                        styled ? &matching->style : nullptr,
                        oneReading ? BlockWriter::Batches::kHeld : BlockWriter::Batches::kBuilt);
+    // In one reading, the WOS files are read on a thread of their own, which then pairs the records as they are held.
+    std::optional<SerialWork> referenceReading;
+    Error referenceError;
+    struct StopPairing {  // on every way out, before the writer goes: the pairing uses it
+        BlockWriter& writer;
+        std::optional<SerialWork>& thread;
+        ~StopPairing() {
+            if (!thread) return;
+            writer.StopHolding(false);
+            thread->Wait();
+        }
+    } stopPairing{writer, referenceReading};
+    if (oneReading) {
+        referenceReading.emplace(1);
+        referenceReading->Post([&] {
+            referenceError = WosReference::Read(folder, files.wos, matching->reference, reading.threads);
+            if (referenceError || matching->reference.Empty()) return;
+            pairing->pairer.emplace(*matching, folder.Path(), reading.threads);
+            writer.PairAsHeld(*pairing->pairer, !allRecords);
+        });
+    }
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&writer](const Record& record) { writer.Put(record); }, reading);
     bool wanted = !read.failure && EiExportReader::StillWanted(reading, read);
     if (referenceReading) {
+        writer.StopHolding(wanted);
         referenceReading->Drain();
         if (referenceError) return Failure(referenceError);
-        if (wanted) writer.Release(*matching, pairing->pairer ? &*pairing->pairer : nullptr, !allRecords);
+        if (wanted) writer.Release(*matching, pairing->pairer ? &*pairing->pairer : nullptr);
     }
     if (read.failure) return Failure(read.failure);
     if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
