@@ -320,9 +320,13 @@ const Text* Learner::Tally::Winner() const {
 }
 
 void Learner::NotePaper(const WosReference::Paper& paper) {
-    if (paper.au.size() == paper.af.size())
-        for (std::size_t i = 0; i < paper.af.size(); ++i)
-            names_[NameKey(paper.af[i])].Add(Text(paper.af[i]) + u'\x1F' + Text(paper.au[i]));
+    if (paper.au.size() == paper.af.size()) {
+        Text both;
+        for (std::size_t i = 0; i < paper.af.size(); ++i) {
+            both.assign(paper.af[i]).append(1, u'\x1F').append(paper.au[i]);
+            names_[NameKey(paper.af[i])].Add(both);
+        }
+    }
     // Each organisation's spelling, and its C3 name: the one of the same key, else the one in the same place.
     std::vector<Text> keys;
     for (const WosReference::Address& address : paper.addresses) {
@@ -333,9 +337,11 @@ void Learner::NotePaper(const WosReference::Paper& paper) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
     }
     std::vector<bool> named(paper.c3.size(), false), linked(keys.size(), false);
+    std::vector<Text> c3Keys;
+    for (const Text& name : paper.c3) c3Keys.push_back(OrganisationKey(name));
     for (std::size_t k = 0; k < keys.size(); ++k)
         for (std::size_t c = 0; c < paper.c3.size(); ++c)
-            if (!named[c] && OrganisationKey(paper.c3[c]) == keys[k]) {
+            if (!named[c] && c3Keys[c] == keys[k]) {
                 c3_[keys[k]].Add(paper.c3[c]);
                 named[c] = linked[k] = true;
                 break;
