@@ -391,20 +391,37 @@ std::uintmax_t GenerateWosFile(const fs::path& file, long long papers) {
 
 // The text export beside a WOS file as large as the exports, to the export
 // without it: the EI records read per second, with the papers the file holds
-// left out and with every record kept.
+// left out and with every record kept. On the threads the window and the
+// tool take; the three runs take turns, so that a slower spell of the
+// machine weighs on each alike.
 void BesideWosFiles(const fs::path& root) {
     constexpr long long kRecords = 15000;
+    constexpr int kRounds = 7;
     fs::path folder = root / "beside-wos";
     double exportMb = static_cast<double>(Generate(folder, kRecords)) / (1024.0 * 1024.0);
-    unsigned threads = WosExport::DefaultThreads();
-    Measure alone = Best(5, folder, [&] { return TextExport(folder, threads); });
-    double wosMb = static_cast<double>(GenerateWosFile(folder / "savedrecs.txt", kRecords)) / (1024.0 * 1024.0);
-    auto all = [&] { return !WosExport::ExportInCodePage(folder, Utf8(), Utf8(), On(threads), true).error; };
-    Measure beside = Best(5, folder, [&] { return TextExport(folder, threads); });
-    Measure besideAll = Best(5, folder, all);
+    // Put aside under a name the export does not read, between the runs beside it.
+    fs::path wos = folder / "savedrecs.txt", aside = folder / "savedrecs.aside";
+    double wosMb = static_cast<double>(GenerateWosFile(aside, kRecords)) / (1024.0 * 1024.0);
+    auto text = [&](bool allRecords) {
+        return [&folder, allRecords] {
+            return !WosExport::ExportInCodePage(folder, Utf8(), Utf8(), {}, allRecords).error;
+        };
+    };
+    Measure alone{1e300, 0}, beside{1e300, 0}, besideAll{1e300, 0};
+    auto fold = [](Measure& best, const Measure& m) {
+        best.seconds = std::min(best.seconds, m.seconds);
+        best.peakMb = std::max(best.peakMb, m.peakMb);
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        fold(alone, Best(1, folder, text(false)));
+        fs::rename(aside, wos);
+        fold(beside, Best(1, folder, text(false)));
+        fold(besideAll, Best(1, folder, text(true)));
+        fs::rename(wos, aside);
+    }
     std::printf("\nThe text export beside a WOS file (%lld records, %.1f MB of exports, %.1f MB of WOS file, half its "
-                "papers the exports', %u threads)\n",
-                kRecords, exportMb, wosMb, threads);
+                "papers the exports', the default threads: %u reading, %u building once all are held; best of %d)\n",
+                kRecords, exportMb, wosMb, WosExport::DefaultThreads(), MachineThreads(), kRounds);
     auto line = [&](const char* what, const Measure& m) {
         std::printf("  %-34s %7.3f s  %8.0f records/s  %4.2fx the time alone  peak %6.1f MB\n", what, m.seconds,
                     static_cast<double>(kRecords) / m.seconds, m.seconds / alone.seconds, m.peakMb);

@@ -21,6 +21,11 @@ namespace ruvuvov1 {
 // cores the process may run on, up to 16.
 inline unsigned MachineThreads() { return std::clamp(UsableCores(), 1u, 16u); }
 
+// The threads for `pieces` pieces of work all handed in at once, each on a
+// worker of its own while the calling thread waits to gather them (it counts
+// as one of the threads): one thread for one piece.
+inline unsigned ThreadsForPieces(std::size_t pieces) { return pieces > 1 ? static_cast<unsigned>(pieces) + 1 : 1; }
+
 template <typename Result>
 class OrderedWork {
 public:

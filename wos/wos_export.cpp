@@ -503,7 +503,9 @@ ExportResult ExportInCodePage(const fs::path& path, const AnsiCodec& codec, cons
         if (matching && !matching->reference.Empty()) reading = WosMatching::AfterPairing(reading);
     }
     bool styled = !oneReading && matching && !matching->reference.Empty();
-    BlockWriter writer(output, folder, reading.threads, allRecords || oneReading ? nullptr : matching.get(),
+    // Held records are built once all are read, when no reading competes with the builders: on every core.
+    unsigned building = oneReading && !options.threads ? MachineThreads() : reading.threads;
+    BlockWriter writer(output, folder, building, allRecords || oneReading ? nullptr : matching.get(),
                        styled ? &matching->style : nullptr,
                        oneReading ? BlockWriter::Batches::kHeld : BlockWriter::Batches::kBuilt);
     // In one reading, the WOS files are read on a thread of their own, which then pairs the records as they are held.

@@ -55,7 +55,7 @@ void InRanges(std::size_t count, unsigned threads, const std::function<Result(st
               const std::function<void(Result&)>& deliver) {
     constexpr std::size_t kLeast = 256;  // fewer items a range are not worth a thread
     std::size_t ranges = std::clamp<std::size_t>(count / kLeast, 1, std::max(threads, 1u));
-    OrderedWork<Result> ordered(static_cast<unsigned>(ranges), deliver);
+    OrderedWork<Result> ordered(ThreadsForPieces(ranges), deliver);
     for (std::size_t r = 0; r < ranges; ++r) {
         std::size_t from = count * r / ranges, to = count * (r + 1) / ranges;
         ordered.Submit([&work, from, to] { return work(from, to); });

@@ -229,6 +229,8 @@ bool Adopt(std::vector<Paper>& papers, Reference& reference) {
     for (const Paper& paper : papers)
         if (IsOwnUt(paper.ut)) return false;
     std::unordered_set<TextView> known;
+    known.reserve(reference.papers.size() + papers.size());
+    reference.papers.reserve(reference.papers.size() + papers.size());
     for (const Paper& paper : reference.papers) known.insert(paper.ut);
     for (Paper& paper : papers)
         if (paper.ut.empty() || known.insert(paper.ut).second) reference.papers.push_back(std::move(paper));
@@ -282,7 +284,7 @@ bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint64
     unsigned parts = PartsFor(static_cast<std::size_t>(size), threads);
     std::vector<Paper> papers;
     std::vector<std::unique_ptr<Text>> texts;
-    OrderedWork<std::pair<Error, Part>> work(parts, [&](std::pair<Error, Part>& done) {
+    OrderedWork<std::pair<Error, Part>> work(ThreadsForPieces(parts), [&](std::pair<Error, Part>& done) {
         if (!error) error = done.first;
         for (Paper& paper : done.second.papers) papers.push_back(std::move(paper));
         if (done.second.text) texts.push_back(std::move(done.second.text));
@@ -311,7 +313,7 @@ bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference,
     std::vector<std::size_t> cuts = Cuts(bytes, PartsFor(bytes.size(), threads));
     std::vector<Paper> papers;
     std::vector<std::unique_ptr<Text>> texts;
-    OrderedWork<Part> work(static_cast<unsigned>(cuts.size() - 1), [&](Part& part) {
+    OrderedWork<Part> work(ThreadsForPieces(cuts.size() - 1), [&](Part& part) {
         for (Paper& paper : part.papers) papers.push_back(std::move(paper));
         texts.push_back(std::move(part.text));
     });
