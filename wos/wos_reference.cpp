@@ -4,6 +4,7 @@
 #include "text/ansi_codec.h"
 #include "text/ordered_work.h"
 #include "text/path_text.h"
+#include "text/text_arena.h"
 
 #include <algorithm>
 #include <array>
@@ -166,29 +167,63 @@ std::vector<Paper> PapersIn(TextView text, std::uint32_t file) {
 // are most of a full record) are never decoded, nor held.
 constexpr std::array<std::string_view, 12> kKeptTags{"AF", "AR", "AU", "BP", "C1", "C3", "DI", "ER", "PT", "PY", "TI", "UT"};
 
-// The same for UTF-8 bytes: only the lines of the kept fields are decoded, into `arena`.
-std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, Text& arena) {
-    auto forEachKeptLine = [&](auto visit) {
-        bool kept = false;
-        ForEachLine(bytes, [&](std::string_view line) {
-            bool tagged = line.size() >= 2 && IsTagUnit(static_cast<unsigned char>(line[0])) &&
-                          IsTagUnit(static_cast<unsigned char>(line[1])) && (line.size() == 2 || line[2] == ' ');
-            if (tagged) kept = std::binary_search(kKeptTags.begin(), kKeptTags.end(), line.substr(0, 2));
-            else if (!line.starts_with("   ")) return;
-            if (kept) visit(line);
-        });
-    };
-    // The room first, so that the text the papers view never moves: a byte gives one unit at most.
-    std::size_t units = 0;
-    forEachKeptLine([&](std::string_view line) { units += line.size(); });
-    arena.reserve(units);
-    LineReader reader(file);
-    forEachKeptLine([&](std::string_view line) {
-        std::size_t at = arena.size();
-        AnsiCodec::DecodeUtf8Append(line, arena);
-        reader.Line(TextView(arena).substr(at));
-    });
-    return reader.Take();
+// The papers of UTF-8 bytes handed on a piece at a time, cut anywhere:
+// only the lines of the kept fields are decoded, into `arena`, whose text
+// never moves.
+class Utf8PaperReader {
+public:
+    Utf8PaperReader(std::uint32_t file, TextArena& arena) : reader_(file), arena_(arena) {}
+
+    void Feed(std::string_view bytes) {
+        if (!carry_.empty()) {  // the line begun in the piece before
+            std::size_t end = bytes.find('\n');
+            carry_.append(bytes.substr(0, end));
+            if (end == std::string_view::npos) return;
+            LineCarried();
+            bytes.remove_prefix(end + 1);
+        }
+        std::size_t last = bytes.rfind('\n');
+        if (last == std::string_view::npos) return void(carry_.assign(bytes));
+        ForEachLine(bytes.substr(0, last + 1), [this](std::string_view line) { Line(line); });
+        carry_.assign(bytes.substr(last + 1));
+    }
+
+    std::vector<Paper> Finish() {
+        if (!carry_.empty()) LineCarried();
+        return reader_.Take();
+    }
+
+private:
+    // The line gathered from the pieces, its line end taken off as ForEachLine() takes it off.
+    void LineCarried() {
+        std::string_view line = carry_;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        Line(line);
+        carry_.clear();
+    }
+
+    void Line(std::string_view line) {
+        bool tagged = line.size() >= 2 && IsTagUnit(static_cast<unsigned char>(line[0])) &&
+                      IsTagUnit(static_cast<unsigned char>(line[1])) && (line.size() == 2 || line[2] == ' ');
+        if (tagged) kept_ = std::binary_search(kKeptTags.begin(), kKeptTags.end(), line.substr(0, 2));
+        else if (!line.starts_with("   ")) return;
+        if (!kept_) return;
+        char16_t* at = arena_.Allocate(line.size());  // a byte gives one unit at most
+        std::size_t units = AnsiCodec::DecodeUtf8Into(line, at);
+        arena_.Shrink(at, units);
+        reader_.Line(TextView(at, units));
+    }
+
+    LineReader reader_;
+    TextArena& arena_;
+    std::string carry_;
+    bool kept_ = false;
+};
+
+std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, TextArena& arena) {
+    Utf8PaperReader reader(file, arena);
+    reader.Feed(bytes);
+    return reader.Finish();
 }
 
 // Where the first «ER» line that begins at or after `from` ends (after its
@@ -239,51 +274,62 @@ bool Adopt(std::vector<Paper>& papers, Reference& reference) {
 
 // A stretch of a file: its text, and the papers that view it.
 struct Part {
-    std::unique_ptr<Text> text;
+    std::unique_ptr<TextArena> text;
     std::vector<Paper> papers;
 };
 
+// Where the first «ER» line at or after `at` ends in the file (its end, where
+// none does): read from there a little at a time until it shows.
+Error FindRecordEnd(InputFile& file, std::uint64_t size, std::uint64_t at, std::uint64_t& end) {
+    constexpr std::size_t kLook = 1 << 16;
+    std::uint64_t base = at - 1;  // the line break before a line that begins at `at`
+    std::string bytes, more;
+    for (end = size; base + bytes.size() < size;) {
+        if (Error error = file.ReadAt(base + bytes.size(), kLook, more)) return error;
+        if (more.empty()) return {};  // a file that shrank ends where it does
+        bytes += more;
+        if (std::optional<std::uint64_t> found = EndOfErLine(bytes, base, at)) {
+            end = *found;
+            return {};
+        }
+    }
+    return {};
+}
+
 // One stretch of a file, read on its own thread through its own handle
-// (a Windows handle reads from one position at a time): from the end of the
-// first «ER» line at or after `from` (the file's start for 0) to the end of
-// the first at or after `to` (or the file's end), and its papers.
+// (a Windows handle reads from one position at a time), `blockBytes` at a
+// time: from the end of the first «ER» line at or after `from` (the file's
+// start for 0) to the end of the first at or after `to` (or the file's end).
 Error ReadStretch(const Folder& folder, const std::string& name, std::uint64_t size, std::uint64_t from,
-                  std::uint64_t to, std::uint32_t index, Part& part) {
+                  std::uint64_t to, std::uint32_t index, std::size_t blockBytes, Part& part) {
     InputFile file;
     if (Error error = file.Open(folder, name)) return error;
-    constexpr std::size_t kMore = 1 << 16;  // read on past the stretch this far at a time
-    std::uint64_t base = from ? from - 1 : 0;
-    std::string bytes, more;
-    if (Error error = file.ReadAt(base, static_cast<std::size_t>(std::min(size, to + kMore) - base), bytes)) return error;
-    // Reads on until `found` tells where the stretch ends.
-    auto until = [&](auto found) -> std::optional<std::uint64_t> {
-        for (;;) {
-            if (std::optional<std::uint64_t> end = found()) return end;
-            if (base + bytes.size() >= size) return std::nullopt;
-            if (Error error = file.ReadAt(base + bytes.size(), kMore, more)) return std::nullopt;
-            if (more.empty()) return std::nullopt;
-            bytes += more;
-        }
-    };
     std::uint64_t start = 0, end = size;
-    if (from > 0) start = until([&] { return EndOfErLine(bytes, base, from); }).value_or(size);
-    if (to < size) end = until([&] { return EndOfErLine(bytes, base, to); }).value_or(size);
-    end = std::min<std::uint64_t>(end, base + bytes.size());  // a file that shrank is read as far as it goes
-    if (start >= end) return {};
-    std::string_view stretch = std::string_view(bytes).substr(static_cast<std::size_t>(start - base),
-                                                               static_cast<std::size_t>(end - start));
-    if (from == 0 && stretch.starts_with("\xEF\xBB\xBF")) stretch.remove_prefix(3);
-    part.text = std::make_unique<Text>();
-    part.papers = PapersInUtf8(stretch, index, *part.text);
+    if (from > 0)
+        if (Error error = FindRecordEnd(file, size, from, start)) return error;
+    if (to < size)
+        if (Error error = FindRecordEnd(file, size, to, end)) return error;
+    part.text = std::make_unique<TextArena>();
+    Utf8PaperReader reader(index, *part.text);
+    std::string block;
+    for (std::uint64_t at = start; at < end; at += block.size()) {
+        if (Error error = file.ReadAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, end - at)), block))
+            return error;
+        if (block.empty()) break;  // a file that shrank is read as far as it goes
+        std::string_view bytes = block;
+        if (at == 0 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        reader.Feed(bytes);
+    }
+    part.papers = reader.Finish();
     return {};
 }
 
 // The papers of a file, its stretches read at once; false as Adopt() says.
 bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint64_t size, std::uint32_t index,
-                     Reference& reference, unsigned threads, Error& error) {
+                     Reference& reference, unsigned threads, std::size_t blockBytes, Error& error) {
     unsigned parts = PartsFor(static_cast<std::size_t>(size), threads);
     std::vector<Paper> papers;
-    std::vector<std::unique_ptr<Text>> texts;
+    std::vector<std::unique_ptr<TextArena>> texts;
     OrderedWork<std::pair<Error, Part>> work(ThreadsForPieces(parts), [&](std::pair<Error, Part>& done) {
         if (!error) error = done.first;
         for (Paper& paper : done.second.papers) papers.push_back(std::move(paper));
@@ -292,7 +338,7 @@ bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint64
     for (unsigned i = 0; i < parts; ++i)
         work.Submit([&, from = size / parts * i, to = i + 1 == parts ? size : size / parts * (i + 1)] {
             std::pair<Error, Part> done;
-            done.first = ReadStretch(folder, entry.name, size, from, to, index, done.second);
+            done.first = ReadStretch(folder, entry.name, size, from, to, index, blockBytes, done.second);
             return done;
         });
     work.Finish();
@@ -312,14 +358,14 @@ bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference,
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<std::size_t> cuts = Cuts(bytes, PartsFor(bytes.size(), threads));
     std::vector<Paper> papers;
-    std::vector<std::unique_ptr<Text>> texts;
+    std::vector<std::unique_ptr<TextArena>> texts;
     OrderedWork<Part> work(ThreadsForPieces(cuts.size() - 1), [&](Part& part) {
         for (Paper& paper : part.papers) papers.push_back(std::move(paper));
         texts.push_back(std::move(part.text));
     });
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         work.Submit([=] {
-            Part part{std::make_unique<Text>(), {}};
+            Part part{std::make_unique<TextArena>(), {}};
             part.papers = PapersInUtf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]), file, *part.text);
             return part;
         });
@@ -346,13 +392,14 @@ FolderFiles FindFiles(const Folder& folder, Error& error) {
     return found;
 }
 
-Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads) {
+Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads,
+           std::size_t blockBytes) {
     for (const FolderEntry& entry : files) {
         InputFile file;
         if (Error error = file.Open(folder, entry.name)) return error;
         Error error;
         bool own = ReadFileInParts(folder, entry, file.Size(), static_cast<std::uint32_t>(reference.files.size()),
-                                   reference, threads, error);
+                                   reference, threads, blockBytes, error);
         if (error) return error;
         (own ? reference.files : reference.copies).push_back(folder.PathOf(entry.name));
     }

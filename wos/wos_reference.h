@@ -6,6 +6,7 @@
 #include "text/error.h"
 #include "text/files.h"
 #include "text/primitives.h"
+#include "text/text_arena.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +36,7 @@ struct Reference {
     std::vector<std::filesystem::path> files;   // WOS's own files, read
     std::vector<std::filesystem::path> copies;  // copies of this program's EI.txt: no reference, left out
     std::vector<Paper> papers;                  // each WOS record once, however many files hold it
-    std::vector<std::unique_ptr<Text>> texts;   // the files' text, which the papers' views point into
+    std::vector<std::unique_ptr<TextArena>> texts;  // the files' text, which the papers' views point into
 
     bool Empty() const { return papers.empty(); }
 };
@@ -63,7 +64,9 @@ struct FolderFiles {
 };
 FolderFiles FindFiles(const Folder& folder, Error& error);
 
-// Reads the folder's Web of Science files `files` into the reference.
-Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads = 1);
+// Reads the folder's Web of Science files `files` into the reference, each
+// in stretches on `threads` at once, `blockBytes` at a time (tests make it small).
+Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads = 1,
+           std::size_t blockBytes = 1 << 20);
 
 }  // namespace ruvuvov1::WosReference

@@ -103,13 +103,20 @@ void ExpectTheSameReadings(const std::string& bytes) {
             EXPECT_EQ(Fields(read.papers[i]), Fields(fromText.papers[i])) << how << ", paper " << i;
     };
     for (unsigned threads : {1u, 4u, 7u}) {
-        WosReference::Reference fromBytes, fromFolder;
+        WosReference::Reference fromBytes;
         ASSERT_TRUE(WosReference::ParseUtf8(bytes, 0, fromBytes, threads));
         expectSame(fromBytes, "from memory on " + std::to_string(threads) + " threads");
-        Error error;
-        ASSERT_FALSE(WosReference::Read(opened, WosReference::FindFiles(opened, error).wos, fromFolder, threads));
-        ASSERT_EQ(fromFolder.files.size(), 1u);
-        expectSame(fromFolder, "from the folder on " + std::to_string(threads) + " threads");
+        // Read a block at a time, lines and line ends are cut anywhere.
+        for (std::size_t block : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{7}}) {
+            if (block < 100 && bytes.size() > 100000) continue;  // as many reads as bytes: too slow to be worth it
+            WosReference::Reference fromFolder;
+            Error error;
+            ASSERT_FALSE(
+                WosReference::Read(opened, WosReference::FindFiles(opened, error).wos, fromFolder, threads, block));
+            ASSERT_EQ(fromFolder.files.size(), 1u);
+            expectSame(fromFolder, "from the folder on " + std::to_string(threads) + " threads, " +
+                                       std::to_string(block) + " bytes at a time");
+        }
     }
 }
 
@@ -144,18 +151,21 @@ TEST(WosReference, ReadsWosFilesFields) {
 // A file long enough to be read in stretches: their ends fall inside
 // records, on «ER» lines with either line end, after an «ER» that begins no
 // line or is no line of its own, and inside a record longer than a stretch.
+// Its first records alone are read a few bytes at a time.
 TEST(WosReference, AFileReadInStretchesGivesEveryPaperOnce) {
+    const std::string head = "\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\n";
     std::string records;
     for (int i = 0; records.size() < (5u << 20); ++i) {
+        if (i == 16) ExpectTheSameReadings(head + records + "EF\n");
         std::string record = kSavedRecs.substr(kSavedRecs.find("PT J\nAU Garcia"));
         record = record.substr(0, record.find("ER\n") + 3);
         record.replace(record.find("WOS:000512345600002"), 19, "WOS:" + std::to_string(100000000000000 + i));
-        if (i % 3 == 1) record.insert(record.find("SO "), "AB The ER\n   ER and\nERx\nER\rX\n   ER\n");
+        if (i % 3 == 1) record.insert(record.find("SO "), "AB The ER\n   ER and\nERx\nER\rX\nER\r\r\n   ER\n");
         if (i % 5 == 0) record = std::regex_replace(record, std::regex("\n"), "\r\n");
         if (i == 700) record.insert(record.find("SO "), "AB " + std::string(3u << 20, 'w') + "\n");
         records += record + (i % 2 ? "\n" : "");
     }
-    ExpectTheSameReadings("\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\n" + records + "EF\n");
+    ExpectTheSameReadings(head + records + "EF\n");
 }
 
 TEST(WosReference, ReadsARealWosFile) {
