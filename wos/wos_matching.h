@@ -1,7 +1,8 @@
 // EI records matched to the papers of the folder's Web of Science files, so
 // that an analysis of EI.txt beside those files counts each paper once. The
-// EI records are read once to pair each with the one paper it is, before an export reads
-// them again to write them.
+// text export pairs the records it holds as they are read (Pairer::LookUp);
+// exports too large to hold are read once to pair them (Prepare()) and then
+// again to write them; the workbook pairs each record as it writes its row.
 #pragma once
 
 #include "ei/export_reader.h"
