@@ -19,11 +19,24 @@ namespace {
 
 bool IsTagUnit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
 
-// The tag of a line that begins a field («TI …», «ER»), or nothing for a continuation line.
-TextView TagOf(TextView line) {
-    if (line.size() < 2 || !IsTagUnit(line[0]) || !IsTagUnit(line[1])) return {};
-    if (line.size() > 2 && line[2] != u' ') return {};
-    return line.substr(0, 2);
+// A tag's two characters as one number, which every line of a file is
+// compared by at once; 0 for no tag.
+using Tag = std::uint16_t;
+constexpr Tag TagCode(std::string_view tag) {
+    return static_cast<Tag>(static_cast<unsigned char>(tag[0]) << 8 | static_cast<unsigned char>(tag[1]));
+}
+constexpr Tag kPT = TagCode("PT"), kER = TagCode("ER"), kUT = TagCode("UT"), kDI = TagCode("DI"), kPY = TagCode("PY"),
+              kBP = TagCode("BP"), kAR = TagCode("AR"), kAU = TagCode("AU"), kAF = TagCode("AF"), kC1 = TagCode("C1"),
+              kTI = TagCode("TI"), kC3 = TagCode("C3");
+
+// The tag of a line that begins a field («TI …», «ER»), or 0 for a continuation line.
+template <typename Char>
+Tag TagOf(std::basic_string_view<Char> line) {
+    if (line.size() < 2 || !IsTagUnit(static_cast<unsigned char>(line[0])) ||
+        !IsTagUnit(static_cast<unsigned char>(line[1])))
+        return 0;
+    if (line.size() > 2 && line[2] != Char(' ')) return 0;
+    return static_cast<Tag>(line[0] << 8 | line[1]);
 }
 
 TextView Trimmed(TextView text) {
@@ -52,18 +65,21 @@ Address AddressOf(TextView line) {
 // One record's fields as its lines come.
 class PaperBuilder {
 public:
-    void Line(TextView tag, TextView value) {
-        if (!tag.empty()) tag_ = tag;
-        if (tag_ == u"UT") paper_.ut = value;
-        else if (tag_ == u"DI") paper_.doi = value;
-        else if (tag_ == u"PY") paper_.year = value;
-        else if (tag_ == u"BP") paper_.firstPage = value;
-        else if (tag_ == u"AR") paper_.articleNumber = value;
-        else if (tag_ == u"AU") paper_.au.push_back(value);
-        else if (tag_ == u"AF") paper_.af.push_back(value);
-        else if (tag_ == u"C1") paper_.addresses.push_back(AddressOf(value));
-        else if (tag_ == u"TI") Join(paper_.title, value);
-        else if (tag_ == u"C3") Join(c3_, value);  // «A; B; C», wrapped where WOS wraps it
+    void Line(Tag tag, TextView value) {
+        if (tag) tag_ = tag;
+        switch (tag_) {
+            case kUT: paper_.ut = value; break;
+            case kDI: paper_.doi = value; break;
+            case kPY: paper_.year = value; break;
+            case kBP: paper_.firstPage = value; break;
+            case kAR: paper_.articleNumber = value; break;
+            case kAU: paper_.au.push_back(value); break;
+            case kAF: paper_.af.push_back(value); break;
+            case kC1: paper_.addresses.push_back(AddressOf(value)); break;
+            case kTI: Join(paper_.title, value); break;
+            case kC3: Join(c3_, value); break;  // «A; B; C», wrapped where WOS wraps it
+            default: break;
+        }
     }
 
     Paper Take() {
@@ -74,7 +90,7 @@ public:
             from = end + 2;
         }
         c3_.clear();
-        tag_ = {};
+        tag_ = 0;
         Paper paper = std::move(paper_);
         paper_ = {};
         return paper;
@@ -86,7 +102,7 @@ private:
         text += line;
     }
 
-    TextView tag_;
+    Tag tag_ = 0;
     Paper paper_;
     Text c3_;
 };
@@ -119,17 +135,17 @@ public:
     // One line, without its line end.
     void Line(TextView line) {
         if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
-        TextView tag = TagOf(line);
+        Tag tag = TagOf(line);
         TextView value = Trimmed(line.size() > 3 ? line.substr(3) : TextView());
-        if (tag == u"PT") {
+        if (tag == kPT) {
             inRecord_ = true;
         } else if (!inRecord_) {
             return;
-        } else if (tag == u"ER") {
+        } else if (tag == kER) {
             inRecord_ = false;
             papers_.push_back(builder_.Take());
             papers_.back().file = file_;
-        } else if (!tag.empty() || line.starts_with(u"   ")) {
+        } else if (tag || line.starts_with(u"   ")) {
             builder_.Line(tag, value);
         }
     }
@@ -165,7 +181,7 @@ std::vector<Paper> PapersIn(TextView text, std::uint32_t file) {
 
 // The fields a paper takes; the others (abstracts, cited references, which
 // are most of a full record) are never decoded, nor held.
-constexpr std::array<std::string_view, 12> kKeptTags{"AF", "AR", "AU", "BP", "C1", "C3", "DI", "ER", "PT", "PY", "TI", "UT"};
+constexpr std::array<Tag, 12> kKeptTags{kAF, kAR, kAU, kBP, kC1, kC3, kDI, kER, kPT, kPY, kTI, kUT};
 
 // The papers of UTF-8 bytes handed on a piece at a time, cut anywhere:
 // only the lines of the kept fields are decoded, into `arena`, whose text
@@ -203,9 +219,7 @@ private:
     }
 
     void Line(std::string_view line) {
-        bool tagged = line.size() >= 2 && IsTagUnit(static_cast<unsigned char>(line[0])) &&
-                      IsTagUnit(static_cast<unsigned char>(line[1])) && (line.size() == 2 || line[2] == ' ');
-        if (tagged) kept_ = std::binary_search(kKeptTags.begin(), kKeptTags.end(), line.substr(0, 2));
+        if (Tag tag = TagOf(line)) kept_ = std::find(kKeptTags.begin(), kKeptTags.end(), tag) != kKeptTags.end();
         else if (!line.starts_with("   ")) return;
         if (!kept_) return;
         char16_t* at = arena_.Allocate(line.size());  // a byte gives one unit at most
