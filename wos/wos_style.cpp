@@ -298,7 +298,7 @@ void Learner::Tally::Add(TextView value, int more) {
 }
 
 void Learner::Merge(Learner&& other) {
-    auto merge = [](std::unordered_map<Text, Tally>& into, std::unordered_map<Text, Tally>& from) {
+    auto merge = [](TextMap<Tally>& into, TextMap<Tally>& from) {
         for (auto& [key, tally] : from) {
             auto [at, fresh] = into.try_emplace(key);
             if (fresh) at->second = std::move(tally);
@@ -322,9 +322,14 @@ const Text* Learner::Tally::Winner() const {
 void Learner::NotePaper(const WosReference::Paper& paper) {
     if (paper.au.size() == paper.af.size()) {
         Text both;
+        KeyRoom room;
         for (std::size_t i = 0; i < paper.af.size(); ++i) {
             both.assign(paper.af[i]).append(1, u'\x1F').append(paper.au[i]);
-            names_[NameKey(paper.af[i])].Add(both);
+            // Most names come again, in other papers: their key is made in the room, and only a new one is kept.
+            TextView key = NameKeyIn(paper.af[i], room);
+            auto it = names_.find(key);
+            if (it == names_.end()) it = names_.emplace(Text(key), Tally{}).first;
+            it->second.Add(both);
         }
     }
     // Each organisation's spelling, and its C3 name: the one of the same key, else the one in the same place.
@@ -358,48 +363,59 @@ void Learner::NotePaper(const WosReference::Paper& paper) {
 Learner::PairVotes Learner::VotesOf(TextView authors, TextView affiliations, const WosReference::Paper& paper) {
     PairVotes votes;
     if (affiliations.empty() || paper.addresses.empty()) return votes;
-    // The organisations of each affiliation number, and of each WOS author, found once.
-    std::unordered_map<long long, std::vector<Text>> eiByNumber;
+    // The organisations of each affiliation number, and of each WOS author,
+    // found once, in the order the record and the paper give them: a few
+    // dozen each, looked through rather than hashed.
+    std::vector<std::pair<long long, Text>> eiByNumber;
     AffiliationLinker::ForEachAffiliation(affiliations, [&](const AffiliationLinker::Affiliation& a) {
-        std::vector<Text>& keys = eiByNumber[a.number];
         AddressForm::ForEachAddress(a.text, [&](TextView address) {
-            if (std::optional<TextView> name = AddressForm::OrganisationOf(address)) keys.push_back(OrganisationKey(*name));
+            if (std::optional<TextView> name = AddressForm::OrganisationOf(address))
+                eiByNumber.emplace_back(a.number, OrganisationKey(*name));
         });
         return true;
     });
-    std::unordered_map<Text, std::vector<Text>> wosByName;
-    std::vector<Text> wosAll;
+    std::vector<Text> wosAll;                                // each address's organisation key
+    std::vector<std::pair<Text, std::size_t>> wosByName;     // a bracketed name's key, and its address
     for (const WosReference::Address& address : paper.addresses) {
-        Text key = OrganisationKey(FirstPart(address.text));
-        for (TextView name : address.authors) wosByName[NameKey(name)].push_back(key);
-        wosAll.push_back(std::move(key));
+        for (TextView name : address.authors) wosByName.emplace_back(NameKey(name), wosAll.size());
+        wosAll.push_back(OrganisationKey(FirstPart(address.text)));
     }
-    auto vote = [&](const std::vector<Text>& ei, const std::vector<Text>& wos) {
-        for (const Text& key : ei)
-            if (std::find(wos.begin(), wos.end(), key) != wos.end()) votes.organisations.emplace_back(key, key);
-        if (ei.size() == 1 && wos.size() == 1 && ei[0] != wos[0]) votes.organisations.emplace_back(ei[0], wos[0]);
+    std::vector<const Text*> ei, wos;
+    auto vote = [&] {
+        for (const Text* key : ei)
+            if (std::find_if(wos.begin(), wos.end(), [&](const Text* w) { return *w == *key; }) != wos.end())
+                votes.organisations.emplace_back(*key, *key);
+        if (ei.size() == 1 && wos.size() == 1 && *ei[0] != *wos[0]) votes.organisations.emplace_back(*ei[0], *wos[0]);
     };
     // Files without names in brackets: a paper of one address, beside a record of one organisation.
     if (wosByName.empty()) {
-        std::vector<Text> ei;
-        for (const auto& [number, keys] : eiByNumber) ei.insert(ei.end(), keys.begin(), keys.end());
-        vote(ei, wosAll);
+        for (const auto& [number, key] : eiByNumber) ei.push_back(&key);
+        for (const Text& key : wosAll) wos.push_back(&key);
+        vote();
         return votes;
     }
+    // The WOS organisations of a name's key, in the paper's order; false where it names none.
+    auto wosOf = [&](TextView key) {
+        wos.clear();
+        for (const auto& [name, address] : wosByName)
+            if (name == key) wos.push_back(&wosAll[address]);
+        return !wos.empty();
+    };
     // A name is found under its full key or under its initials' one, which
     // both begin with its family name: a name of none of the WOS names'
     // family names is neither, and its initials are not worked out.
-    std::vector<TextView> surnames;
-    for (const auto& [key, keys] : wosByName) surnames.push_back(TextView(key).substr(0, key.find(u',')));
+    auto surnameOf = [](TextView key) { return key.substr(0, key.find(u',')); };
     for (const AuthorList::Carried& carried : AuthorList::CarriedNumbers(authors)) {
-        auto ei = eiByNumber.find(carried.number);
-        if (ei == eiByNumber.end()) continue;
+        ei.clear();
+        for (const auto& [number, key] : eiByNumber)
+            if (number == carried.number) ei.push_back(&key);
+        if (ei.empty()) continue;
         TextView name = carried.NameIn(authors);
         Text key = NameKey(name);
-        if (std::find(surnames.begin(), surnames.end(), TextView(key).substr(0, key.find(u','))) == surnames.end()) continue;
-        auto wos = wosByName.find(key);
-        if (wos == wosByName.end()) wos = wosByName.find(NameKey(ShortName(name)));
-        if (wos != wosByName.end()) vote(ei->second, wos->second);
+        if (std::none_of(wosByName.begin(), wosByName.end(),
+                         [&](const auto& w) { return surnameOf(w.first) == surnameOf(key); }))
+            continue;
+        if (wosOf(key) || wosOf(NameKey(ShortName(name)))) vote();
     }
     return votes;
 }

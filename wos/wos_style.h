@@ -85,10 +85,10 @@ private:
         void Add(TextView value, int count = 1);
         const Text* Winner() const;  // the most frequent, then the first
     };
-    std::unordered_map<Text, Tally> names_;       // name key → «AF\x1FAU»
-    std::unordered_map<Text, Tally> spellings_;   // WOS organisation key → spelling
-    std::unordered_map<Text, Tally> c3_;          // WOS organisation key → C3 name
-    std::unordered_map<Text, Tally> eiToWos_;     // EI organisation key → WOS organisation key
+    TextMap<Tally> names_;       // name key → «AF\x1FAU»
+    TextMap<Tally> spellings_;   // WOS organisation key → spelling
+    TextMap<Tally> c3_;          // WOS organisation key → C3 name
+    TextMap<Tally> eiToWos_;     // EI organisation key → WOS organisation key
 };
 
 }  // namespace ruvuvov1::WosStyle
