@@ -34,12 +34,6 @@ std::uint64_t Hash(TextView text, std::uint64_t h) {
     return (h ^ 0xFFFF) * 1099511628211ull;
 }
 
-// One paper's index, or the first two where several papers hold the key.
-Index::Found FoundAmong(const std::vector<std::uint32_t>& papers, Rule rule) {
-    if (papers.size() == 1) return {papers[0], rule};
-    return {-1, Rule::kAmbiguous};
-}
-
 // «file: accession number» (or the title, for a record without one), the file as the end message names files.
 std::string NameOf(const Record& r, const std::filesystem::path& folder) {
     TextView id = TrimSpaces(r[kAccessionNumber]);
@@ -67,16 +61,31 @@ void InRanges(std::size_t count, unsigned threads, const std::function<Result(st
 
 std::pair<Text, Text> Index::Keys(const WosReference::Paper& paper) { return {PaperKeys::DoiKey(paper.doi), TitleKeyOf(paper)}; }
 
+void Index::Reserve(std::size_t papers) {
+    byDoi_.reserve(papers);
+    byTitle_.reserve(papers);
+}
+
+Index::Found Index::FoundOf(std::uint32_t paper, Rule rule) {
+    if (paper == kSeveral) return {-1, Rule::kAmbiguous};
+    return {paper, rule};
+}
+
 void Index::Add(std::uint32_t paper, Text doi, Text title) {
-    if (!doi.empty()) byDoi_[std::move(doi)].push_back(paper);
-    if (!title.empty()) byTitle_[std::move(title)].push_back(paper);
+    auto add = [paper](std::unordered_map<Text, std::uint32_t>& index, Text key) {
+        if (key.empty()) return;
+        auto [at, fresh] = index.try_emplace(std::move(key), paper);
+        if (!fresh) at->second = kSeveral;
+    };
+    add(byDoi_, std::move(doi));
+    add(byTitle_, std::move(title));
 }
 
 Index::Found Index::Find(const Record& r) const {
     if (Text doi = PaperKeys::DoiKey(r[kDoi]); !doi.empty())
-        if (auto it = byDoi_.find(doi); it != byDoi_.end()) return FoundAmong(it->second, Rule::kDoi);
+        if (auto it = byDoi_.find(doi); it != byDoi_.end()) return FoundOf(it->second, Rule::kDoi);
     if (Text key = TitleKeyOf(r); !key.empty())
-        if (auto it = byTitle_.find(key); it != byTitle_.end()) return FoundAmong(it->second, Rule::kTitle);
+        if (auto it = byTitle_.find(key); it != byTitle_.end()) return FoundOf(it->second, Rule::kTitle);
     return {};
 }
 
@@ -88,6 +97,7 @@ Pairer::Pairer(Matching& matching, std::filesystem::path folder, unsigned thread
         WosStyle::Learner learner;
     };
     const std::vector<WosReference::Paper>& papers = matching.reference.papers;
+    index_.Reserve(papers.size());
     std::size_t next = 0;
     InRanges<Part>(
         papers.size(), threads,

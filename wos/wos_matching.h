@@ -33,6 +33,8 @@ enum class Rule : std::uint8_t {
 // The reference's papers by their keys.
 class Index {
 public:
+    // Room for `papers` papers' keys.
+    void Reserve(std::size_t papers);
     // The paper's keys (empty for none), as Keys() gives them.
     void Add(std::uint32_t paper, Text doi, Text title);
     static std::pair<Text, Text> Keys(const WosReference::Paper& paper);
@@ -45,7 +47,10 @@ public:
     Found Find(const Record& record) const;
 
 private:
-    std::unordered_map<Text, std::vector<std::uint32_t>> byDoi_, byTitle_;
+    // Each key's paper, or kSeveral where more than one paper holds it.
+    static constexpr std::uint32_t kSeveral = UINT32_MAX;
+    static Found FoundOf(std::uint32_t paper, Rule rule);
+    std::unordered_map<Text, std::uint32_t> byDoi_, byTitle_;
 };
 
 // The pairs of one run.

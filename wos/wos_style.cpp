@@ -298,6 +298,10 @@ void Learner::Tally::Add(TextView value, int more) {
 }
 
 void Learner::Merge(Learner&& other) {
+    if (names_.empty() && spellings_.empty() && c3_.empty() && eiToWos_.empty()) {  // the first: taken whole
+        *this = std::move(other);
+        return;
+    }
     auto merge = [](TextMap<Tally>& into, TextMap<Tally>& from) {
         for (auto& [key, tally] : from) {
             auto [at, fresh] = into.try_emplace(key);
