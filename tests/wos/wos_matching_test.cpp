@@ -296,8 +296,7 @@ TEST(WosMatching, EiTxtHoldsOnlyThePapersTheWosFilesLack) {
 // size, read twice: either way, on any number of threads, EI.txt and the
 // end message are the same. Many records, so that they fill several
 // batches, paired ones among the last, and one longer than a batch.
-TEST(WosMatching, HeldOrReadTwiceTheRecordsGiveTheSameOutput) {
-    TestFolder folder;
+void WriteManyRecords(const TestFolder& folder) {
     std::vector<std::string> records;
     for (int i = 0; i < 600; ++i) {
         std::string record = testing::kEiOnlyArticle;
@@ -312,6 +311,11 @@ TEST(WosMatching, HeldOrReadTwiceTheRecordsGiveTheSameOutput) {
     file += testing::Basket({&testing::kCompendexArticle, &kTitleOnlyArticle}, 601);
     folder.Write("export-1.txt", file);
     folder.Write("savedrecs.txt", kSavedRecs);
+}
+
+TEST(WosMatching, HeldOrReadTwiceTheRecordsGiveTheSameOutput) {
+    TestFolder folder;
+    WriteManyRecords(folder);
 
     for (bool allRecords : {false, true}) {
         std::string expected, expectedNotes;
@@ -332,6 +336,28 @@ TEST(WosMatching, HeldOrReadTwiceTheRecordsGiveTheSameOutput) {
                 EXPECT_TRUE(text == expected) << threads << " threads, held up to " << held;
                 EXPECT_EQ(Notes(result), expectedNotes) << threads << " threads, held up to " << held;
             }
+        }
+    }
+}
+
+// A run cancelled beside WOS files, while its records are read and paired
+// or once all are held, ends at once and writes nothing.
+TEST(WosMatching, ACancelledRunBesideWosFilesWritesNothing) {
+    TestFolder folder;
+    WriteManyRecords(folder);
+    for (bool whileReading : {true, false}) {
+        for (unsigned threads : {1u, 3u}) {
+            EiExportReader::Options options;
+            options.threads = threads;
+            options.blockBytes = 4096;
+            options.progress = [&](const EiExportReader::Progress& p) {
+                return whileReading ? p.bytesDone < p.bytes / 2 : !p.writing;
+            };
+            ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec(), options);
+            EXPECT_EQ(result.error.code, ErrorCode::kCancelled) << whileReading << ", " << threads << " threads";
+            // Nothing else either: no scratch folder is left behind.
+            auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
+            EXPECT_EQ(entries, 2) << whileReading << ", " << threads << " threads";
         }
     }
 }
