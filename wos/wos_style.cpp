@@ -125,6 +125,25 @@ Split SplitName(TextView name) {
     return {Trimmed(name.substr(0, comma)), Trimmed(name.substr(comma + 1)), true};
 }
 
+// The abbreviations by a hash of their word, in a table at least four times as large,
+// so that every word of every address is looked for in a probe or two.
+constexpr std::uint32_t WordHash(TextView lower) {
+    std::uint32_t hash = 2166136261u;
+    for (char16_t c : lower) hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+constexpr std::size_t kAbbreviationSlots = 2048;
+static_assert(kAddressAbbreviations.size() * 4 <= kAbbreviationSlots);
+constexpr auto kAbbreviationBySlot = [] {
+    std::array<std::uint16_t, kAbbreviationSlots> slots{};  // an abbreviation's index + 1; 0 for none
+    for (std::size_t i = 0; i < kAddressAbbreviations.size(); ++i) {
+        std::size_t at = WordHash(kAddressAbbreviations[i].word) & (kAbbreviationSlots - 1);
+        while (slots[at]) at = (at + 1) & (kAbbreviationSlots - 1);
+        slots[at] = static_cast<std::uint16_t>(i + 1);
+    }
+    return slots;
+}();
+
 // The word in WOS's abbreviation, or nothing where it has none.
 std::optional<TextView> AbbreviationOf(TextView word) {
     constexpr std::size_t kLongestWord = 32;
@@ -135,10 +154,12 @@ std::optional<TextView> AbbreviationOf(TextView word) {
         lower[i] = AsciiLower(word[i]);
     }
     TextView key(lower, word.size());
-    auto it = std::lower_bound(kAddressAbbreviations.begin(), kAddressAbbreviations.end(), key,
-                               [](const AddressAbbreviation& a, TextView w) { return a.word < w; });
-    if (it == kAddressAbbreviations.end() || it->word != key) return std::nullopt;
-    return it->form;
+    for (std::size_t at = WordHash(key) & (kAbbreviationSlots - 1); kAbbreviationBySlot[at];
+         at = (at + 1) & (kAbbreviationSlots - 1)) {
+        const AddressAbbreviation& entry = kAddressAbbreviations[kAbbreviationBySlot[at] - 1u];
+        if (entry.word == key) return entry.form;
+    }
+    return std::nullopt;
 }
 
 void AppendAbbreviated(TextView part, Text& out) {

@@ -1,6 +1,7 @@
 #include "wos/wos_style.h"
 
 #include "test_folder.h"
+#include "wos/address_abbreviation_table.h"
 #include "wos/wos_export.h"
 #include "wos_files.h"
 
@@ -56,6 +57,16 @@ TEST(WosStyle, AddressWordsInWosAbbreviations) {
     for (const auto& [part, abbreviated] : cases) EXPECT_EQ(S(WosStyle::Abbreviated(T(part))), abbreviated) << part;
     EXPECT_EQ(S(WosStyle::OrganisationKey(T("Tsinghua Univ."))), "TSINGHUA UNIV");
     EXPECT_EQ(S(WosStyle::OrganisationKey(T("Tsinghua  University"))), "TSINGHUA UNIV");
+
+    // Every word of the table is found, in any case; a word beside it is not.
+    for (const WosStyle::AddressAbbreviation& entry : WosStyle::kAddressAbbreviations) {
+        if (entry.form.empty()) continue;
+        Text upper(entry.word);
+        for (char16_t& c : upper) c = AsciiUpper(c);
+        EXPECT_EQ(WosStyle::Abbreviated(entry.word), entry.form) << S(entry.word);
+        EXPECT_EQ(WosStyle::Abbreviated(upper), entry.form) << S(upper);
+        EXPECT_EQ(WosStyle::Abbreviated(Text(entry.word) + u"x"), Text(entry.word) + u"x") << S(entry.word);
+    }
 }
 
 // Where the files disagree, the spelling most of them give, then the first.
