@@ -57,6 +57,32 @@ for codePage in 1252 936; do
   else
     status=1
   fi
+
+  echo "== the same beside a Web of Science file that holds every other paper, code page $codePage"
+  besideWos=$windows/beside-wos-$codePage
+  rm -rf "$besideWos" && mkdir -p "$besideWos/windows" "$besideWos/linux"
+  # WOS's own form of every other record of EI.txt: each under a UT of WOS's 15 digits.
+  python3 - "$work/linux/EI.txt" "$besideWos/savedrecs.txt" <<'PYTHON'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8-sig").read()
+blocks = re.findall(r"^PT .*?^ER$", text, re.S | re.M)
+kept = [re.sub(r"^UT .*$", "UT WOS:%015d" % (100000000000000 + n), block, flags=re.M)
+        for n, block in enumerate(blocks) if n % 2 == 0]
+open(sys.argv[2], "w", encoding="utf-8-sig", newline="\n").write(
+    "FN Clarivate Analytics Web of Science\nVR 1.0\n" + "\n\n".join(kept) + "\n\nEF\n")
+PYTHON
+  for side in windows linux; do cp "$top"/examples/*.txt "$besideWos/savedrecs.txt" "$besideWos/$side/"; done
+  for command in wos xlsx; do
+    run_in "$codePage" wine "$bin/ruvuvov1-convert.exe" "$command" "$(winepath -w "$besideWos/windows")" >/dev/null
+    "$linux/bin/ruvuvov1-convert" "$command" --encoding "windows-$codePage" "$besideWos/linux" >/dev/null
+  done
+  if cmp "$besideWos/windows/EI.txt" "$besideWos/linux/EI.txt" &&
+     cmp <(sheet "$besideWos/windows/EI.xlsx") <(sheet "$besideWos/linux/EI.xlsx") &&
+     [ "$(grep -c '^UT ' "$besideWos/linux/EI.txt")" -lt "$(grep -c '^UT ' "$work/linux/EI.txt")" ]; then
+    echo "EI.txt, left without the file's papers and in its forms, and the workbook's sheet are the same on both"
+  else
+    status=1
+  fi
   # Redirected to a file, the end message comes in the console's code page, as cmd's own output does.
   if [ "$codePage" = 936 ]; then
     if run_in 936 wine "$bin/ruvuvov1-convert.exe" wos "$(winepath -w "$work/windows")" >"$work/said.txt" 2>/dev/null &&
