@@ -43,7 +43,7 @@ ExportResult Export(const std::filesystem::path& folder, const AnsiCodec& codec,
 // is a character at most, of two bytes), and so read once, while the WOS
 // files are read beside them; larger ones are read once first, to pair
 // them, and then again.
-inline constexpr std::uint64_t kHeldExportBytes = 192ull << 20;
+inline constexpr std::uint64_t kHeldExportBytes = 128ull << 20;
 
 // The same with EI.txt in `outputCodePage`, without a mark, for a tool that
 // reads nothing else; a character the code page lacks is written as its
