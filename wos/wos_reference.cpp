@@ -219,8 +219,17 @@ private:
     }
 
     void Line(std::string_view line) {
-        if (Tag tag = TagOf(line)) kept_ = std::find(kKeptTags.begin(), kKeptTags.end(), tag) != kKeptTags.end();
-        else if (!line.starts_with("   ")) return;
+        if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // a file joined to another's end: as the text reading
+        if (Tag tag = TagOf(line)) {
+            kept_ = std::find(kKeptTags.begin(), kKeptTags.end(), tag) != kKeptTags.end();
+            // A field not kept still ends the one before it, whose lines that follow are no longer its own.
+            if (!kept_) {
+                const char16_t alone[2] = {static_cast<char16_t>(line[0]), static_cast<char16_t>(line[1])};
+                reader_.Line(TextView(alone, 2));
+            }
+        } else if (!line.starts_with("   ")) {
+            return;
+        }
         if (!kept_) return;
         char16_t* at = arena_.Allocate(line.size());  // a byte gives one unit at most
         std::size_t units = AnsiCodec::DecodeUtf8Into(line, at);
@@ -234,9 +243,9 @@ private:
     bool kept_ = false;
 };
 
-std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, TextArena& arena) {
+std::vector<Paper> PapersInUtf8(std::string_view bytes, std::uint32_t file, std::size_t blockBytes, TextArena& arena) {
     Utf8PaperReader reader(file, arena);
-    reader.Feed(bytes);
+    for (std::size_t at = 0; at < bytes.size(); at += blockBytes) reader.Feed(bytes.substr(at, blockBytes));
     return reader.Finish();
 }
 
@@ -368,7 +377,8 @@ bool Parse(TextView text, std::uint32_t file, Reference& reference) {
     return Adopt(papers, reference);
 }
 
-bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads) {
+bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads,
+               std::size_t blockBytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<std::size_t> cuts = Cuts(bytes, PartsFor(bytes.size(), threads));
     std::vector<Paper> papers;
@@ -380,7 +390,7 @@ bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference,
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         work.Submit([=] {
             Part part{std::make_unique<TextArena>(), {}};
-            part.papers = PapersInUtf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]), file, *part.text);
+            part.papers = PapersInUtf8(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]), file, blockBytes, *part.text);
             return part;
         });
     work.Finish();

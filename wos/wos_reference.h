@@ -52,8 +52,10 @@ bool Parse(TextView text, std::uint32_t file, Reference& reference);
 
 // The same for a file's bytes in UTF-8 (a byte-order mark aside), as WOS
 // writes its files: only the fields a paper holds are decoded, and kept in
-// the reference's texts. `threads` read parts of a long file at once.
-bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads = 1);
+// the reference's texts. `threads` read parts of a long file at once, each
+// handed on `blockBytes` at a time, as a file is read (tests make it small).
+bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference, unsigned threads = 1,
+               std::size_t blockBytes = SIZE_MAX);
 
 // The folder's Web of Science files (the .txt files the record reader
 // leaves out as such; its own EI.txt aside), known by their first bytes,

@@ -15,11 +15,21 @@ using namespace ruvuvov1;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Text text = AnsiCodec::DecodeUtf8(bytes);
-    WosReference::Reference reference, fromBytes;
+    WosReference::Reference reference, fromBytes, inBlocks;
     bool taken = WosReference::Parse(text, 0, reference);
-    // The bytes read as the export reads them hold the same papers.
+    // The bytes read as the export reads them hold the same papers, whole or
+    // handed on a few bytes at a time (as many as the first byte says).
     if (WosReference::ParseUtf8(bytes, 0, fromBytes, 2) != taken || fromBytes.papers.size() != reference.papers.size())
         __builtin_trap();
+    std::size_t block = size ? 1 + data[0] % 16 : 1;
+    if (WosReference::ParseUtf8(bytes, 0, inBlocks, 2, block) != taken || inBlocks.papers.size() != reference.papers.size())
+        __builtin_trap();
+    for (std::size_t i = 0; i < reference.papers.size(); ++i) {
+        const WosReference::Paper &whole = fromBytes.papers[i], &cut = inBlocks.papers[i];
+        if (cut.ut != whole.ut || cut.title != whole.title || cut.doi != whole.doi || cut.au != whole.au ||
+            cut.af != whole.af || cut.c3 != whole.c3 || cut.addresses.size() != whole.addresses.size())
+            __builtin_trap();
+    }
     if (!taken) return 0;
     WosStyle::Learner learner;
     for (const WosReference::Paper& paper : reference.papers) learner.NotePaper(paper);

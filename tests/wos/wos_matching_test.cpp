@@ -161,6 +161,9 @@ TEST(WosReference, AFileReadInStretchesGivesEveryPaperOnce) {
         record = record.substr(0, record.find("ER\n") + 3);
         record.replace(record.find("WOS:000512345600002"), 19, "WOS:" + std::to_string(100000000000000 + i));
         if (i % 3 == 1) record.insert(record.find("SO "), "AB The ER\n   ER and\nERx\nER\rX\nER\r\r\n   ER\n");
+        // A field that is not kept ends the kept one before it, and a file joined to another's end begins with its mark.
+        if (i % 7 == 3) record.insert(record.find("SO "), "UT WOS:000000000000001\nVR 1.0\nPT J\n   Hu, L\n");
+        if (i % 11 == 8) record.insert(0, "\xEF\xBB\xBF");
         if (i % 5 == 0) record = std::regex_replace(record, std::regex("\n"), "\r\n");
         if (i == 700) record.insert(record.find("SO "), "AB " + std::string(3u << 20, 'w') + "\n");
         records += record + (i % 2 ? "\n" : "");
