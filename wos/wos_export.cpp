@@ -309,12 +309,7 @@ private:
 
     // A batch for records of `units`: one record longer than a batch (only when held) gets one of its own.
     std::shared_ptr<Batch> FreshBatch(std::size_t units) {
-        if (units > kBatchUnits) {
-            auto batch = std::make_shared<Batch>();
-            batch->text.reserve(units);
-            batch->encoder = codec_.NewEncoder();
-            return batch;
-        }
+        if (units > kBatchUnits) return NewBatch(style_, units);
         if (holding_) MakeBatchAhead();
         {
             std::lock_guard lock(spareMutex_);
@@ -327,9 +322,9 @@ private:
         return NewBatch(style_);
     }
 
-    std::shared_ptr<Batch> NewBatch(const WosStyle::Style* style) const {
+    std::shared_ptr<Batch> NewBatch(const WosStyle::Style* style, std::size_t units = kBatchUnits) const {
         auto batch = std::make_shared<Batch>();
-        batch->text.reserve(kBatchUnits);
+        batch->text.reserve(units);
         batch->encoder = codec_.NewEncoder();
         batch->style = style;
         return batch;

@@ -135,22 +135,25 @@ void Pairer::Count(const Index::Found& found) {
     if (found.rule == Rule::kTitle) ++matching_.byTitle;
 }
 
-const WosReference::Paper* Pairer::Pair(const Record& r) {
+Index::Found Pairer::FindCounted(const Record& r) {
     Index::Found found = index_.Find(r);
     Count(found);
     if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
+    return found;
+}
+
+const WosReference::Paper* Pairer::Pair(const Record& r) {
+    Index::Found found = FindCounted(r);
     return found.paper >= 0 ? &matching_.reference.papers[static_cast<std::size_t>(found.paper)] : nullptr;
 }
 
 void Pairer::Note(const Record& r) {
-    Index::Found found = index_.Find(r);
+    Index::Found found = FindCounted(r);
     std::size_t at = static_cast<std::size_t>(r.number - 1);
     if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
     matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
-    Count(found);
-    if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
     // What the pair shows of its organisations is weighed once all records are in, on several threads.
-    if (found.paper >= 0) found_.push_back({r.number, found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
+    if (found.paper >= 0) found_.push_back({found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
 }
 
 void Pairer::Settle() {

@@ -106,11 +106,12 @@ public:
 
 private:
     struct Found {
-        long long record;
         std::int64_t paper;
         Text authors, affiliations;  // the record's, kept until the pairs are settled
     };
     void Count(const Index::Found& found);
+    // The record's paper, counted, and the record named where it has several.
+    Index::Found FindCounted(const Record& record);
 
     Matching& matching_;
     Index index_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -301,6 +302,17 @@ struct Part {
     std::vector<Paper> papers;
 };
 
+// Takes the papers of a file's stretches, in their order, as Adopt() does;
+// their texts go with them.
+bool AdoptParts(std::vector<Part>& parts, Reference& reference) {
+    std::vector<Paper> papers;
+    for (Part& part : parts) std::move(part.papers.begin(), part.papers.end(), std::back_inserter(papers));
+    if (!Adopt(papers, reference)) return false;
+    for (Part& part : parts)
+        if (part.text) reference.texts.push_back(std::move(part.text));
+    return true;
+}
+
 // Where the first «ER» line at or after `at` ends in the file (its end, where
 // none does): read from there a little at a time until it shows.
 Error FindRecordEnd(InputFile& file, std::uint64_t size, std::uint64_t at, std::uint64_t& end) {
@@ -347,27 +359,25 @@ Error ReadStretch(const Folder& folder, const std::string& name, std::uint64_t s
     return {};
 }
 
-// The papers of a file, its stretches read at once; false as Adopt() says.
-bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint64_t size, std::uint32_t index,
-                     Reference& reference, unsigned threads, std::size_t blockBytes, Error& error) {
-    unsigned parts = PartsFor(static_cast<std::size_t>(size), threads);
-    std::vector<Paper> papers;
-    std::vector<std::unique_ptr<TextArena>> texts;
-    OrderedWork<std::pair<Error, Part>> work(ThreadsForPieces(parts), [&](std::pair<Error, Part>& done) {
+// The papers of a file of `size` bytes (as it was listed), its stretches
+// read at once; false as Adopt() says.
+bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint32_t index, Reference& reference,
+                     unsigned threads, std::size_t blockBytes, Error& error) {
+    const std::uint64_t size = entry.size;
+    unsigned count = PartsFor(static_cast<std::size_t>(size), threads);
+    std::vector<Part> parts;
+    OrderedWork<std::pair<Error, Part>> work(ThreadsForPieces(count), [&](std::pair<Error, Part>& done) {
         if (!error) error = done.first;
-        for (Paper& paper : done.second.papers) papers.push_back(std::move(paper));
-        if (done.second.text) texts.push_back(std::move(done.second.text));
+        parts.push_back(std::move(done.second));
     });
-    for (unsigned i = 0; i < parts; ++i)
-        work.Submit([&, from = size / parts * i, to = i + 1 == parts ? size : size / parts * (i + 1)] {
+    for (unsigned i = 0; i < count; ++i)
+        work.Submit([&, from = size / count * i, to = i + 1 == count ? size : size / count * (i + 1)] {
             std::pair<Error, Part> done;
             done.first = ReadStretch(folder, entry.name, size, from, to, index, blockBytes, done.second);
             return done;
         });
     work.Finish();
-    if (error || !Adopt(papers, reference)) return false;
-    for (auto& text : texts) reference.texts.push_back(std::move(text));
-    return true;
+    return !error && AdoptParts(parts, reference);
 }
 
 }  // namespace
@@ -381,12 +391,8 @@ bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference,
                std::size_t blockBytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<std::size_t> cuts = Cuts(bytes, PartsFor(bytes.size(), threads));
-    std::vector<Paper> papers;
-    std::vector<std::unique_ptr<TextArena>> texts;
-    OrderedWork<Part> work(ThreadsForPieces(cuts.size() - 1), [&](Part& part) {
-        for (Paper& paper : part.papers) papers.push_back(std::move(paper));
-        texts.push_back(std::move(part.text));
-    });
+    std::vector<Part> parts;
+    OrderedWork<Part> work(ThreadsForPieces(cuts.size() - 1), [&](Part& part) { parts.push_back(std::move(part)); });
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         work.Submit([=] {
             Part part{std::make_unique<TextArena>(), {}};
@@ -394,9 +400,7 @@ bool ParseUtf8(std::string_view bytes, std::uint32_t file, Reference& reference,
             return part;
         });
     work.Finish();
-    if (!Adopt(papers, reference)) return false;
-    for (auto& text : texts) reference.texts.push_back(std::move(text));
-    return true;
+    return AdoptParts(parts, reference);
 }
 
 FolderFiles FindFiles(const Folder& folder, Error& error) {
@@ -419,11 +423,9 @@ FolderFiles FindFiles(const Folder& folder, Error& error) {
 Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads,
            std::size_t blockBytes) {
     for (const FolderEntry& entry : files) {
-        InputFile file;
-        if (Error error = file.Open(folder, entry.name)) return error;
         Error error;
-        bool own = ReadFileInParts(folder, entry, file.Size(), static_cast<std::uint32_t>(reference.files.size()),
-                                   reference, threads, blockBytes, error);
+        bool own = ReadFileInParts(folder, entry, static_cast<std::uint32_t>(reference.files.size()), reference,
+                                   threads, blockBytes, error);
         if (error) return error;
         (own ? reference.files : reference.copies).push_back(folder.PathOf(entry.name));
     }
