@@ -1,12 +1,13 @@
 // ruvuvov1-convert: the window's two conversions, for scripts and benchmarks.
-#include "app/console.h"
+#include "export/text_export.h"
+#include "export/workbook_export.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "platform/path_text.h"
 #include "ruvuvov1_release.h"
-#include "excel/excel_export.h"
 #include "text/ansi_codec.h"
-#include "text/files.h"
 #include "text/language.h"
-#include "text/path_text.h"
-#include "wos/wos_export.h"
 
 #include <clocale>
 #include <optional>
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
         return 2;
     };
     Error error;
-    std::optional<AnsiCodec> codec = call.encoding ? AnsiCodec::Named(*call.encoding, error) : AnsiCodec::ForSystem();
+    std::optional<AnsiCodec> codec = call.encoding ? AnsiCodec::Named(*call.encoding, error) : SystemCodePage();
     if (!codec) return refuse(error);
     std::optional<AnsiCodec> outputCodePage;
     if (call.outputEncoding) {

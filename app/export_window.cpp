@@ -1,8 +1,10 @@
 #include "app/export_window.h"
 
-#include "excel/excel_export.h"
+#include "platform/locale.h"
+
+#include "export/text_export.h"
+#include "export/workbook_export.h"
 #include "text/ansi_codec.h"
-#include "wos/wos_export.h"
 
 #include <algorithm>
 
@@ -22,7 +24,7 @@ ExportResult RunWindowExport(Output output, const std::filesystem::path& folder,
         if (progress) progress(p);
         return !cancelled.load();
     };
-    AnsiCodec codec = AnsiCodec::ForSystem();
+    AnsiCodec codec = SystemCodePage();
     return RunGuarded(folder, [&] {
         return output == Output::kText ? WosExport::Export(folder, codec, options)
                                        : ExcelExport::Export(folder, codec, options);

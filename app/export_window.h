@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ei/export_reader.h"
+#include "export/messages.h"
 #include "text/language.h"
-#include "text/messages.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "platform/locale.h"
+
 #include "app/start_folder.h"
 #include "app/window_texts.h"
 

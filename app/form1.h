@@ -5,8 +5,8 @@
 #include "app/export_window.h"
 #include "app/form1_layout.h"
 #include "ei/export_reader.h"
+#include "export/messages.h"
 #include "text/language.h"
-#include "text/messages.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "app/module1.h"
-#include "text/files.h"
+#include "platform/files.h"
+#include "platform/locale.h"
 
 #include <QApplication>
 #include <QTranslator>

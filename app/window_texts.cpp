@@ -1,8 +1,8 @@
 #include "app/window_texts.h"
 
+#include "export/messages.h"
 #include "ruvuvov1_release.h"
 #include "text/error.h"
-#include "text/messages.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,13 +3,13 @@
 // zlib at level 6 alone on the same sheet XML. Then the peak memory for one
 // huge value, and how the time grows with the shapes of a record.
 // Each measurement runs in a child process, so that its peak memory is its own.
-#include "excel/excel_export.h"
-#include "text/files.h"
-#include "wos/wos_export.h"
+#include "export/text_export.h"
+#include "export/workbook_export.h"
+#include "platform/files.h"
 
 #include "excel/saved_workbook.h"
 #include "excel/zip_archive.h"
-#include "text/ordered_work.h"
+#include "platform/ordered_work.h"
 
 #include <fcntl.h>
 #include <zlib.h>

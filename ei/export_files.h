@@ -4,8 +4,8 @@
 // export's shape (instructions, licences, notes).
 #pragma once
 
+#include "platform/files.h"
 #include "text/error.h"
-#include "text/files.h"
 
 #include <array>
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "ei/file_decoder.h"
 #include "ei/line_cutter.h"
 #include "ei/record_builder.h"
-#include "text/files.h"
-#include "text/ordered_work.h"
-#include "text/path_text.h"
+#include "platform/files.h"
+#include "platform/ordered_work.h"
+#include "platform/path_text.h"
 #include "text/scan.h"
 
 #include <algorithm>
@@ -346,24 +346,6 @@ Error NoRecords(const fs::path& folder, const Outcome& read) {
         }
     if (more > 0) error.causes.emplace_back(ErrorCode::kMoreFiles, "", std::to_string(more));
     return error;
-}
-
-ExportResult ResultOf(const Outcome& read) {
-    ExportResult result;
-    result.records = read.Records();
-    result.skippedFiles = read.skippedFiles;
-    result.undecodable = read.undecodable;
-    result.codePages = read.codePages;
-    result.duplicates = read.duplicates;
-    result.emptyRecords = read.emptyRecords;
-    result.citationRecords = read.citationRecords;
-    result.abstractRecords = read.abstractRecords;
-    result.repeatedFields = read.repeatedFields;
-    result.linesLeftOut = read.linesLeftOut;
-    result.changedFiles = read.changedFiles;
-    result.wosFiles = read.wosFiles;
-    result.notExports = read.notExports;
-    return result;
 }
 
 bool StillWanted(const Options& options, const Outcome& read) {

@@ -4,10 +4,11 @@
 
 #include "ei/export_files.h"
 #include "ei/field_table.h"
+#include "ei/record.h"
+#include "ei/reading_notes.h"
+#include "platform/files.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
-#include "text/files.h"
-#include "text/messages.h"
 #include "text/primitives.h"
 
 #include <array>
@@ -20,38 +21,6 @@
 #include <vector>
 
 namespace ruvuvov1 {
-
-// Fields past the known ones are labels the reader did not know: the n-th
-// such label of a run (from 0) is field kFirstUnknownField + n.
-constexpr int kFirstUnknownField = kKnownFieldEnd;
-
-// One complete record, as both exports receive it. Its values live only for
-// the sink's call.
-struct Record {
-    struct Value {
-        int field;
-        TextView text;
-    };
-
-    long long number = 0;       // counted from 1 over the records the run hands on
-    std::string_view file;      // the name of the export file it came from
-    std::vector<Value> values;  // in the order of their lines; never empty
-    // Where each known field is in `values`, or -1.
-    std::array<int, kKnownFieldEnd> slot{};
-    // False where the reader found no CR or LF in any of the values.
-    bool mayHoldLineBreaks = true;
-    // The stretch of the reader's lines from the first value that lies in
-    // them to the end of the last, labels between included; empty where
-    // none does. A sink that copies the record copies it at once.
-    TextView lines;
-
-    TextView operator[](int field) const {
-        if (field <= 0 || field >= kKnownFieldEnd || slot[static_cast<std::size_t>(field)] < 0) return {};
-        return values[static_cast<std::size_t>(slot[static_cast<std::size_t>(field)])].text;
-    }
-};
-
-using RecordSink = std::function<void(const Record&)>;
 
 namespace EiExportReader {
 
@@ -117,9 +86,6 @@ Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file = 
 // The error of a run that found no record: the files that could not be
 // read, that are no export and that are Web of Science files may be why.
 Error NoRecords(const std::filesystem::path& folder, const Outcome& read);
-
-// What the run read, as the end message tells it.
-ExportResult ResultOf(const Outcome& read);
 
 // Tells the watcher that the output is being finished; false when it asks to stop.
 bool StillWanted(const Options& options, const Outcome& read);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "excel/zip_archive.h"
+#include "platform/files.h"
 #include "text/error.h"
-#include "text/files.h"
 
 #include <filesystem>
 #include <string>

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "excel/sheet_xml.h"
+#include "platform/files.h"
+#include "platform/ordered_work.h"
 #include "text/error.h"
-#include "text/files.h"
-#include "text/ordered_work.h"
 
 #include <cstdint>
 #include <memory>

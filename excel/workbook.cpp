@@ -1,8 +1,8 @@
 #include "excel/workbook.h"
 
 #include "excel/sheet_xml.h"
+#include "platform/files.h"
 #include "text/ansi_codec.h"
-#include "text/files.h"
 
 #include <cerrno>
 #include <xlsxwriter.h>

@@ -1,6 +1,6 @@
 #include "excel/zip_archive.h"
 
-#include "text/path_text.h"
+#include "platform/path_text.h"
 
 #include <zlib.h>
 

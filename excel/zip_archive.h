@@ -3,8 +3,8 @@
 // another archive or deflated in pieces by the program.
 #pragma once
 
+#include "platform/files.h"
 #include "text/error.h"
-#include "text/files.h"
 
 #include <cstdint>
 #include <filesystem>

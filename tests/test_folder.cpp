@@ -1,7 +1,7 @@
 #include "test_folder.h"
 
-#include "text/files.h"
-#include "text/path_text.h"
+#include "platform/files.h"
+#include "platform/path_text.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -2,11 +2,6 @@
 
 #include "text/scan.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -213,18 +208,6 @@ AnsiCodec AnsiCodec::ForCodeset(const std::string& codeset) {
     codec->shared_->named = false;
     return *codec;
 }
-
-#ifdef _WIN32
-// The system's ANSI code page, as Windows programs have it.
-AnsiCodec AnsiCodec::ForSystem() {
-    UINT codePage = GetACP();
-    return ForCodeset(codePage == CP_UTF8 ? "UTF-8" : "windows-" + std::to_string(codePage));
-}
-#else
-// ICU's own default code page is UTF-8 on Debian whatever the locale says,
-// so the locale's codeset comes from the C library.
-AnsiCodec AnsiCodec::ForSystem() { return ForCodeset(nl_langinfo(CODESET)); }
-#endif
 
 std::string AnsiCodec::Name() const { return shared_->name; }
 

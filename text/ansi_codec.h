@@ -18,10 +18,8 @@ class AnsiCodec {
     struct Shared;
 
 public:
-    // The code page of the user's locale as the C library reports it (call
-    // setlocale(LC_ALL, "") first); UTF-8 where the locale's is plain ASCII.
-    static AnsiCodec ForSystem();
-    // The code page for a C library codeset name, as ForSystem() chooses it.
+    // The code page for a C library codeset name («ANSI_X3.4-1968», «GB2312»,
+    // «windows-936»): UTF-8 for plain ASCII or a name ICU does not know.
     static AnsiCodec ForCodeset(const std::string& codeset);
     // A named code page such as "GBK", "UTF-8" or "windows-1252".
     static std::optional<AnsiCodec> Named(const std::string& name, Error& error);
@@ -85,7 +83,7 @@ public:
 
     // True for a code page the user named (Named()), which is taken as it is
     // for every file without a byte-order mark; false for the locale's
-    // (ForSystem(), ForCodeset()), which a file's own bytes may overrule.
+    // (SystemCodePage(), ForCodeset()), which a file's own bytes may overrule.
     bool WasNamed() const;
     // True where the bytes of printable ASCII, tab, LF and CR stand for those
     // characters, alone and in both directions (UTF-8, GBK, Big5, Shift_JIS,

@@ -11,9 +11,6 @@ enum class Language { kEnglish, kChinese };
 // The language a locale name such as "zh_CN.UTF-8" or "en_US" stands for.
 Language LanguageOfLocale(std::string_view localeName);
 
-// The user's language, from the locale the environment names for messages
-// (LC_ALL, then LC_MESSAGES, then LANG); on Windows the user's display language.
-Language UserLanguage();
 
 // One text in both languages, the one for `language`.
 struct Bilingual {

@@ -1,8 +1,8 @@
 #include "wos/affiliation_linker.h"
 
 #include "wos/address_form.h"
-#include "wos/wos_style.h"
 #include "wos/author_list.h"
+#include "wos/wos_style.h"
 
 #include <algorithm>
 #include <unordered_set>

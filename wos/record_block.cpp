@@ -1,6 +1,7 @@
 #include "wos/record_block.h"
 
 #include "ei/field_table.h"
+#include "ei/values.h"
 #include "text/scan.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_lines.h"
@@ -20,54 +21,6 @@
 namespace ruvuvov1::WosExport {
 
 namespace {
-
-constexpr std::array<TextView, 6> kInlineMarkup{u"<inf>", u"</inf>", u"<sup>", u"</sup>", u"<sub>", u"</sub>"};
-
-// The markup at the start of `rest` that a line leaves out: its length and
-// what stands in its place. Inline tags go in every line; the abstract also
-// turns a line break («<br/>», «<br>», «<br />») into a space and drops its
-// «<div …>» wrapper.
-std::size_t MarkupAt(TextView rest, bool abstract, TextView& replacement) {
-    replacement = {};
-    for (TextView tag : kInlineMarkup)
-        if (rest.starts_with(tag)) return tag.size();
-    if (!abstract) return 0;
-    for (TextView lineBreak : {TextView(u"<br/>"), TextView(u"<br>"), TextView(u"<br />")})
-        if (rest.starts_with(lineBreak)) {
-            replacement = u" ";
-            return lineBreak.size();
-        }
-    if (rest.starts_with(u"</div>")) return 6;
-    if (rest.starts_with(u"<div") && rest.size() > 4 && (rest[4] == u'>' || rest[4] == u' ')) {
-        std::size_t close = rest.find(u'>');
-        if (close != TextView::npos) return close + 1;
-    }
-    return 0;
-}
-
-// Hands on the text's pieces between its markup, and what stands for the markup.
-template <typename Piece>
-void ForEachPieceWithoutMarkup(TextView text, bool abstract, Piece piece) {
-    std::size_t from = 0;
-    for (std::size_t open = scan::FindUnit(text, u'<'); open != TextView::npos; open = scan::FindUnit(text, u'<', open + 1)) {
-        TextView replacement;
-        std::size_t length = MarkupAt(text.substr(open), abstract, replacement);
-        if (length == 0) continue;
-        piece(text.substr(from, open - from));
-        piece(replacement);
-        from = open + length;
-        open = from - 1;
-    }
-    piece(text.substr(from));
-}
-
-// The text without its inline markup; `scratch` holds it where anything went.
-TextView WithoutMarkup(TextView text, Text& scratch) {
-    if (scan::FindUnit(text, u'<') == TextView::npos) return text;
-    scratch.clear();
-    ForEachPieceWithoutMarkup(text, false, [&](TextView piece) { scratch.append(piece); });
-    return scratch;
-}
 
 // The value without its markup, on the line being built; spaces at its end left out.
 void AppendWithoutMarkup(TextView value, bool abstract, OutputLines& out) {
@@ -170,22 +123,6 @@ TextView DocumentTypeLine(TextView documentType) {
     for (const DocumentType& known : kDocumentTypes)
         if (known.code == code) return known.wos;
     return TrimSpaces(type.substr(0, open));
-}
-
-// Pages "a-b" give the first and the last page; any other form is the first page as it stands.
-struct PageRange {
-    TextView begin, end;
-};
-// A page range is split where one dash stands: a hyphen, an en dash (EI's
-// «&ndash;») or an em dash.
-PageRange PagesOf(TextView pages) {
-    constexpr TextView kDashes = u"-\u2013\u2014";
-    std::size_t dash = pages.find_first_of(kDashes);
-    if (dash != TextView::npos && pages.find_first_of(kDashes, dash + 1) == TextView::npos) {
-        TextView begin = TrimSpaces(pages.substr(0, dash)), end = TrimSpaces(pages.substr(dash + 1));
-        if (!begin.empty() && !end.empty()) return {begin, end};
-    }
-    return {pages, {}};
 }
 
 bool IsAbstract(TextView abstract) { return !abstract.empty() && abstract != u"No abstract available"; }
@@ -305,13 +242,6 @@ void ForEachKeyword(const Record& r, BlockScratch& scratch, Visit visit) {
 }
 
 }  // namespace
-
-Text TitleText(TextView title) {
-    Text scratch;
-    return Text(WithoutMarkup(title, scratch));
-}
-
-TextView FirstPage(TextView pages) { return PagesOf(pages).begin; }
 
 Text KeywordText(const Record& r) {
     Text out;

@@ -4,7 +4,7 @@
 // affiliation or distinct keyword.
 #pragma once
 
-#include "ei/export_reader.h"
+#include "ei/record.h"
 #include "text/primitives.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_list.h"
@@ -38,11 +38,6 @@ struct BlockScratch {
 // and the uncontrolled terms, each term once (whatever its case), joined by
 // "; "; empty when the record has none.
 Text KeywordText(const Record& record);
-
-// The title as the TI line writes it: without its inline markup («H<inf>2</inf>O» «H2O»).
-Text TitleText(TextView title);
-// The first page of EI's «Pages:» value («101-110» «101»), or the value where it is no range.
-TextView FirstPage(TextView pages);
 
 // The record's lines from "PT J" to "ER". False when the record's linked
 // affiliations would be too long to hold: the block is then incomplete

@@ -5,11 +5,12 @@
 // beside those files then counts each author and institution once.
 #pragma once
 
-#include "ei/export_reader.h"
+#include "ei/record.h"
 #include "text/primitives.h"
 #include "wos/output_lines.h"
-#include "wos/wos_reference.h"
 
+#include <array>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -64,31 +65,16 @@ const Organisation* OrganisationOf(const Style& style, TextView name);
 void AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation, bool country,
                          OutputLines& out);
 
-// Gathers the style from the WOS files' papers and from the EI records paired with them.
-class Learner {
-public:
-    void NotePaper(const WosReference::Paper& paper);
-    // What the pair shows: the organisation of each author in EI and in WOS.
-    // Kept apart until the pair is known to hold (Keep).
-    struct PairVotes {
-        std::vector<std::pair<Text, Text>> organisations;  // EI organisation key, WOS one
-    };
-    static PairVotes VotesOf(TextView authors, TextView affiliations, const WosReference::Paper& paper);
-    void Keep(const PairVotes& votes);
-    // What another learner gathered, as if its papers came after these.
-    void Merge(Learner&& other);
-    Style Finish() const;
+// The first part of a WOS address: the organisation.
+TextView FirstPart(TextView address);
 
-private:
-    struct Tally {
-        std::vector<std::pair<Text, int>> counts;  // in the order first seen
-        void Add(TextView value, int count = 1);
-        const Text* Winner() const;  // the most frequent, then the first
-    };
-    TextMap<Tally> names_;       // name key → «AF\x1FAU»
-    TextMap<Tally> spellings_;   // WOS organisation key → spelling
-    TextMap<Tally> c3_;          // WOS organisation key → C3 name
-    TextMap<Tally> eiToWos_;     // EI organisation key → WOS organisation key
+// Room for a name's key: a name of ASCII letters, as most are, is keyed
+// without an allocation; the others in `spill`.
+struct KeyRoom {
+    std::array<char16_t, 64> units;
+    Text spill;
 };
+// NameKey() made in `room`, valid as long as it is.
+TextView NameKeyIn(TextView name, KeyRoom& room);
 
 }  // namespace ruvuvov1::WosStyle

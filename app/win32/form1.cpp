@@ -7,9 +7,10 @@
 #include "app/form1_layout.h"
 #include "app/start_folder.h"
 #include "app/window_texts.h"
+#include "export/messages.h"
+#include "platform/locale.h"
+#include "platform/path_text.h"
 #include "text/language.h"
-#include "text/messages.h"
-#include "text/path_text.h"
 
 #include <windows.h>
 #include <commctrl.h>

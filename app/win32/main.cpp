@@ -1,6 +1,6 @@
 // Ruvuvov1.exe: the window on Windows.
-#include "app/console.h"
-#include "text/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 #include <windows.h>
 

@@ -1,8 +1,9 @@
-#include "app/form1.h"
 #include "app/export_window.h"
+#include "app/form1.h"
 #include "app/module1.h"
 #include "app/start_folder.h"
 #include "app/window_texts.h"
+#include "platform/locale.h"
 #include "text/language.h"
 #include "wos_files.h"
 

@@ -2,10 +2,10 @@
 
 #include "ei/export_reader.h"
 #include "ei/field_table.h"
+#include "export/text_export.h"
+#include "platform/path_text.h"
 #include "real_exports.h"
 #include "test_folder.h"
-#include "text/path_text.h"
-#include "wos/wos_export.h"
 
 #include <gtest/gtest.h>
 

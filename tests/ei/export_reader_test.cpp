@@ -1,10 +1,11 @@
 #include "ei/export_reader.h"
 
 #include "ei/field_table.h"
+#include "export/messages.h"
+#include "platform/files.h"
+#include "platform/path_text.h"
 #include "real_exports.h"
 #include "test_folder.h"
-#include "text/files.h"
-#include "text/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -433,7 +434,7 @@ TEST(EiExportReader, ExportsInTheServicesCodePageAndJoinedOnesReadRight) {
                                                  {top / "c-big5.txt", Kind::kUnlikely, "GBK", ""},
                                                  {top / "d-joined.txt", Kind::kMixed, "GBK", "UTF-8"}}))
                 << what;
-            ExportResult result = EiExportReader::ResultOf(outcome);
+            ExportResult result = ResultOf(outcome);
             std::string end = EndMessage(result, Language::kChinese);
             EXPECT_NE(end.find("以下文件以windows-1252编码保存，已按windows-1252读取：\n" + PathText(top / "a-latin1.txt")),
                       std::string::npos) << end;
@@ -458,7 +459,7 @@ TEST(EiExportReader, ACloseVerdictIsTold) {
     ReadFolder(folder, AnsiCodec::ForCodeset("GBK"), &outcome);
     const fs::path file = fs::canonical(folder.Path()) / "a.txt";
     ASSERT_EQ(outcome.codePages, (std::vector<CodePageNote>{{file, CodePageNote::Kind::kClose, "UTF-8", "GBK"}}));
-    ExportResult result = EiExportReader::ResultOf(outcome);
+    ExportResult result = ResultOf(outcome);
     result.encodingOption = true;
     EXPECT_NE(EndMessage(result).find(PathText(file) + " was read as UTF-8, but it reads almost as well as GBK: if some of "
                                       "its accented or Chinese characters look wrong, save it as UTF-8 and convert "

@@ -4,8 +4,8 @@
 // is well formed.
 #include "ei/export_reader.h"
 #include "excel/sheet_xml.h"
+#include "export/text_export.h"
 #include "text/code_page_judge.h"
-#include "wos/wos_export.h"
 
 #include <expat.h>
 

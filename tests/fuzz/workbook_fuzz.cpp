@@ -1,5 +1,5 @@
 // The workbook export on one arbitrary export file in a scratch folder.
-#include "excel/excel_export.h"
+#include "export/workbook_export.h"
 
 #include <cstddef>
 #include <cstdint>

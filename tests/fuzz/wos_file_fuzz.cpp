@@ -2,9 +2,10 @@
 // its names and spellings learnt, and its names and addresses written in
 // its forms, as an EI record beside it would be. Every step is linear: the
 // target runs on inputs of a megabyte within a few seconds.
+#include "pairing/style_learner.h"
+#include "pairing/wos_reference.h"
 #include "text/ansi_codec.h"
 #include "wos/address_form.h"
-#include "wos/wos_reference.h"
 #include "wos/wos_style.h"
 
 #include <cstddef>

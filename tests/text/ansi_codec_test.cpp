@@ -1,3 +1,4 @@
+#include "platform/locale.h"
 #include "text/ansi_codec.h"
 
 #include "test_folder.h"
@@ -119,11 +120,11 @@ TEST(AnsiCodec, KnowsWhetherTheUserNamedIt) {
     EXPECT_TRUE(Codec("GBK").WasNamed());
     EXPECT_FALSE(AnsiCodec::ForCodeset("GBK").WasNamed());
     EXPECT_FALSE(AnsiCodec::ForCodeset("ANSI_X3.4-1968").WasNamed());
-    EXPECT_FALSE(AnsiCodec::ForSystem().WasNamed());
+    EXPECT_FALSE(SystemCodePage().WasNamed());
 }
 
 TEST(AnsiCodec, SystemCodePageIsNeverPlainAscii) {
-    EXPECT_NE(AnsiCodec::ForSystem().Name(), "US-ASCII");
+    EXPECT_NE(SystemCodePage().Name(), "US-ASCII");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "pairing/style_learner.h"
 #include "wos/wos_style.h"
 
+#include "export/text_export.h"
 #include "test_folder.h"
 #include "wos/address_abbreviation_table.h"
-#include "wos/wos_export.h"
 #include "wos_files.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,20 @@
+// What the pairing tells the end message.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ruvuvov1 {
+
+// What became of the EI records where the folder held Web of Science files.
+struct WosMatchNote {
+    std::vector<std::filesystem::path> files;   // WOS's own files, which the records were matched to
+    std::vector<std::filesystem::path> copies;  // copies of EI.txt (this program's UTs): no reference, left out
+    long long byDoi = 0, byTitle = 0;           // EI records that are papers of those files, by each rule
+    std::vector<std::string> ambiguous;         // records that matched more than one, kept: «file: accession number»
+    bool leftOut = false;                       // the paired records are not in the output
+    bool workbook = false;                      // the output is the workbook, whose column names each one's UT
+};
+
+}  // namespace ruvuvov1
