@@ -7,8 +7,6 @@
 #include "export/messages.h"
 #include "text/ansi_codec.h"
 #include "text/error.h"
-#include "wos/output_lines.h"
-#include "wos/record_block.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -28,6 +28,82 @@ Error About(const fs::path& target, Error error) {
     return error;
 }
 
+// The run's files, all in its scratch folder beside the workbook, where the
+// space it needs is: the workbook, the deflated rows and the library's package.
+struct ScratchFiles {
+    ScratchFolder folder;
+    ReplacementFile output, rows, package;
+};
+Error OpenScratchFiles(const Folder& folder, ScratchFiles& files) {
+    if (Error error = files.folder.Open(folder, kOutputName, EiExportReader::kOutputNames)) return error;
+    if (Error error = files.output.Open(files.folder, kOutputName)) return error;
+    files.output.WriteBehind();
+    return files.rows.Open(files.folder, kOutputName);
+}
+
+// Where the folder holds Web of Science files, each record's row names the paper it is.
+struct Reference {
+    std::unique_ptr<WosMatching::Matching> matching;
+    std::optional<WosMatching::Pairer> pairer;
+};
+Error ReadReference(const Folder& folder, unsigned threads, Reference& reference) {
+    Error error;
+    WosReference::FolderFiles files = WosReference::FindFiles(folder, error);
+    if (error || files.wos.empty()) return error;
+    reference.matching = std::make_unique<WosMatching::Matching>();
+    if ((error = WosReference::Read(folder, files.wos, reference.matching->reference, threads))) return error;
+    if (!reference.matching->reference.Empty())
+        reference.pairer.emplace(*reference.matching, folder.Path(), threads, WosMatching::Pairer::Learning::kNothing);
+    return {};
+}
+
+// Each record a row under the header row, in the order they come.
+class RowWriter {
+public:
+    RowWriter(ReplacementFile& rows, unsigned threads, Reference& reference, fs::path target)
+        : sheet_(rows, threads), columns_(reference.pairer.has_value()), reference_(reference), target_(std::move(target)) {}
+
+    void Put(const Record& record) {
+        if (error_) return;
+        long long row = record.number + 1;
+        if (row > SheetXml::kWorksheetRows) {
+            error_ = {ErrorCode::kWorkbookRowLimit, PathText(target_), std::to_string(record.number)};
+            return;
+        }
+        const WosReference::Paper* paper = reference_.pairer ? reference_.pairer->Pair(record) : nullptr;
+        RowCells(record, columns_, paper ? &paper->ut : nullptr, cells_, joined_);
+        error_ = sheet_.Add(row, cells_);
+    }
+
+    const Error& Failure() const { return error_; }
+    SheetStream& Sheet() { return sheet_; }
+    const Columns& ColumnsGiven() const { return columns_; }
+
+private:
+    SheetStream sheet_;
+    Columns columns_;
+    Reference& reference_;
+    fs::path target_;
+    std::vector<SheetXml::Cell> cells_;  // used again, row after row
+    std::vector<Text> joined_;
+    Error error_;
+};
+
+// The library's package around the rows, then the workbook from both.
+Error WriteWorkbook(const Folder& folder, ScratchFiles& files, const SheetStream& sheet, const SheetLayout& layout,
+                    const fs::path& target, const std::function<bool()>& wanted) {
+    if (Error error = files.package.Open(files.folder, kOutputName)) return error;
+    files.package.LeaveToOtherWriter();  // the workbook library writes it by its path
+    // The library's own scratch files go into the run's folder too, which the run removes.
+    if (Error error = WritePackage(files.package.LibraryPath(), files.folder.LibraryPath(), layout))
+        return About(target, error);
+    if (Error error = Assemble(folder, files.package, files.rows, sheet, layout, files.output, target, wanted)) {
+        if (error.code == ErrorCode::kCancelled) return {ErrorCode::kCancelled, PathText(folder.Path())};
+        return About(target, error);
+    }
+    return {};
+}
+
 }  // namespace
 
 ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExportReader::Options& options) {
@@ -35,71 +111,34 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
     Error error;
     if ((error = folder.Open(path))) return Failure(error);
     fs::path target = folder.PathOf(kOutputName);
-    // The workbook, the deflated rows and the library's package, all in the
-    // run's scratch folder beside the workbook, where the space it needs is.
-    ScratchFolder scratch;
-    if ((error = scratch.Open(folder, kOutputName, EiExportReader::kOutputNames))) return Failure(error);
-    ReplacementFile output, rows, package;
-    if ((error = output.Open(scratch, kOutputName))) return Failure(error);
-    output.WriteBehind();
-    if ((error = rows.Open(scratch, kOutputName))) return Failure(error);
+    ScratchFiles files;
+    if ((error = OpenScratchFiles(folder, files))) return Failure(error);
+    unsigned threads = options.threads ? options.threads : MachineThreads();
+    Reference reference;
+    if ((error = ReadReference(folder, threads, reference))) return Failure(error);
 
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
-    unsigned threads = options.threads ? options.threads : MachineThreads();
-    // Where the folder holds Web of Science files, each record's row names the paper it is.
-    WosReference::FolderFiles files = WosReference::FindFiles(folder, error);
-    if (error) return Failure(error);
-    std::unique_ptr<WosMatching::Matching> matching;
-    std::optional<WosMatching::Pairer> pairer;
-    if (!files.wos.empty()) {
-        matching = std::make_unique<WosMatching::Matching>();
-        if ((error = WosReference::Read(folder, files.wos, matching->reference, threads))) return Failure(error);
-        if (!matching->reference.Empty())
-            pairer.emplace(*matching, folder.Path(), threads, WosMatching::Pairer::Learning::kNothing);
-    }
-
-    SheetStream sheet(rows, threads);
-    Columns columns(pairer.has_value());
-    std::vector<SheetXml::Cell> cells;
-    std::vector<Text> joined;
-    Error rowError;
-    auto putRecord = [&](const Record& record) {
-        if (rowError) return;
-        long long row = record.number + 1;  // under the header row
-        if (row > SheetXml::kWorksheetRows) {
-            rowError = {ErrorCode::kWorkbookRowLimit, PathText(target), std::to_string(record.number)};
-            return;
-        }
-        const WosReference::Paper* paper = pairer ? pairer->Pair(record) : nullptr;
-        RowCells(record, columns, paper ? &paper->ut : nullptr, cells, joined);
-        rowError = sheet.Add(row, cells);
-    };
-    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, putRecord, reading);
+    RowWriter rows(files.rows, threads, reference, target);
+    EiExportReader::Outcome read = EiExportReader::Read(folder, codec, [&](const Record& r) { rows.Put(r); }, reading);
     if (read.failure) return Failure(read.failure);
-    if (rowError) return Failure(About(target, rowError));
+    if (rows.Failure()) return Failure(About(target, rows.Failure()));
     if (read.Records() == 0) return Failure(EiExportReader::NoRecords(folder.Path(), read));
+    SheetStream& sheet = rows.Sheet();
     if ((error = sheet.Finish())) return Failure(About(target, error));
-    if (!EiExportReader::StillWanted(reading, read)) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-
-    SheetLayout layout = columns.Layout(read, sheet.LastRow());
-    if ((error = package.Open(scratch, kOutputName))) return Failure(error);
-    package.LeaveToOtherWriter();  // the workbook library writes it by its path
-    // The library's own scratch files go into the run's folder too, which the run removes.
-    if ((error = WritePackage(package.LibraryPath(), scratch.LibraryPath(), layout))) return Failure(About(target, error));
     auto wanted = [&] { return EiExportReader::StillWanted(reading, read); };
-    if ((error = Assemble(folder, package, rows, sheet, layout, output, target, wanted))) {
-        if (error.code == ErrorCode::kCancelled) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-        return Failure(About(target, error));
-    }
     if (!wanted()) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
-    if ((error = output.Commit())) return Failure(error);
+
+    SheetLayout layout = rows.ColumnsGiven().Layout(read, sheet.LastRow());
+    if ((error = WriteWorkbook(folder, files, sheet, layout, target, wanted))) return Failure(error);
+    if (!wanted()) return Failure({ErrorCode::kCancelled, PathText(folder.Path())});
+    if ((error = files.output.Commit())) return Failure(error);
 
     ExportResult result = ResultOf(read);
     result.written = folder.CurrentPath() / kOutputName;
     result.cutCells = sheet.CutCells();
-    result.labelsWithoutColumn = columns.WithoutColumn();
-    if (matching) AddMatchNote(result, WosMatching::NoteOf(*matching, false, true));
+    result.labelsWithoutColumn = rows.ColumnsGiven().WithoutColumn();
+    if (reference.matching) AddMatchNote(result, WosMatching::NoteOf(*reference.matching, false, true));
     return result;
 }
 

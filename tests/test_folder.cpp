@@ -194,4 +194,19 @@ AnsiCodec Utf8Codec() {
     return *AnsiCodec::Named("UTF-8", error);
 }
 
+std::vector<std::string> Tagged(const std::vector<std::string>& lines, const std::string& tag) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.rfind(tag, 0) == 0) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> Tagged(const std::string& text, const std::string& tag) { return Tagged(SplitCrLf(text), tag); }
+
+void CopyFolder(const std::filesystem::path& from, const TestFolder& to) {
+    int n = 0;
+    for (const auto& file : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(file.path(), to.Path() / ("export-" + std::to_string(++n) + ".txt"));
+}
+
 }  // namespace ruvuvov1::testing

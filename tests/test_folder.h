@@ -44,6 +44,14 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 
 AnsiCodec Utf8Codec();
 
+// The lines that begin with `tag`.
+std::vector<std::string> Tagged(const std::vector<std::string>& lines, const std::string& tag);
+// The same of a CR LF text's lines.
+std::vector<std::string> Tagged(const std::string& text, const std::string& tag);
+
+// Copies every file of `from` into `to` as «export-1.txt», «export-2.txt», …
+void CopyFolder(const std::filesystem::path& from, const TestFolder& to);
+
 // The steps at which a run killed outright can have stopped, and what it
 // leaves: its scratch folder; with the new output half written in it; with
 // the workbook library's files beside it; with the output whole, just
