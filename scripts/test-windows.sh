@@ -188,9 +188,11 @@ printf 'earlier workbook' >"$long/EI.xlsx"
 # In English and in a Chinese locale: the export runs while the start box
 # shows, the progress window keeps its size and shortens the file's long name
 # in its middle, Cancel ends it, and the system's buttons speak the user's language.
+# On one core, so that the export lasts long enough to be cancelled on a machine of any speed.
+one_core_smoke() { timeout -k 10 600 taskset -c 0 wine "$bin/window_smoke.exe" "$@"; }
 for language in en zh; do
   if [ $language = zh ]; then run="run_in 936"; else run="run_in 1252"; fi
-  if $run smoke "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel $language &&
+  if $run one_core_smoke "$(winepath -w "$bin/Ruvuvov1.exe")" "$(winepath -w "$long")" cancel $language &&
      [ "$(cat "$long/EI.xlsx")" = "earlier workbook" ] && [ "$(ls -A "$long" | wc -l)" = 2 ]; then
     echo "cancelled ($language): the earlier workbook is as it was and nothing else is left"
   else

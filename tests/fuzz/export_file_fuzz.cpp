@@ -6,6 +6,8 @@
 #include "excel/sheet_xml.h"
 #include "export/text_export.h"
 #include "text/code_page_judge.h"
+#include "wos/output_lines.h"
+#include "wos/record_block.h"
 
 #include <expat.h>
 

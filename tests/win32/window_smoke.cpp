@@ -254,9 +254,13 @@ int Drive(const PROCESS_INFORMATION& process, const std::wstring& folder, bool c
         RECT before, after;
         GetWindowRect(progress, &before);
         Sleep(400);
-        GetWindowRect(progress, &after);
+        if (!GetWindowRect(progress, &after)) {
+            std::fprintf(stderr, "the export ended before it could be cancelled\n");
+            return 1;
+        }
         if (after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top) {
-            std::fprintf(stderr, "the progress window changed its size\n");
+            std::fprintf(stderr, "the progress window changed its size: %ldx%ld, then %ldx%ld\n", before.right - before.left,
+                         before.bottom - before.top, after.right - after.left, after.bottom - after.top);
             return 1;
         }
         std::wstring cancelText = ButtonText(progress, kCancelButton);
