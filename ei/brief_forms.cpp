@@ -20,6 +20,19 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// «22-32», «e1023-e1030»: two page numbers and one dash between them.
+bool IsPageRange(TextView token) {
+    std::size_t dash = token.find(u'-');
+    if (dash == TextView::npos || token.find(u'-', dash + 1) != TextView::npos) return false;
+    auto isPage = [](TextView page) {
+        return !page.empty() && page.size() <= 12 && std::any_of(page.begin(), page.end(), IsDigit) &&
+               std::all_of(page.begin(), page.end(), [](char16_t c) {
+                   return IsDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+               });
+    };
+    return isPage(token.substr(0, dash)) && isPage(token.substr(dash + 1));
+}
+
 TextView Trimmed(TextView text) {
     std::size_t first = 0, last = text.size();
     while (first < last && (text[first] == u' ' || text[first] == u'\t')) ++first;
@@ -27,17 +40,11 @@ TextView Trimmed(TextView text) {
     return text.substr(first, last - first);
 }
 
-// A line that is a field of the Detailed form: its record is in that form.
-bool IsFieldLine(TextView line) {
-    std::size_t end = 0;
-    return KnownLabelAt(line) || KnownLabelInAnyCaseAt(line, end) || LabelFormAt(line) > 0;
-}
-
-constexpr TextView kSource = u"Source: ";
+constexpr TextView kSourceMark = u"Source: ";
 
 // Where «Source: » begins the source on the line, at its start or after a space; npos where not.
 std::size_t SourceAt(TextView line) {
-    if (line.starts_with(kSource)) return 0;
+    if (line.starts_with(kSourceMark)) return 0;
     std::size_t at = line.find(u" Source: ");
     return at == TextView::npos ? at : at + 1;
 }
@@ -85,16 +92,25 @@ void Add(Values& values, Field field, TextView value) {
 // title, then volume, issue and pages («v», «n», «p»), then the date and,
 // for a conference, the title of its proceedings.
 void AddSource(Values& values, TextView source) {
-    // Where the first of «, v 35», «, n 3», «, p 1-12» begins.
+    // Where the first of «, v 35», «, n 3», «, p 1-12» begins; the Abstract
+    // form writes pages without «p» («, 22-32»), which the first may be where
+    // a field follows it.
     auto marked = [&](std::size_t comma, std::size_t& token) {
         token = comma + 1;
         while (token < source.size() && source[token] == u' ') ++token;
         return token + 2 < source.size() && (source[token] == u'v' || source[token] == u'n' || source[token] == u'p') &&
                source[token + 1] == u' ' && source[token + 2] != u' ';
     };
+    auto bare = [&](std::size_t comma, std::size_t& token, bool first) {
+        token = comma + 1;
+        while (token < source.size() && source[token] == u' ') ++token;
+        std::size_t end = std::min(source.find(u',', token), source.size());
+        return IsPageRange(source.substr(token, end - token)) &&
+               (!first || end == source.size() || source.substr(end).starts_with(u",  "));
+    };
     std::size_t bibStart = TextView::npos, token = 0;
     for (std::size_t comma = source.find(u','); comma != TextView::npos; comma = source.find(u',', comma + 1))
-        if (marked(comma, token)) {
+        if (marked(comma, token) || bare(comma, token, true)) {
             bibStart = comma;
             break;
         }
@@ -102,10 +118,18 @@ void AddSource(Values& values, TextView source) {
     if (bibStart != TextView::npos) {
         Add(values, kSourceTitle, source.substr(0, bibStart));
         std::size_t at = bibStart;
-        while (at != TextView::npos && marked(at, token)) {
-            std::size_t end = std::min(source.find(u',', token), source.size());
-            TextView value = source.substr(token + 2, end - token - 2);
-            Add(values, source[token] == u'v' ? kVolume : source[token] == u'n' ? kIssue : kPages, value);
+        for (bool first = true; at != TextView::npos; first = false) {
+            std::size_t end;
+            if (marked(at, token)) {
+                end = std::min(source.find(u',', token), source.size());
+                Add(values, source[token] == u'v' ? kVolume : source[token] == u'n' ? kIssue : kPages,
+                    source.substr(token + 2, end - token - 2));
+            } else if (bare(at, token, first)) {
+                end = std::min(source.find(u',', token), source.size());
+                Add(values, kPages, source.substr(token, end - token));
+            } else {
+                break;
+            }
             at = end < source.size() ? end : TextView::npos;
         }
         rest = at == TextView::npos ? TextView() : source.substr(at + 1);
@@ -130,22 +154,32 @@ void AddSource(Values& values, TextView source) {
     if (dateEnd != TextView::npos) Add(values, kMonographTitle, rest.substr(dateEnd + 3));
 }
 
-// «;  ISSN: 02588013,  E-ISSN: 2050749X; DOI: 10.1016/…; Article number: 1492252;»
+// The labels of the identifiers after the source that the field table does
+// not know: the conference, written «Conference: name, date, place».
+constexpr TextView kConference = u"Conference:";
+
+// The identifier that `item` begins with: its field and where its value begins.
+std::optional<std::pair<Field, std::size_t>> IdentifierAt(TextView item) {
+    if (const FieldLabel* label = KnownLabelAt(item); label && label->field != kSourceTitle && label->field != kSource)
+        return std::pair{label->field, label->label.size()};
+    if (item.starts_with(kConference)) return std::pair{kConferenceName, kConference.size()};
+    return std::nullopt;
+}
+
+// «;  ISSN: 02588013,  E-ISSN: 2050749X; DOI: 10.1016/…; Article number: 1492252;  ISBN-13: …;  Conference: …;»
 void AddIdentifiers(Values& values, TextView identifiers) {
     for (std::size_t from = 0; from < identifiers.size();) {
         std::size_t end = std::min({identifiers.find(u';', from), identifiers.find(u",  ", from), identifiers.size()});
         TextView item = Trimmed(identifiers.substr(from, end - from));
-        if (const FieldLabel* label = KnownLabelAt(item)) Add(values, label->field, item.substr(label->label.size()));
+        if (auto identifier = IdentifierAt(item)) Add(values, identifier->first, item.substr(identifier->second));
         from = end + 1;
     }
 }
 
-// Where the identifiers after the source begin: «;» and a known label.
+// Where the identifiers after the source begin: «;» and an identifier's label.
 std::size_t IdentifiersAt(TextView text) {
-    for (std::size_t at = text.find(u';'); at != TextView::npos; at = text.find(u';', at + 1)) {
-        TextView after = Trimmed(text.substr(at + 1));
-        if (const FieldLabel* label = KnownLabelAt(after); label && label->field != kSourceTitle) return at;
-    }
+    for (std::size_t at = text.find(u';'); at != TextView::npos; at = text.find(u';', at + 1))
+        if (IdentifierAt(Trimmed(text.substr(at + 1)))) return at;
     return TextView::npos;
 }
 
@@ -210,7 +244,9 @@ Text NumberedAffiliations(TextView text) {
         std::size_t at = start;
         for (at = text.find(next, at); at != TextView::npos; at = text.find(next, at + 1)) {
             char16_t before = text[at - 1], after = at + next.size() < text.size() ? text[at + next.size()] : u' ';
-            if (!IsDigit(before) && before != u' ' && !IsDigit(after) && after == u' ') break;
+            // «No.2 Linggong Road» is a street's number inside an address, not the next affiliation's.
+            bool streetNumber = at >= 3 && (text.substr(at - 3, 3) == u"No." || text.substr(at - 3, 3) == u"no.");
+            if (!IsDigit(before) && before != u' ' && !IsDigit(after) && after == u' ' && !streetNumber) break;
         }
         TextView part = Trimmed(text.substr(start, at == TextView::npos ? TextView::npos : at - start));
         while (!part.empty() && (part.back() == u';' || part.back() == u',')) part = Trimmed(part.substr(0, part.size() - 1));
@@ -246,16 +282,20 @@ void AddAuthors(Values& values, TextView text, bool abstractForm) {
 }
 
 // «Publisher: Royal Society of ChemistryAuthor affiliation: 1 College …»:
-// each label begins a value that runs to the next label.
+// each label begins a value that runs to the next label. A label begins a
+// line or is glued onto the value before it; after a space it is a word of
+// that value («a Domain Specific Language: its compiler»).
 bool AddRunTogether(Values& values, TextView text) {
     bool any = false;
     auto next = [&](std::size_t from, const RunLabel*& found) {
         std::size_t best = TextView::npos;
         for (const RunLabel& label : kRunLabels)
-            if (std::size_t at = text.find(label.label, from); at < best) {
-                best = at;
-                found = &label;
-            }
+            for (std::size_t at = text.find(label.label, from); at < best; at = text.find(label.label, at + 1))
+                if (at == 0 || (text[at - 1] != u' ' && text[at - 1] != u'\t')) {
+                    best = at;
+                    found = &label;
+                    break;
+                }
         return best;
     };
     const RunLabel* label = nullptr;
@@ -283,89 +323,89 @@ bool AddRunTogether(Values& values, TextView text) {
     return any;
 }
 
-void AddKey(Values& values) {
-    auto valueOf = [&](Field field) -> TextView {
-        for (const auto& [f, value] : values)
-            if (f == field) return value;
-        return {};
-    };
-    TextView authors = valueOf(kAuthors);
-    TextView first = authors.substr(0, std::min(authors.find(u';'), authors.size()));
-    values.insert(values.begin(), {kAccessionNumber, PaperKey(valueOf(kTitle), first, valueOf(kPublicationYear))});
+// A line that is a field of the Detailed form, as the service writes it: a
+// known label with its value right after the colon.
+bool IsDetailedFieldLine(TextView line) {
+    std::size_t end = 0;
+    const FieldLabel* label = KnownLabelAt(line);
+    if (label) end = label->label.size();
+    else label = KnownLabelInAnyCaseAt(line, end);
+    return label && (end == line.size() || (line[end] != u' ' && line[end] != u'\t'));
 }
 
 }  // namespace
 
-bool IsBriefForm(std::string_view bytes) {
-    // The lines of the first record, in ASCII: a title first, the source
-    // soon after. Bytes outside ASCII are no part of what tells.
-    std::size_t record = bytes.find("<RECORD");
-    if (record == std::string_view::npos) return false;
-    std::size_t at = bytes.find('\n', record);
-    for (int line = 0; at != std::string_view::npos && line < 4;) {
-        std::size_t end = std::min(bytes.find('\n', at + 1), bytes.size());
-        std::string_view text = bytes.substr(at + 1, end - at - 1);
-        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-        at = end < bytes.size() ? end : std::string_view::npos;
-        if (text.empty()) continue;
-        Text wide = AnsiCodec::DecodeUtf8(text);
-        if (line++ == 0 && IsFieldLine(wide)) return false;
-        if (line > 1 && SourceAt(wide) != TextView::npos) return true;
-    }
-    return false;
-}
+bool BeginsDetailedRecord(TextView line) { return IsDetailedFieldLine(line); }
 
-Text PaperKey(TextView title, TextView firstAuthor, TextView year) {
-    Text key;
-    for (char16_t c : UpperCase(DecodeEntities(title)))
-        if (u_isalnum(c) || c == u' ') key += c;
-    TextView surname = Trimmed(firstAuthor.substr(0, std::min(firstAuthor.find(u','), firstAuthor.size())));
-    key += u'\x1F';
-    key += UpperCase(DecodeEntities(surname));
-    key += u'\x1F';
-    key += year;
-    // FNV-1a over the key's UTF-8: the same on every platform and run.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : AnsiCodec::EncodeUtf8(key)) hash = (hash ^ byte) * 1099511628211ULL;
-    Text out = u"EI";
-    for (int shift = 48; shift >= 0; shift -= 4) out += u"0123456789ABCDEF"[(hash >> shift) & 0xF];
-    return out;
+void BriefRecords::StartRecord(bool startLine) {
+    ReadRecord();
+    if (startLine) builder_.StartRecord();
+    inRecord_ = true;
 }
 
 void BriefRecords::Line(TextView line) {
-    if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
-    if (line.starts_with(u"<RECORD")) {
-        ReadRecord();
-        builder_.StartRecord();
-        inRecord_ = true;
-        return;
-    }
-    if (!inRecord_) {
-        if (!Trimmed(line).empty()) builder_.LeaveOut();
-        return;
-    }
-    lines_.emplace_back(line);
+    if (inRecord_) lines_.emplace_back(line);
 }
 
-void BriefRecords::EndFile() {
+void BriefRecords::EndRecord() {
     ReadRecord();
     inRecord_ = false;
 }
 
+namespace {
+
+// Whether a record's lines have these forms' shape: a source line after the
+// title, or at least EI's database line and no field line first. Anything
+// else is read as field lines.
+bool HasBriefShape(const std::vector<TextView>& text) {
+    if (IsDetailedFieldLine(text[0])) return false;
+    bool database = false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (SourceAt(text[i]) != TextView::npos) return true;
+        database = database || text[i].starts_with(u"Database: ");
+    }
+    return database && LabelFormAt(text[0]) == 0;
+}
+
+// «(Research on X)» on a line of its own after the title: its translation.
+bool IsTranslation(TextView line) { return line.size() > 2 && line.front() == u'(' && line.back() == u')'; }
+
+// «… May 1, 2020 Language: Chinese»: the language the Source line ends with, taken off it.
+TextView TakeLanguage(TextView& source) {
+    constexpr TextView kLanguage = u" Language: ";
+    std::size_t at = source.rfind(kLanguage);
+    if (at == TextView::npos) return {};
+    TextView language = Trimmed(source.substr(at + kLanguage.size()));
+    source = source.substr(0, at);
+    return language;
+}
+
+}  // namespace
+
 void BriefRecords::ReadRecord() {
+    if (!inRecord_) return;
+    inRecord_ = false;
     std::vector<Text> lines = std::move(lines_);
     lines_.clear();
+    // Entities are decoded first: a «;» of «Nguy&#7877;n» separates no authors.
+    std::vector<Text> decoded;
     std::vector<TextView> text;
+    decoded.reserve(lines.size());
     for (const Text& line : lines)
-        if (TextView trimmed = Trimmed(line); !trimmed.empty()) text.push_back(trimmed);
+        if (TextView trimmed = Trimmed(line); !trimmed.empty())
+            text.push_back(decoded.emplace_back(MayHoldEntities(trimmed) ? DecodeEntities(trimmed) : Text(trimmed)));
     if (text.empty()) return;
-    if (IsFieldLine(text[0])) {  // a Detailed record among them
+    if (!HasBriefShape(text)) {  // a record of field lines, or lines of no record
         for (const Text& line : lines) ReadFieldLine(line, builder_, labels_);
         return;
     }
     Values values;
     Add(values, kTitle, text[0]);
     std::size_t line = 1;
+    if (line < text.size() && IsTranslation(text[line]) && SourceAt(text[line]) == TextView::npos) {
+        Add(values, kTitleOfTranslation, text[line].substr(1, text[line].size() - 2));
+        ++line;
+    }
     while (line < text.size() && SourceAt(text[line]) == TextView::npos && !IsCopyright(text[line]) &&
            !BeginsWithRunLabel(text[line]))
         ++line;
@@ -375,16 +415,19 @@ void BriefRecords::ReadRecord() {
     if (line < text.size() && SourceAt(text[line]) != TextView::npos) {
         std::size_t at = SourceAt(text[line]);
         authors = Trimmed(text[line].substr(0, at));
-        source = text[line].substr(at + kSource.size());
-        // The identifiers may follow on lines of their own.
-        while (++line < text.size() && !BeginsWithRunLabel(text[line]) && text[line] != kInPress && !IsCopyright(text[line]))
-            source += u" " + Text(text[line]);
+        TextView own = text[line].substr(at + kSourceMark.size());
+        Add(values, kLanguage, TakeLanguage(own));
+        source = own;
+        // The identifiers, and a source too long for its line, follow on lines of their own.
+        while (++line < text.size() && !BeginsWithRunLabel(text[line]) && text[line] != kInPress && !IsCopyright(text[line])) {
+            TextView more = text[line];
+            if (more.starts_with(u";")) abstractForm = true;
+            else Add(values, kLanguage, TakeLanguage(more));
+            source += u" ";
+            source += more;
+        }
     }
     TextView rest = source;
-    if (std::size_t language = rest.find(u" Language: "); language != TextView::npos) {
-        Add(values, kLanguage, rest.substr(language + 11));
-        rest = rest.substr(0, language);
-    }
     if (std::size_t identifiers = IdentifiersAt(rest); identifiers != TextView::npos) {
         AddIdentifiers(values, rest.substr(identifiers + 1));
         rest = rest.substr(0, identifiers);
@@ -403,9 +446,9 @@ void BriefRecords::ReadRecord() {
     AddAuthors(values, authors, abstractForm);
     // In the order of a Detailed record's fields.
     std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    AddKey(values);
     builder_.SetForm(abstractForm ? RecordForm::kAbstract : RecordForm::kCitation);
-    for (const auto& [field, value] : values) builder_.Put(field, value);
+    // Decoded already: an «&» left in a value is the value's own.
+    for (const auto& [field, value] : values) builder_.Put(field, value, false);
 }
 
 }  // namespace ruvuvov1::EiExportReader

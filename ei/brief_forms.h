@@ -22,18 +22,23 @@
 
 namespace ruvuvov1::EiExportReader {
 
-// Whether a file's first bytes show one of these forms: its first record
-// begins with a title, not a field, and names its source.
-bool IsBriefForm(std::string_view firstBytes);
+// Whether a record that begins with `line` is a Detailed record: a known
+// label with its value right after the colon, as the service writes fields.
+// Any other record is gathered and read as one of these forms, or, where it
+// has not their shape, as field lines after all.
+bool BeginsDetailedRecord(TextView line);
 
 class BriefRecords {
 public:
     BriefRecords(RecordBuilder& builder, UnknownLabels& labels) : builder_(builder), labels_(labels) {}
 
-    // A line of the file, as the line cutter hands it on.
+    // A record begins, after a record start line or without one (a file's
+    // first lines): the one before it is read.
+    void StartRecord(bool startLine);
+    // A line of the record.
     void Line(TextView line);
-    // The file ends: its last record is read.
-    void EndFile();
+    // The record ends (the file does, or a record in another form begins): it is read.
+    void EndRecord();
 
 private:
     void ReadRecord();
@@ -43,11 +48,5 @@ private:
     std::vector<Text> lines_;  // of the record being gathered
     bool inRecord_ = false;
 };
-
-// The key that tells a record without an accession number from every other
-// paper, the same on every run: «EI» and 13 hexadecimal digits of a hash of
-// its title (upper-cased, letters, digits and spaces alone), its first
-// author's surname and its year. No accession number has that form.
-Text PaperKey(TextView title, TextView firstAuthor, TextView year);
 
 }  // namespace ruvuvov1::EiExportReader

@@ -2,11 +2,11 @@
 // decoded, cut into lines, its field lines gathered into records.
 #include "ei/export_reader.h"
 
-#include "ei/brief_forms.h"
 #include "ei/encoding_marks.h"
 #include "ei/field_lines.h"
 #include "ei/file_decoder.h"
 #include "ei/line_cutter.h"
+#include "ei/record_forms.h"
 #include "ei/record_builder.h"
 #include "platform/files.h"
 #include "platform/ordered_work.h"
@@ -34,15 +34,14 @@ constexpr std::size_t kFirstBlockBytes = kTextOutputCheckBytes;
 // What one export run keeps from file to file.
 struct Reading {
     Reading(const AnsiCodec& c, const RecordSink& s, const Options& o, Outcome& outcome)
-        : codec(c), candidates(c), options(o), builder(s, outcome), labels(outcome.unknownLabels), brief(builder, labels) {}
+        : codec(c), candidates(c), options(o), builder(s, outcome), labels(outcome.unknownLabels), forms(builder, labels) {}
 
     const AnsiCodec& codec;
     CodePageCandidates candidates;  // what a file without a mark is judged among
     const Options& options;
     RecordBuilder builder;
     UnknownLabels labels;
-    BriefRecords brief;      // the reader of the Citation and Abstract forms
-    bool briefFile = false;  // the file being read is in one of those
+    RecordForms forms;  // each record's lines to the reader of its form
     Progress progress;
     std::string bytes;  // both buffers keep their storage from file to file
     // The decoded text not yet cut, in text[0, used); the rest is room that
@@ -74,8 +73,7 @@ struct Reading {
     std::size_t Cut(TextView text, LineEnds ends, bool final, std::size_t resume = 0) {
         return CutLines(text, ends, final, notesLineBreaks,
                         [this](TextView line, bool mayHoldReferences, bool mayHoldBreaks) {
-                            if (briefFile) brief.Line(line);
-                            else ReadFieldLine(line, builder, labels, mayHoldReferences, mayHoldBreaks);
+                            forms.Line(line, mayHoldReferences, mayHoldBreaks);
                         },
                         resume);
     }
@@ -154,7 +152,7 @@ public:
             last = r_.bytes.size() < blockBytes;
             error = decoder.Decode(r_.bytes, offset, last, r_.text, r_.used, readMore);
         }
-        if (r_.briefFile) r_.brief.EndFile();
+        r_.forms.EndFile();
         r_.builder.EndFile();
         r_.builder.WatchLineBuffer(nullptr);
         if (error) return error;
@@ -192,7 +190,6 @@ private:
             if (Error error = file_->ReadAt(0, kKindCheckBytes, start)) return error;
         std::string_view first = start.empty() ? std::string_view(r_.bytes) : std::string_view(start);
         kind = KindOf(first);
-        r_.briefFile = kind == FileKind::kExport && IsBriefForm(first.substr(0, kKindCheckBytes));
         return {};
     }
 
@@ -328,6 +325,7 @@ Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {
                                                                                                     : LineEnds::kLf;
         reading.Cut(text, ends, true);
     }
+    reading.forms.EndFile();
     reading.builder.EndFile();
     return outcome;
 }

@@ -91,6 +91,23 @@ void PutField(int field, TextView value, RecordBuilder& builder, UnknownLabels& 
     builder.Put(field, value, mayHoldReferences, mayHoldBreaks);
 }
 
+// A line of the lines after an abstract's first: a field where it begins
+// with a known label and its value, or a copyright line; else the abstract's text.
+void ReadAbstractLine(TextView line, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
+                      bool mayHoldBreaks) {
+    const FieldLabel* known = KnownLabelAt(line);
+    std::size_t end = 0;
+    if (!known && (known = KnownLabelInAnyCaseAt(line, end)) && end != known->label.size()) known = nullptr;
+    if (known) {
+        PutField(known->field, line.substr(known->label.size()), builder, labels, mayHoldReferences, mayHoldBreaks);
+    } else if (IsCopyrightLine(line)) {
+        if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos)
+            ReadFieldLine(line.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);
+    } else {
+        builder.Continue(line, mayHoldReferences);
+    }
+}
+
 }  // namespace
 
 void ReadFieldLine(TextView line, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
@@ -105,6 +122,9 @@ void ReadFieldLine(TextView line, RecordBuilder& builder, UnknownLabels& labels,
         return;
     }
     if (line.find_first_not_of(u' ') == TextView::npos) return;
+    // The running text of an abstract is prose, whose colons begin no field
+    // («Nd:YAG lasers», «Molar ratio 1:2»): only a label of the table does, at the line's start.
+    if (builder.OpenField() == kAbstract) return ReadAbstractLine(line, builder, labels, mayHoldReferences, mayHoldBreaks);
     if (const FieldLabel* known = KnownLabelAt(line)) {
         PutField(known->field, line.substr(known->label.size()), builder, labels, mayHoldReferences, mayHoldBreaks);
     } else if (std::size_t at = 0; (known = KnownLabelInAnyCaseAt(line, at))) {

@@ -19,6 +19,27 @@ bool StartsWith(TextView line, TextView prefix) {
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Labels the service numbers, one for each of the record's values
+// («Funding text 1:», «Funding text 2:»): their words before the number.
+constexpr std::array<TextView, 1> kNumberedLabels{u"Funding text"};
+
+// Whether `label` (without its colon) is one of those with its number.
+bool IsNumberedLabel(TextView label) {
+    std::size_t space = label.rfind(u' ');
+    if (space == TextView::npos || space + 1 == label.size()) return false;
+    TextView number = label.substr(space + 1);
+    if (number.size() > 2 || !std::all_of(number.begin(), number.end(), IsDigit)) return false;
+    return std::find(kNumberedLabels.begin(), kNumberedLabels.end(), label.substr(0, space)) != kNumberedLabels.end();
+}
+
+// Whether the words before a number, `before` with its space, begin such a label.
+bool IsNumberedStart(TextView before) {
+    return !before.empty() && before.back() == u' ' &&
+           std::find(kNumberedLabels.begin(), kNumberedLabels.end(), before.substr(0, before.size() - 1)) != kNumberedLabels.end();
+}
+
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 // The labels by their first two characters, so that a line is compared
@@ -89,18 +110,30 @@ std::size_t LabelFormAt(TextView line) {
     // Labels are short, a few words without sentence punctuation; a "." in
     // one is followed by a space ("Corr. author"), which tells a label from
     // a copyright line with a label glued on ("Copyright 2019, IEEE.Abstract
-    // type:"). The service writes the value right after the colon, where
-    // prose puts a space: «The contributions are: a solver» is no field.
+    // type:"). A word may hold digits after its letters ("ISBN-10"), never
+    // begin with one: «Molar ratio 1:2», «At 10:30» are prose. The service
+    // writes the value right after the colon, where prose puts a space (the
+    // contributions are: a solver), and no value begins with a slash (the
+    // «//» of an address: «Available at https://…»).
     constexpr std::size_t kLongestLabel = 48, kMostWords = 5;
     if (line.empty() || line[0] < u'A' || line[0] > u'Z') return 0;  // every label begins with a capital
-    std::size_t words = 1;
+    std::size_t words = 1, wordStart = 0;
     for (std::size_t i = 1; i < std::min(line.size(), kLongestLabel); ++i) {
         char16_t c = line[i];
-        if (c == u':') return i + 1 < line.size() && line[i + 1] != u' ' && line[i + 1] != u'\t' ? i + 1 : 0;
-        if (c == u' ' && (line[i - 1] == u' ' || ++words > kMostWords)) return 0;
-        bool allowed = IsLetter(c) || (c >= u'0' && c <= u'9') || c == u' ' || c == u'(' || c == u')' || c == u'.' ||
-                       c == u'/' || c == u'-';
+        if (c == u':') {
+            if (i + 1 >= line.size() || line[i + 1] == u' ' || line[i + 1] == u'\t' || line[i + 1] == u'/') return 0;
+            bool numbered = IsDigit(line[wordStart]);  // «Funding text 2»: a numbered label of the service's
+            return !numbered || IsNumberedLabel(line.substr(0, i)) ? i + 1 : 0;
+        }
+        if (c == u' ') {
+            if (line[i - 1] == u' ' || ++words > kMostWords) return 0;
+            wordStart = i + 1;
+            continue;
+        }
+        bool allowed = IsLetter(c) || IsDigit(c) || c == u'(' || c == u')' || c == u'.' || c == u'/' || c == u'-';
         if (!allowed || (c == u'.' && i + 1 < line.size() && IsLetter(line[i + 1]))) return 0;
+        // A digit begins no word, but the last word of a numbered label.
+        if (IsDigit(c) && i == wordStart && !IsNumberedStart(line.substr(0, i))) return 0;
     }
     return 0;
 }

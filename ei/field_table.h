@@ -94,6 +94,10 @@ enum Field : int {
     kAstronomicalObjectIndexing,
     kDiscipline,
     kIpcCode,
+    kFundingDetails,
+    kFundingText,
+    kAccessType,
+    kOpenAccessTypes,
     kKnownFieldEnd,
 };
 
@@ -184,6 +188,11 @@ inline constexpr std::array<FieldLabel, kKnownFieldCount> EiFieldTable{{
     {u"Astronomical object indexing:", kAstronomicalObjectIndexing},
     {u"Discipline:", kDiscipline},
     {u"IPC Code:", kIpcCode},
+    // Newer downloads' own: known, so that they end an abstract before them.
+    {u"Funding details:", kFundingDetails},
+    {u"Funding text:", kFundingText},
+    {u"Access type:", kAccessType},
+    {u"Open Access type(s):", kOpenAccessTypes},
 }};
 
 // The label of a known field.
@@ -196,9 +205,11 @@ const FieldLabel* KnownLabelAt(TextView line);
 const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end);
 
 // The length of the label form that `line` begins with ("Funding details:",
-// colon included): up to five words of letters, digits and "()./-" after a
-// capital letter, then ":" and the value without a space between them
-// ("Funding details:Number: 1"). 0 when the line does not begin so.
+// colon included): up to five words of letters and "()./-" after a capital
+// letter, digits only after a word's letters ("ISBN-10") or as the number of
+// a label the service numbers ("Funding text 2"), then ":" and the value
+// without a space between them ("Funding details:Number: 1"), which begins
+// with no slash. 0 when the line does not begin so.
 std::size_t LabelFormAt(TextView line);
 
 }  // namespace ruvuvov1

@@ -1,6 +1,7 @@
 #include "ei/record_builder.h"
 
 #include "ei/entities.h"
+#include "ei/record_key.h"
 #include "text/scan.h"
 
 #include <algorithm>
@@ -287,6 +288,17 @@ bool RecordBuilder::FirstOf(TextView number) {
     return seenTexts_.emplace(number).second;
 }
 
+void RecordBuilder::AddPaperKey() {
+    TextView key = arena_.Keep(PaperKeyOf(record_));
+    int& slot = record_.slot[kAccessionNumber];
+    if (slot >= 0) {  // an accession number of spaces alone
+        record_.values[static_cast<std::size_t>(slot)].text = key;
+        return;
+    }
+    slot = static_cast<int>(record_.values.size());
+    record_.values.push_back({kAccessionNumber, key});
+}
+
 void RecordBuilder::Complete() {
     if (record_.values.empty()) {
         if (started_) ++outcome_.emptyRecords;
@@ -295,6 +307,9 @@ void RecordBuilder::Complete() {
     }
     CloseOpenValue();
     FillFromOtherLabels();
+    // The forms without an accession number give each record its paper's
+    // key in its place: the same paper in two of their files is one.
+    if (form_ != RecordForm::kDetailed && TrimSpaces(record_[kAccessionNumber]).empty()) AddPaperKey();
     // The number as written: «0012345» is not «12345».
     TextView accession = TrimSpaces(record_[kAccessionNumber]);
     if (!accession.empty() && !FirstOf(accession)) {

@@ -62,6 +62,11 @@ public:
     // (a line break in a cell, a space in EI.txt). False where the record
     // has no value yet for it to go on.
     bool Continue(TextView raw, bool mayHoldReferences = true);
+    // The field that a line which is no field would go on (Continue()), 0 for none.
+    int OpenField() const {
+        if (emptyField_ != 0) return emptyField_;
+        return record_.values.empty() ? 0 : record_.values.back().field;
+    }
     // A line that belongs to no record and no value, counted for the end message.
     void LeaveOut() { ++linesLeftOutInFile_; }
     // Whether the lines to come may hold line breaks other than CR and LF
@@ -94,6 +99,7 @@ private:
     TextView Adopt(TextView value, bool holdsAmpersand);
     void Reset();
     void FillFromOtherLabels();
+    void AddPaperKey();
     void Complete();
 
     const RecordSink& sink_;

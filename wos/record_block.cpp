@@ -1,6 +1,7 @@
 #include "wos/record_block.h"
 
 #include "ei/field_table.h"
+#include "ei/record_key.h"
 #include "ei/values.h"
 #include "text/scan.h"
 #include "wos/affiliation_linker.h"
@@ -328,7 +329,9 @@ bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch,
     AddWhenFilled(out, u"AR ", TrimSpaces(r[kArticleNumber]));
     AddWhenFilled(out, u"DI ", r[kDoi]);
     AddWhenFilled(out, u"PG ", TrimSpaces(r[kPageCount]));
-    out.Add(u"UT WOS:", r[kAccessionNumber]);
+    // A record without an accession number is told from every other paper by its key.
+    if (TextView accession = TrimSpaces(r[kAccessionNumber]); !accession.empty()) out.Add(u"UT WOS:", r[kAccessionNumber]);
+    else out.Add(u"UT WOS:", EiExportReader::PaperKeyOf(r));
     out.Add(u"ER");
     return true;
 }

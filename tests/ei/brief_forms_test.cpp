@@ -2,6 +2,7 @@
 
 #include "ei/export_reader.h"
 #include "ei/field_table.h"
+#include "ei/record_key.h"
 #include "export/text_export.h"
 #include "platform/path_text.h"
 #include "real_exports.h"
@@ -138,13 +139,24 @@ TEST(BriefForms, ACitationInPressAndInAnotherLanguage) {
 }
 
 // The same paper gets the same key on every run and in every file, and is
-// counted once; another year is another paper.
+// counted once; a paper that differs in any of its parts is another one
+// («Preface» of two proceedings, «Editorial» of two issues).
 TEST(BriefForms, EachPaperHasAKeyOfItsOwn) {
-    const Text key = EiExportReader::PaperKey(u"Deep learning: a survey", u"Li, Ming", u"2019");
+    using EiExportReader::PaperKey;
+    const EiExportReader::PaperKeyParts paper{u"Deep learning: a survey", u"Li, Ming", u"2019", u"Journal A", u"3", u"1", u"1-2"};
+    const Text key = PaperKey(paper);
     EXPECT_TRUE(IsPaperKey(S(key)));
-    EXPECT_EQ(EiExportReader::PaperKey(u"DEEP LEARNING A SURVEY", u"li, M.", u"2019"), key);
-    EXPECT_NE(EiExportReader::PaperKey(u"Deep learning: a survey", u"Li, Ming", u"2020"), key);
-    EXPECT_NE(EiExportReader::PaperKey(u"Deep learning: a survey", u"Liu, Ming", u"2019"), key);
+    EXPECT_EQ(PaperKey({u"DEEP LEARNING A SURVEY", u"li, M.", u"2019", u"JOURNAL A", u" 3", u"1", u"1-2"}), key);
+    const EiExportReader::PaperKeyParts others[] = {
+        {u"Deep learning: a survey", u"Li, Ming", u"2020", u"Journal A", u"3", u"1", u"1-2"},
+        {u"Deep learning: a survey", u"Liu, Ming", u"2019", u"Journal A", u"3", u"1", u"1-2"},
+        {u"Deep learning: a survey", u"Li, Ming", u"2019", u"Journal B", u"3", u"1", u"1-2"},
+        {u"Deep learning: a survey", u"Li, Ming", u"2019", u"Journal A", u"4", u"1", u"1-2"},
+        {u"Deep learning: a survey", u"Li, Ming", u"2019", u"Journal A", u"3", u"2", u"1-2"},
+        {u"Deep learning: a survey", u"Li, Ming", u"2019", u"Journal A", u"3", u"1", u"3-4"},
+        {u"Deep learning: a survey", u"", u"2019", u"Journal A", u"3", u"1", u"1-2"},
+    };
+    for (const auto& other : others) EXPECT_NE(PaperKey(other), key) << S(other.firstAuthor) << S(other.year);
     TestFolder folder;
     folder.Write("a.txt", testing::kCitationFormInPress);
     folder.Write("b.txt", testing::kCitationFormInPress + testing::kAbstractFormRecord);

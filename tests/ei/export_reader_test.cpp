@@ -168,13 +168,13 @@ TEST(EiExportReader, ReadsRecordsAsTheExportServiceWritesThem) {
 
 TEST(EiExportReader, UnknownLabelsAreFieldsOfTheirOwn) {
     EiExportReader::Outcome outcome;
-    Records records = ReadLines(CrLfLines({"<RECORD 1>", "Funding details:NSFC 1", "Title:T", "<RECORD 2>",
-                                           "Open access type:Green", "Funding details:NSFC 2"}),
+    Records records = ReadLines(CrLfLines({"<RECORD 1>", "Grant details:NSFC 1", "Title:T", "<RECORD 2>",
+                                           "Open access colour:Green", "Grant details:NSFC 2"}),
                                 &outcome);
     EXPECT_EQ(records, (Records{{{kFirstUnknownField, "NSFC 1"}, {kTitle, "T"}},
                                 {{kFirstUnknownField + 1, "Green"}, {kFirstUnknownField, "NSFC 2"}}}));
-    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField)), "Funding details");
-    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField + 1)), "Open access type");
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField)), "Grant details");
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField + 1)), "Open access colour");
     EXPECT_EQ(S(outcome.HeaderOf(kCorrAuthorAffiliation)), "Corr. author affiliation");
 }
 
@@ -190,7 +190,7 @@ TEST(EiExportReader, RealExportsReadWhole) {
     EXPECT_EQ(outcome.emptyRecords, 0);
     EXPECT_EQ(ValueOf(records[0], kTitle), "Deep learning for Łukasiewicz logic<inf>2</inf>");
     EXPECT_EQ(ValueOf(records[0], kAuthors), "Li, Ming (1); Michał (3); Hu, Lei (2)");
-    EXPECT_EQ(ValueOf(records[0], kFirstUnknownField), "Number: 61772456, Acronym: NSFC");
+    EXPECT_EQ(ValueOf(records[0], kFundingDetails), "Number: 61772456, Acronym: NSFC");
     EXPECT_EQ(ValueOf(records[1], kPublicationYear), "2021");
     EXPECT_EQ(ValueOf(records[1], kSourceTitle), "2021 International Conference on Field-Programmable Technology (ICFPT)");
     EXPECT_EQ(ValueOf(records[1], kControlledTerms), "field programmable gate arrays - graph theory - neural nets");
@@ -199,8 +199,8 @@ TEST(EiExportReader, RealExportsReadWhole) {
     EXPECT_EQ(ValueOf(records[1], kTreatment), "Practical (P); Experimental (X)");
     EXPECT_EQ(ValueOf(records[2], kEditors), "Zhao, Xiaoyu (1); Sun, Hao");
     EXPECT_EQ(ValueOf(records[2], kPageCount), "312");
-    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField + 1)), "Patent issue date");
-    EXPECT_EQ(ValueOf(records[2], kFirstUnknownField + 1), "June 12, 2019");
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField)), "Patent issue date");
+    EXPECT_EQ(ValueOf(records[2], kFirstUnknownField), "June 12, 2019");
 }
 
 TEST(EiExportReader, RecordsDoNotRunOnAcrossFiles) {

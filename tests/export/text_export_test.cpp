@@ -2,6 +2,7 @@
 
 #include "ei/entities.h"
 #include "ei/export_reader.h"
+#include "ei/record_key.h"
 #include "export/workbook_export.h"
 #include "platform/path_text.h"
 #include "real_exports.h"
@@ -32,6 +33,14 @@ struct ExportRun {
     TestFolder folder;
     ExportResult Run(const AnsiCodec& codec = testing::Utf8Codec()) { return WosExport::Export(folder.Path(), codec); }
 };
+
+// The UT of a record of a title alone: the key that stands for its accession number.
+std::string KeyOfTitle(const std::string& title) {
+    EiExportReader::PaperKeyParts parts;
+    Text text = T(title);
+    parts.title = text;
+    return S(EiExportReader::PaperKey(parts));
+}
 
 const std::string kEarlierOutput = "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\nearlier\r\n";
 
@@ -134,8 +143,8 @@ TEST(WosExport, BlocksAreSeparatedByEmptyLinesAndRerunsAreEqual) {
     ASSERT_FALSE(run.Run().error);
     std::string first = run.folder.Read("EI.txt");
     EXPECT_EQ(first, "\xEF\xBB\xBF" "FN Thomson Reuters Web of Knowledge\r\nVR 1.0\r\n"
-                     "PT J\r\nTI One\r\nUT WOS:\r\nER\r\n\r\n"
-                     "PT J\r\nTI Two\r\nUT WOS:\r\nER\r\n\r\nEF");
+                     "PT J\r\nTI One\r\nUT WOS:" + KeyOfTitle("One") + "\r\nER\r\n\r\n"
+                     "PT J\r\nTI Two\r\nUT WOS:" + KeyOfTitle("Two") + "\r\nER\r\n\r\nEF");
     ASSERT_FALSE(run.Run().error);  // reads its own EI.txt too, which adds nothing
     EXPECT_EQ(run.folder.Read("EI.txt"), first);
     EXPECT_EQ(run.folder.Names(), (Lines{"EI.txt", "a.txt"}));
@@ -149,10 +158,10 @@ TEST(WosExport, EachFileStartsItsOwnRecordsAndEmptyOnesAreLeftOut) {
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(SplitCrLf(run.folder.Read("EI.txt")),
               (Lines{"\xEF\xBB\xBF" "FN Thomson Reuters Web of Knowledge", "VR 1.0",
-                     "PT J", "TI One", "UT WOS:", "ER", "",
-                     "PT J", "TI Three", "UT WOS:", "ER", "",
-                     "PT J", "PU P", "UT WOS:", "ER", "",
-                     "PT J", "TI Four", "UT WOS:", "ER", "",
+                     "PT J", "TI One", "UT WOS:" + KeyOfTitle("One"), "ER", "",
+                     "PT J", "TI Three", "UT WOS:" + KeyOfTitle("Three"), "ER", "",
+                     "PT J", "PU P", "UT WOS:" + KeyOfTitle(""), "ER", "",
+                     "PT J", "TI Four", "UT WOS:" + KeyOfTitle("Four"), "ER", "",
                      "EF"}));
     EXPECT_EQ(result.records, 4);
     EXPECT_EQ(result.emptyRecords, 1);
@@ -310,7 +319,7 @@ TEST(WosExport, TakesAnyNumberOfRecords) {
     ASSERT_FALSE(result.error) << Message(result.error);
     EXPECT_EQ(result.records, 530000);
     EXPECT_EQ(run.folder.Read("EI.txt").size(),
-              3 + 37 + 8 + 530000 * std::string("PT J\r\nTI x\r\nUT WOS:\r\nER\r\n\r\n").size() + 2);
+              3 + 37 + 8 + 530000 * ("PT J\r\nTI x\r\nUT WOS:" + KeyOfTitle("x") + "\r\nER\r\n\r\n").size() + 2);
 }
 
 // What the text export writes on `threads` threads: the file, or the error's message.

@@ -218,7 +218,13 @@ TEST(ExcelExport, EveryLineOfARecordIsInItsRow) {
 TEST(ExcelExport, LabelsPastTheLastColumnAreCounted) {
     TestFolder folder;
     std::string record = "<RECORD 1>\r\nTitle:T\r\n";
-    for (int i = 1; i <= 16400; ++i) record += "Label " + std::to_string(i) + ":v" + std::to_string(i) + "\r\n";
+    // Labels are words: «Label ab:», «Label ac:», … in letters for their numbers.
+    auto word = [](int n) {
+        std::string letters;
+        for (; n > 0; n /= 26) letters.insert(letters.begin(), static_cast<char>('a' + n % 26));
+        return letters;
+    };
+    for (int i = 1; i <= 16400; ++i) record += "Label " + word(i) + ":v" + std::to_string(i) + "\r\n";
     folder.Write("a.txt", record);
     ExportResult result = ExportXlsx(folder);
     ASSERT_FALSE(result.error) << Message(result.error);
@@ -228,7 +234,7 @@ TEST(ExcelExport, LabelsPastTheLastColumnAreCounted) {
               std::string::npos);
     Sheet sheet = ReadBack(result.written);
     EXPECT_EQ(sheet.dimensions, "sheets=1 rows=2 columns=16384");
-    EXPECT_EQ(sheet.At(1, 16384), "s:Label 16349");
+    EXPECT_EQ(sheet.At(1, 16384), "s:Label " + word(16349));
     EXPECT_EQ(sheet.At(2, 16384), "s:v16349");
 }
 #endif

@@ -1,6 +1,7 @@
 #include "wos/record_block.h"
 
 #include "ei/export_reader.h"
+#include "ei/record_key.h"
 #include "real_exports.h"
 #include "test_folder.h"
 #include "wos/output_lines.h"
@@ -129,7 +130,8 @@ TEST(RecordBlock, FullRecordGivesEveryLineInOrder) {
 }
 
 TEST(RecordBlock, ARecordOfOneFieldIsItsLineBetweenPTAndER) {
-    EXPECT_EQ(BlockOf({"Title:T"}), (Lines{"PT J", "TI T", "UT WOS:", "ER"}));
+    // Without an accession number, the UT is the key of the paper's parts.
+    EXPECT_EQ(BlockOf({"Title:T"}), (Lines{"PT J", "TI T", "UT WOS:" + S(EiExportReader::PaperKey({u"T"})), "ER"}));
     EXPECT_EQ(BlockOf({}), Lines{});  // a record start with no field is no record
 }
 
