@@ -340,6 +340,7 @@ bool BeginsDetailedRecord(TextView line) { return IsDetailedFieldLine(line); }
 void BriefRecords::StartRecord(bool startLine) {
     ReadRecord();
     if (startLine) builder_.StartRecord();
+    startLine_ = startLine;
     inRecord_ = true;
 }
 
@@ -446,6 +447,7 @@ void BriefRecords::ReadRecord() {
     AddAuthors(values, authors, abstractForm);
     // In the order of a Detailed record's fields.
     std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!startLine_) builder_.StartRecord();  // a record of its own, also after a file's other lines
     builder_.SetForm(abstractForm ? RecordForm::kAbstract : RecordForm::kCitation);
     // Decoded already: an «&» left in a value is the value's own.
     for (const auto& [field, value] : values) builder_.Put(field, value, false);

@@ -47,6 +47,7 @@ private:
     UnknownLabels& labels_;
     std::vector<Text> lines_;  // of the record being gathered
     bool inRecord_ = false;
+    bool startLine_ = false;  // the record began with a record start line
 };
 
 }  // namespace ruvuvov1::EiExportReader

@@ -100,17 +100,24 @@ bool BeginsWithLines(std::string_view bytes, std::string_view first, std::string
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // An export's shape in its first lines: a record start («<RECORD 12>»), an
-// accession number, or three different labels of the service with their values.
+// accession number, three different labels of the service with their
+// values, or a record of the Citation and Abstract forms, which a single
+// record's download writes without its start line: a «Source:» after the
+// authors, and EI's database line.
 bool HasExportShape(TextView text) {
     constexpr int kLabelsThatTell = 3;
     std::array<bool, kKnownFieldEnd> seen{};
     int labels = 0;
+    bool source = false, database = false;
     for (std::size_t from = 0; from < text.size();) {
         std::size_t end = std::min(text.find_first_of(u"\r\n", from), text.size());
         TextView line = text.substr(from, end - from);
         from = end + 1;
         while (!line.empty() && line[0] == u'\uFFFD') line.remove_prefix(1);  // the mark of a file joined on
         if (line.starts_with(u"<RECORD") && (line.size() == 7 || !IsAsciiLetter(line[7]))) return true;
+        source = source || line.starts_with(u"Source: ") || line.find(u" Source: ") != TextView::npos;
+        database = database || line.starts_with(u"Database: ");
+        if (source && database) return true;
         const FieldLabel* label = KnownLabelAt(line);
         if (!label) continue;
         if (label->field == kAccessionNumber) return true;

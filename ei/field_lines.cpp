@@ -92,7 +92,8 @@ void PutField(int field, TextView value, RecordBuilder& builder, UnknownLabels& 
 }
 
 // A line of the lines after an abstract's first: a field where it begins
-// with a known label and its value, or a copyright line; else the abstract's text.
+// with a known label and its value (or a numbered one of the service's),
+// or a copyright line; else the abstract's text.
 void ReadAbstractLine(TextView line, RecordBuilder& builder, UnknownLabels& labels, bool mayHoldReferences,
                       bool mayHoldBreaks) {
     const FieldLabel* known = KnownLabelAt(line);
@@ -100,6 +101,9 @@ void ReadAbstractLine(TextView line, RecordBuilder& builder, UnknownLabels& labe
     if (!known && (known = KnownLabelInAnyCaseAt(line, end)) && end != known->label.size()) known = nullptr;
     if (known) {
         PutField(known->field, line.substr(known->label.size()), builder, labels, mayHoldReferences, mayHoldBreaks);
+    } else if (std::size_t numbered = NumberedLabelAt(line)) {
+        PutField(labels.FieldOf(line.substr(0, numbered)), line.substr(numbered), builder, labels, mayHoldReferences,
+                 mayHoldBreaks);
     } else if (IsCopyrightLine(line)) {
         if (std::size_t glued = GluedLabelAt(line); glued != TextView::npos)
             ReadFieldLine(line.substr(glued), builder, labels, mayHoldReferences, mayHoldBreaks);

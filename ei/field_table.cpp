@@ -138,4 +138,9 @@ std::size_t LabelFormAt(TextView line) {
     return 0;
 }
 
+std::size_t NumberedLabelAt(TextView line) {
+    std::size_t label = LabelFormAt(line);
+    return label > 1 && IsNumberedLabel(line.substr(0, label - 1)) ? label : 0;
+}
+
 }  // namespace ruvuvov1

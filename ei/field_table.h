@@ -212,4 +212,9 @@ const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end);
 // with no slash. 0 when the line does not begin so.
 std::size_t LabelFormAt(TextView line);
 
+// The length of a numbered label of the service's that `line` begins with
+// («Funding text 2:», colon included), 0 for none: a field of its own,
+// which ends an abstract as a label of the table does.
+std::size_t NumberedLabelAt(TextView line);
+
 }  // namespace ruvuvov1

@@ -5,6 +5,8 @@
 #include "ei/record_key.h"
 #include "export/text_export.h"
 #include "platform/path_text.h"
+#include "brief_form_files.h"
+#include "ei/entities.h"
 #include "real_exports.h"
 #include "test_folder.h"
 
@@ -186,6 +188,211 @@ TEST(BriefForms, ADetailedRecordAmongThemIsReadAsOne) {
     EXPECT_EQ(records[1]["Accession number:"], "20230512345678");
     EXPECT_EQ(records[1]["Title:"], "Early results");
     EXPECT_EQ(outcome.citationRecords, 1);
+}
+
+// The records of a text in these forms, as the sink saw them.
+std::vector<Fields> ReadBrief(const std::string& text, EiExportReader::Outcome* outcome = nullptr) {
+    TestFolder folder;
+    folder.Write("export.txt", text);
+    EiExportReader::Outcome read;
+    std::vector<Fields> records = ReadFolder(folder, read);
+    if (outcome) *outcome = read;
+    return records;
+}
+
+std::string Decoded(const std::string& raw) { return S(DecodeEntities(T(raw))); }
+
+// Files in the service's Citation and Abstract forms give back every value
+// their form carries, in every record that carries it.
+TEST(BriefForms, EveryValueTheFormsCarryIsRead) {
+    const std::vector<testing::BriefPaper> papers = testing::MadeUpPapers(120);
+    for (bool abstractForm : {false, true}) {
+        EiExportReader::Outcome outcome;
+        std::vector<Fields> records = ReadBrief(
+            abstractForm ? testing::BriefBasket(papers, testing::AbstractRecord) : testing::BriefBasket(papers, testing::CitationRecord),
+            &outcome);
+        ASSERT_EQ(records.size(), papers.size()) << abstractForm;
+        EXPECT_EQ(abstractForm ? outcome.abstractRecords : outcome.citationRecords, 120);
+        EXPECT_TRUE(outcome.duplicates.empty());
+        EXPECT_TRUE(outcome.unknownLabels.empty());
+        for (std::size_t i = 0; i < papers.size(); ++i) {
+            const testing::BriefPaper& p = papers[i];
+            Fields& r = records[i];
+            const std::string form = abstractForm ? "abstract " : "citation ";
+            std::string authors, affiliations;
+            for (std::size_t a = 0; a < p.authors.size(); ++a) {
+                authors += (a ? "; " : "") + Decoded(p.authors[a].name);
+                if (abstractForm) {
+                    authors += " (";
+                    for (std::size_t k = 0; k < p.authors[a].numbers.size(); ++k)
+                        authors += (k ? ", " : "") + std::to_string(p.authors[a].numbers[k]);
+                    authors += ")";
+                } else if (a == 0) {
+                    authors += " (1)";
+                }
+            }
+            for (std::size_t k = 0; k < (abstractForm ? p.affiliations.size() : 1); ++k)
+                affiliations += (k ? "; (" : "(") + std::to_string(k + 1) + ") " + p.affiliations[k];
+            const std::pair<const char*, std::string> expected[] = {
+                {"Title:", p.title}, {"Authors:", authors}, {"Author affiliation:", affiliations},
+                {"Source title:", p.source}, {"Volume:", p.volume}, {"Issue:", p.issue}, {"Pages:", p.pages},
+                {"Publication year:", p.year}, {"Language:", p.language == "English" ? "" : p.language},
+            };
+            for (const auto& [label, value] : expected) {
+                if (!value.empty()) {
+                    EXPECT_EQ(r[label], value) << form << i << " " << label;
+                }
+            }
+            if (!abstractForm) {
+                if (!p.monograph.empty()) {
+                    EXPECT_EQ(r["Monograph title:"], p.monograph) << i;
+                }
+                continue;
+            }
+            const std::pair<const char*, std::string> carried[] = {
+                {"Title of translation:", p.translation}, {"ISSN:", p.issn}, {"E-ISSN:", p.eIssn},
+                {"ISBN-13:", p.isbn13}, {"DOI:", p.doi}, {"Article number:", p.articleNumber},
+                {"Conference name:", p.conference}, {"Publisher:", p.publisher}, {"Abstract:", p.abstract},
+                {"Number of references:", p.references}, {"Main heading:", p.mainHeading},
+                {"Controlled terms:", p.controlled}, {"Uncontrolled terms:", p.uncontrolled},
+                {"Classification code:", p.classification},
+            };
+            for (const auto& [label, value] : carried) {
+                if (!value.empty()) {
+                    EXPECT_EQ(r[label], value) << form << i << " " << label;
+                }
+            }
+        }
+    }
+}
+
+// A title with a colon is a title, not a label: the real Citation export
+// with such a record in front is read whole, and so is one with it second.
+TEST(BriefForms, ATitleWithAColonIsATitle) {
+    std::ifstream real(fs::path(RUVUVOV1_REAL_EXPORTS) / "ei-citation-form-2017.txt", std::ios::binary);
+    if (!real) GTEST_SKIP() << "no real exports beside the project";
+    const std::string citations(std::istreambuf_iterator<char>(real), {});
+    const std::string front = "<RECORD 1>\nNd:YAG laser welding of titanium alloys\nLi, Ming (Dalian University of "
+                              "Technology, Dalian, China) Source: Journal of Lasers,  v 3, n 1,  p 1-9,  May 2016\n\n\n"
+                              "Database: Compendex \n\nCompilation and indexing terms, Copyright 2017 Elsevier Inc.\n\n";
+    EiExportReader::Outcome outcome;
+    std::vector<Fields> records = ReadBrief(front + citations, &outcome);
+    ASSERT_EQ(records.size(), 47u);
+    EXPECT_EQ(outcome.citationRecords, 47);
+    EXPECT_TRUE(outcome.unknownLabels.empty());
+    for (const Fields& record : records) EXPECT_FALSE(record.at("Title:").empty());
+    EXPECT_EQ(records[0].at("Title:"), "Nd:YAG laser welding of titanium alloys");
+    EXPECT_EQ(records[0].at("Source title:"), "Journal of Lasers");
+    const std::string second = "<RECORD 2>\r\nTi:sapphire femtosecond laser ablation\r\nWang, Wei (Zhejiang University, "
+                               "Hangzhou, China) Source: Optics,  v 9,  p 3-4,  2019\r\n\r\nDatabase: Compendex \r\n";
+    records = ReadBrief(testing::kCitationFormInPress + second);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["Title:"], "Ti:sapphire femtosecond laser ablation");
+    EXPECT_EQ(records[1]["Volume:"], "9");
+}
+
+// Papers that share a title, an author and a year are still others where
+// their source, volume, issue or pages differ: none is left out.
+TEST(BriefForms, PapersOfOneTitleAndYearAreOthersByTheirSource) {
+    testing::BriefPaper preface;
+    preface.title = "Preface";
+    preface.source = "Proceedings of SEC 2016";
+    preface.date = preface.year = "2016";
+    preface.pages = "i-ii";
+    testing::BriefPaper otherPreface = preface;
+    otherPreface.source = "Proceedings of ICC 2016";
+    testing::BriefPaper editorial;
+    editorial.title = "Editorial";
+    editorial.authors = {{"Smith, John", {1}}};
+    editorial.source = "Journal A";
+    editorial.volume = "3";
+    editorial.issue = "1";
+    editorial.date = editorial.year = "2016";
+    testing::BriefPaper nextEditorial = editorial;
+    nextEditorial.issue = "2";
+    testing::BriefPaper design;
+    design.title = "Design of an intelligent control system";
+    design.authors = {{"Wang, Wei", {1}}};
+    design.source = "Control Engineering";
+    design.volume = "5";
+    design.pages = "10-20";
+    design.date = design.year = "2016";
+    testing::BriefPaper otherDesign = design;
+    otherDesign.authors = {{"Wang, Lei", {1}}};
+    otherDesign.pages = "30-40";
+    const std::vector<testing::BriefPaper> papers{preface, otherPreface, editorial, nextEditorial, design, otherDesign};
+    EiExportReader::Outcome outcome;
+    std::vector<Fields> records = ReadBrief(testing::BriefBasket(papers, testing::CitationRecord), &outcome);
+    EXPECT_EQ(records.size(), 6u);
+    EXPECT_TRUE(outcome.duplicates.empty());
+    std::set<std::string> keys;
+    for (const Fields& record : records) keys.insert(record.at("Accession number:"));
+    EXPECT_EQ(keys.size(), 6u);
+    // The same paper in two files is one.
+    TestFolder folder;
+    folder.Write("a.txt", testing::BriefBasket(papers, testing::CitationRecord));
+    folder.Write("b.txt", testing::BriefBasket({editorial}, testing::CitationRecord));
+    records = ReadFolder(folder, outcome);
+    EXPECT_EQ(records.size(), 6u);
+    EXPECT_EQ(outcome.duplicates.size(), 1u);
+}
+
+// The forms read in any shape a user saves them in: re-saved as UTF-16
+// (Notepad's «Unicode»), with CR line ends, or joined after a Detailed export.
+TEST(BriefForms, TheFormsInOtherShapes) {
+    const std::string citations = testing::BriefBasket(testing::MadeUpPapers(6), testing::CitationRecord);
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : T(citations)) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    std::string crOnly;
+    for (char c : citations)
+        if (c != '\n') crOnly += c;
+    const std::string joined = testing::Basket({&testing::kCompendexArticle}) + citations;
+    const std::pair<const char*, std::string> shapes[] = {{"UTF-16", utf16}, {"CR line ends", crOnly}, {"joined", joined}};
+    for (const auto& [shape, text] : shapes) {
+        EiExportReader::Outcome outcome;
+        std::vector<Fields> records = ReadBrief(text, &outcome);
+        ASSERT_EQ(records.size(), shape == std::string("joined") ? 7u : 6u) << shape;
+        EXPECT_EQ(outcome.citationRecords, 6) << shape;
+        const Fields& last = records.back();
+        EXPECT_EQ(last.at("Title:"), testing::MadeUpPapers(6)[5].title) << shape;
+        EXPECT_FALSE(last.at("Source title:").empty()) << shape;
+    }
+}
+
+// Names keep their numeric references whole, and a Citation export whose
+// names hold them is in the Citation form still.
+TEST(BriefForms, NamesWithReferencesAreNamesWhole) {
+    const std::string record = "<RECORD 1>\r\nA title\r\nNguy&#7877;n, V&#259;n An (Hanoi University, Hanoi, Vietnam); "
+                               "&Lstrok;ukasiewicz, Jan; Li, Ming Source: Journal,  v 1,  p 1-2,  2020\r\n\r\n"
+                               "Database: Compendex \r\n";
+    EiExportReader::Outcome outcome;
+    std::vector<Fields> records = ReadBrief(record + record.substr(0, 9) + "2" + record.substr(10), &outcome);
+    ASSERT_EQ(records.size(), 1u);  // the same paper twice
+    EXPECT_EQ(records[0]["Authors:"], "Nguyễn, Văn An (1); Łukasiewicz, Jan; Li, Ming");
+    EXPECT_EQ(outcome.citationRecords, 1);
+    EXPECT_EQ(outcome.abstractRecords, 0);
+}
+
+// A download of a single record in the Citation form has no record start line.
+TEST(BriefForms, ASingleCitationRecordIsAnExport) {
+    EiExportReader::Outcome outcome;
+    std::vector<Fields> records = ReadBrief(testing::CitationRecord(testing::MadeUpPapers(1)[0]), &outcome);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(outcome.notExports.empty());
+    EXPECT_EQ(records[0]["Title:"], "Nd:YAG laser welding of titanium alloys 0");
+    EXPECT_EQ(outcome.citationRecords, 1);
+}
+
+// A Detailed record without an accession number is told from other papers by its key.
+TEST(BriefForms, RecordsWithoutAnAccessionNumberHaveUtsOfTheirOwn) {
+    TestFolder folder;
+    folder.Write("a.txt", testing::CrLfLines({"<RECORD 1>", "Title:One", "Authors:Li, Ming (1)", "Publication year:2020",
+                                              "<RECORD 2>", "Title:Two", "Authors:Li, Ming (1)", "Publication year:2020"}));
+    ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
+    std::vector<std::string> uts = testing::Tagged(folder.Read("EI.txt"), "UT ");
+    ASSERT_EQ(uts.size(), 2u);
+    EXPECT_NE(uts[0], uts[1]);
+    EXPECT_TRUE(IsPaperKey(uts[0].substr(7))) << uts[0];
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ TEST(EiFieldTable, LabelForms) {
         {u"The main contributions of this work are: a solver", 0}, {u"Note: see below", 0},
         {u"Results, in short:x", 0}, {u"One two three four five six:x", 0}, {u"Funding text:", 0},
         {u"Two  spaces:x", 0}, {u"Open access type:Green", 17},
+        // A word that begins with a digit, or a value that begins with a slash, is prose;
+        // the service's numbered labels are labels.
+        {u"Molar ratio 1:2 gave the best yield.", 0}, {u"At 10:30 the reactor", 0}, {u"Available at https://x.org", 0},
+        {u"Funding text 2:This work", 15}, {u"Funding text:x", 13}, {u"ISBN-13:9781", 8},
     };
     for (const Case& c : cases) EXPECT_EQ(LabelFormAt(c.line), c.label) << S(c.line);
 }
@@ -164,6 +168,38 @@ TEST(EiExportReader, ReadsRecordsAsTheExportServiceWritesThem) {
            {kPublicationYear, "2020"}, {kPublicationDate, "15 Oct. 2019"}}}},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadLines(c.text), c.records) << c.name;
+}
+
+// The running text of an abstract keeps its colons: a line after its first
+// begins a field only with a label of the table.
+TEST(EiExportReader, AnAbstractsProseIsNeverAField) {
+    struct Case {
+        std::string line;  // after «Abstract:First.»
+        std::string abstract;
+        Records::value_type::value_type next;  // the field the line after it gives
+    };
+    const Case cases[] = {
+        {"Molar ratio 1:2 gave the best yield.", "First.\nMolar ratio 1:2 gave the best yield.", {kNumberOfReferences, "5"}},
+        {"At 10:30 the reactor stopped.", "First.\nAt 10:30 the reactor stopped.", {kNumberOfReferences, "5"}},
+        {"The data: see https://example.org at once.", "First.\nThe data: see https://example.org at once.", {kNumberOfReferences, "5"}},
+        {"Nd:YAG lasers are used.", "First.\nNd:YAG lasers are used.", {kNumberOfReferences, "5"}},
+        {"Results:a faster weld.", "First.\nResults:a faster weld.", {kNumberOfReferences, "5"}},
+        {"Funding details:NSFC", "First.", {kFundingDetails, "NSFC"}},
+        {"Controlled terms:A - B", "First.", {kControlledTerms, "A - B"}},
+    };
+    for (const Case& c : cases) {
+        Records records = ReadLines(CrLfLines({"<RECORD 1>", "Abstract:First.", c.line, "Number of references:5"}));
+        ASSERT_EQ(records.size(), 1u) << c.line;
+        EXPECT_EQ(records[0][0], (std::pair<int, std::string>{kAbstract, c.abstract})) << c.line;
+        ASSERT_GE(records[0].size(), 2u) << c.line;
+        EXPECT_EQ(records[0][1], c.next) << c.line;
+    }
+    // The service's numbered funding texts end an abstract too, as fields of their own.
+    EiExportReader::Outcome outcome;
+    Records records = ReadLines(CrLfLines({"<RECORD 1>", "Abstract:First.", "Funding text 1:This work was funded."}), &outcome);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (Records::value_type{{kAbstract, "First."}, {kFirstUnknownField, "This work was funded."}}));
+    EXPECT_EQ(S(outcome.HeaderOf(kFirstUnknownField)), "Funding text 1");
 }
 
 TEST(EiExportReader, UnknownLabelsAreFieldsOfTheirOwn) {
