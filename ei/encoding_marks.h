@@ -20,8 +20,9 @@ struct Marked {
 Marked ByteOrderMark(std::string_view bytes);
 
 // UTF-16 saved without a byte-order mark: an export's ASCII text then has
-// a NUL byte beside every other byte, on the same side throughout. The
-// first `lookAt` bytes tell.
+// a NUL byte beside every other byte, on one side: a quarter of the pairs
+// or more, and at most one in eight of those on the other side (a Chinese
+// character whose low byte is 0). The first `lookAt` bytes tell.
 Marked Utf16WithoutMark(std::string_view bytes, std::size_t lookAt);
 
 // One of the code pages above, which ICU always has.

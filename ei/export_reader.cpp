@@ -168,12 +168,14 @@ private:
     void NoteCodePage(const CodePageVerdict& verdict, const std::vector<AnsiCodec>& codecs, const fs::path& path) {
         using Kind = CodePageNote::Kind;
         CodePageNote note{path, Kind::kOther, codecs[verdict.chosen].Name(), {}};
-        if (!verdict.parts.empty()) {
+        auto other = std::find_if(verdict.parts.begin(), verdict.parts.end(),
+                                  [&](const CodePageVerdict::Part& part) { return part.candidate != verdict.chosen; });
+        if (other != verdict.parts.end()) {
             note.kind = Kind::kMixed;
-            note.other = codecs[verdict.parts[0].candidate].Name();
+            note.other = codecs[other->candidate].Name();
         } else if (verdict.unlikely) {
             note.kind = Kind::kUnlikely;
-        } else if (verdict.margin < CodePageJudge::kCloseBits) {
+        } else if (verdict.margin < CodePageJudge::kCloseBits || verdict.thin) {
             note.kind = Kind::kClose;
             note.other = codecs[verdict.runnerUp].Name();
         } else if (codecs[verdict.chosen].SameAs(r_.codec)) {

@@ -120,14 +120,23 @@ void FileDecoder::UseDecoder(const AnsiCodec& codec) {
 
 void FileDecoder::DecodeParts(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used) {
     const std::vector<CodePageVerdict::Part>* parts = verdict_ ? &verdict_->parts : nullptr;
+    auto skipMark = [&] {  // a part's byte-order mark, which may go on in the next block
+        std::size_t skipped = std::min(markLeft_, bytes.size());
+        bytes.remove_prefix(skipped);
+        offset += skipped;
+        markLeft_ -= skipped;
+    };
+    skipMark();
     while (parts && nextPart_ < parts->size() && (*parts)[nextPart_].offset < offset + bytes.size()) {
-        // A part begins at a record's start, in ASCII: no character is cut.
+        // A part begins at a record's start, in ASCII, or at a byte-order mark: no character is cut.
         const CodePageVerdict::Part& part = (*parts)[nextPart_++];
         std::size_t before = part.offset > offset ? static_cast<std::size_t>(part.offset - offset) : 0;
         decoder_->DecodeInto(bytes.substr(0, before), true, text, used);
         bytes.remove_prefix(before);
         offset += before;
         UseDecoder(Candidates()[part.candidate]);
+        markLeft_ = part.markBytes;
+        skipMark();
     }
     decoder_->DecodeInto(bytes, last, text, used);
 }

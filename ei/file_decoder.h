@@ -68,6 +68,7 @@ private:
     std::size_t lastOtherLineBreak_ = TextView::npos;
     std::optional<CodePageVerdict> verdict_;
     std::size_t nextPart_ = 0;  // of the verdict's parts, the next to begin
+    std::size_t markLeft_ = 0;  // bytes of a part's byte-order mark still to be skipped
     bool byteForByte_ = true;  // ASCII so far, or UTF-8: a character is NUL only where its byte is
 };
 

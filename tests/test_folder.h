@@ -1,14 +1,26 @@
 // Helpers shared by the core tests: a scratch folder, and UTF-8 spellings of text.
 #pragma once
 
+#include "ei/reading_notes.h"
+
 #include "text/ansi_codec.h"
 #include "text/primitives.h"
 
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace ruvuvov1 {
+// A note as a failed check shows it.
+inline void PrintTo(const CodePageNote& note, std::ostream* out) {
+    static const char* const kKinds[] = {"other", "close", "mixed", "unlikely"};
+    *out << "{" << note.file.filename().string() << " " << kKinds[static_cast<int>(note.kind)] << " " << note.codePage
+         << (note.other.empty() ? "" : " / " + note.other) << "}";
+}
+}  // namespace ruvuvov1
 
 namespace ruvuvov1::testing {
 

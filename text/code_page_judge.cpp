@@ -436,11 +436,13 @@ struct CodePageJudge::Reading {
     ReadingCost cost;
 };
 
-// Records in a row that each read best the same way, and their bits in every reading.
+// Records in a row that each read best the same way, and their bits in
+// every reading; or records behind a byte-order mark, in UTF-8 whatever they read as.
 struct CodePageJudge::Run {
     std::uint64_t start;
     std::size_t best;
     Bits bits;
+    bool marked = false;
 };
 
 namespace {
@@ -453,6 +455,13 @@ constexpr std::string_view kRecordStart = "<RECORD";
 // What lies between is ASCII, which costs nothing, reads alike in every
 // code page and leaves no decoder in the middle of a character.
 constexpr std::size_t kHeadBytes = 4, kTailBytes = 4;
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Evidence this thin: a few characters outside ASCII, valid in both
+// readings, which differ by no more than a few characters' worth (a common
+// ideograph costs 10, «é» alone 15).
+constexpr long long kThinCharacters = 8, kThinBits = 24;
 
 }  // namespace
 
@@ -487,12 +496,13 @@ void CodePageJudge::Take(std::string_view bytes, bool last) {
     while (!bytes.empty()) {
         std::size_t ascii = scan::AsciiPrefix(bytes);
         if (ascii > 0) {
+            DigestOther(std::exchange(markStart_, {}));
             TakeAscii(bytes.substr(0, ascii), offset_);
         } else {
             if (inAscii_) EndAsciiRun();
             ascii = 0;
             while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) >= 0x80) ++ascii;
-            digest_.append(bytes.substr(0, ascii));
+            TakeOther(bytes.substr(0, ascii));
             lastByte_ = bytes[ascii - 1];
             recordMatched_ = -1;
         }
@@ -504,10 +514,42 @@ void CodePageJudge::Take(std::string_view bytes, bool last) {
         return;
     }
     if (inAscii_) EndAsciiRun();
+    DigestOther(std::exchange(markStart_, {}));  // a mark's start that no mark followed
     Flush(true);
     for (auto& reading : readings_) reading->cost.Finish();
     EndSegment(offset_);
 }
+
+// A run of bytes outside ASCII, at offset_ (it may go on in the next
+// block): a UTF-8 byte-order mark in it ends the segment before it, and
+// begins one that is UTF-8 for certain; the mark itself is no text.
+void CodePageJudge::TakeOther(std::string_view run) {
+    std::uint64_t at = offset_ - markStart_.size();  // where the bytes looked at begin
+    std::string joined;
+    if (!markStart_.empty()) {
+        joined = std::exchange(markStart_, {}).append(run);
+        run = joined;
+    }
+    for (std::size_t mark = run.find(kUtf8Mark); mark != std::string_view::npos; mark = run.find(kUtf8Mark)) {
+        DigestOther(run.substr(0, mark));
+        digest_ += "\n\n";  // as a record's start ends the word before it
+        Flush(false);
+        EndSegment(at + mark);
+        segmentMarked_ = true;
+        run.remove_prefix(mark + kUtf8Mark.size());
+        at += mark + kUtf8Mark.size();
+    }
+    // The run's last bytes may begin a mark that the next bytes finish.
+    for (std::size_t keep = std::min<std::size_t>(2, run.size()); keep > 0; --keep)
+        if (kUtf8Mark.starts_with(run.substr(run.size() - keep))) {
+            markStart_.assign(run.substr(run.size() - keep));
+            run.remove_suffix(keep);
+            break;
+        }
+    DigestOther(run);
+}
+
+void CodePageJudge::DigestOther(std::string_view bytes) { digest_.append(bytes); }
 
 // A piece of a run of ASCII bytes, which may go on in the next block.
 void CodePageJudge::TakeAscii(std::string_view run, std::uint64_t offset) {
@@ -576,6 +618,11 @@ void CodePageJudge::EndAsciiRun() {
 
 void CodePageJudge::EndSegment(std::uint64_t next) {
     const std::size_t n = readings_.size();
+    if (segmentMarked_) {  // behind a byte-order mark: UTF-8, and a part of its own
+        runs_.push_back({segmentStart_, Utf8Candidate(), {}, true});
+        StartSegment(next);
+        return;
+    }
     if (decided_ && !ReadTheRestOfTheSegment()) {
         // The record reads as the verdict does: it ends any run of records that read otherwise.
         if (runs_.empty() || runs_.back().best != decided_->chosen) runs_.push_back({segmentStart_, decided_->chosen, {}});
@@ -592,15 +639,23 @@ void CodePageJudge::EndSegment(std::uint64_t next) {
     }
     if (std::all_of(bits.begin(), bits.begin() + n, [&](long long b) { return b == bits[0]; })) return;  // no evidence
     const auto best = static_cast<std::size_t>(std::min_element(bits.begin(), bits.begin() + n) - bits.begin());
-    if (!runs_.empty() && runs_.back().best == best) {
+    if (!runs_.empty() && runs_.back().best == best && !runs_.back().marked) {
         for (std::size_t k = 0; k < n; ++k) runs_.back().bits[k] += bits[k];
         return;
     }
     runs_.push_back({start, best, bits});
 }
 
+std::size_t CodePageJudge::Utf8Candidate() const {
+    const std::vector<AnsiCodec>& codecs = candidates_.Codecs();
+    for (std::size_t k = 0; k < codecs.size(); ++k)
+        if (codecs[k].Name() == "UTF-8") return k;
+    return 0;
+}
+
 void CodePageJudge::StartSegment(std::uint64_t at) {
     segmentStart_ = at;
+    segmentMarked_ = false;
     for (std::size_t k = 0; k < readings_.size(); ++k) {
         segmentBits_[k] = readings_[k]->Bits();
         segmentCharacters_[k] = readings_[k]->Characters();
@@ -656,12 +711,19 @@ CodePageVerdict CodePageJudge::Verdict() const {
     const Reading& chosen = *readings_[verdict.chosen];
     const long long characters = chosen.Characters();
     verdict.unlikely = characters > 0 && chosen.Bits() > kUnlikelyBitsPerCharacter * characters;
-    // Runs of records that read clearly better another way are read so.
-    std::size_t current = verdict.chosen;
+    // Thin: a few characters, each valid text in the runner-up's reading too, by little between them.
+    const Reading& runnerUp = *readings_[verdict.runnerUp];
+    verdict.thin = characters > 0 && characters <= kThinCharacters && verdict.runnerUp != verdict.chosen &&
+                   runnerUp.decoder.Replaced() == 0 && standing.margin < kThinBits;
+    // Runs of records that read clearly better another way than those
+    // before them are read so; behind a byte-order mark, in UTF-8 (the
+    // records after it too, until they read clearly better another way).
+    std::size_t current = verdict.chosen, base = verdict.chosen;
     for (const Run& run : runs_) {
-        bool other = run.best != verdict.chosen && run.bits[verdict.chosen] - run.bits[run.best] >= kPartBits;
-        std::size_t part = other ? run.best : verdict.chosen;
-        if (part != current) verdict.parts.push_back({run.start, part});
+        std::size_t part = base;
+        if (run.marked) part = base = run.best;
+        else if (run.best != base && run.bits[base] - run.bits[run.best] >= kPartBits) part = run.best;
+        if (part != current || run.marked) verdict.parts.push_back({run.start, part, run.marked ? kUtf8Mark.size() : 0});
         current = part;
     }
     return verdict;

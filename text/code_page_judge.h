@@ -121,11 +121,16 @@ struct CodePageVerdict {
     long long margin = 0;      // bits by which the runner-up read less likely
     // Even the chosen reading is unlikely text: the file may be in a code page not tried.
     bool unlikely = false;
+    // So few characters tell the readings apart, and by so little, that the
+    // verdict may be wrong however far ahead it is: the file is named as
+    // close ones are («O que é a vida» in UTF-8 reads as well in GBK).
+    bool thin = false;
     // Parts of a joined file in another code page than the rest: from
     // `offset` on, the bytes are in `candidate`, up to the next part.
     struct Part {
         std::uint64_t offset;
         std::size_t candidate;
+        std::size_t markBytes = 0;  // a UTF-8 byte-order mark that begins it, and is no text
     };
     std::vector<Part> parts;
 };
@@ -156,6 +161,8 @@ private:
     void Flush(bool last);
     void TakeAscii(std::string_view run, std::uint64_t offset);
     void EndAsciiRun();
+    void TakeOther(std::string_view run);
+    void DigestOther(std::string_view bytes);
     void EndSegment(std::uint64_t next);
     void StartSegment(std::uint64_t at);
     bool ReadTheRestOfTheSegment();
@@ -163,6 +170,7 @@ private:
         std::size_t chosen = 0, runnerUp = 0;
         long long margin = 0;
     };
+    std::size_t Utf8Candidate() const;
     Standing Lead() const;
 
     static constexpr std::size_t kMostCandidates = 3;
@@ -193,6 +201,10 @@ private:
     std::optional<Standing> decided_;
     std::string segmentDigest_;
     bool segmentDigestWhole_ = true;
+    // A byte-order mark's first bytes at the end of the bytes taken so far,
+    // told once the next bytes come; the segment that one began.
+    std::string markStart_;
+    bool segmentMarked_ = false;
 };
 
 }  // namespace ruvuvov1

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -639,6 +640,72 @@ TEST(EiExportReader, ByteOrderMarksNameTheirCodePage) {
     // Two exports joined ("cat a.txt b.txt"): the second one's mark sits at a line's start.
     folder.Write("c.txt", le + le);
     EXPECT_EQ(ReadFolder(folder).size(), 4u);
+}
+
+// UTF-16 saved without a mark is told by its NUL bytes, also where a
+// character such as «一» (U+4E00) puts one on the other side of its pair.
+TEST(EiExportReader, Utf16WithoutAMarkIsToldByItsNulBytes) {
+    TestFolder folder;
+    std::u16string text = u"<RECORD 1>\r\nTitle:一 丈 世\r\nAuthors:Li, Ming\r\n";
+    std::string le, be;
+    for (char16_t c : text) {
+        le += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        be += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    }
+    folder.Write("le.txt", le);
+    folder.Write("be.txt", be);
+    EXPECT_EQ(ReadFolder(folder, AnsiCodec::ForCodeset("UTF-8")), (Records{{{kTitle, "一 丈 世"}, {kAuthors, "Li, Ming"}}, {{kTitle, "一 丈 世"}, {kAuthors, "Li, Ming"}}}));
+}
+
+// A file joined from exports in several code pages: a UTF-8 part with its
+// byte-order mark is read in UTF-8 from the mark on, however little of it
+// is outside ASCII (a record of «Müller», a part of one record), and the file is named.
+TEST(EiExportReader, AByteOrderMarkInsideAFileBeginsAUtf8Part) {
+    Error error;
+    const AnsiCodec gbk = *AnsiCodec::Named("GBK", error);
+    const std::string gbkPart = gbk.Encode(T(CrLfLines({"<RECORD 1>", "Title:基于深度学习的图像分割", "<RECORD 2>", "Title:镁合金"})));
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string file;
+        Records records;
+    };
+    const Case cases[] = {
+        {"a UTF-8 export joined on", gbkPart + mark + CrLfLines({"<RECORD 1>", "Authors:M\xC3\xBCller, Hans"}),
+         {{{kTitle, "基于深度学习的图像分割"}}, {{kTitle, "镁合金"}}, {{kAuthors, "Müller, Hans"}}}},
+        {"two UTF-8 records, the second without a mark",
+         gbkPart + mark + CrLfLines({"<RECORD 1>", "Authors:M\xC3\xBCller, Hans", "<RECORD 2>", "Title:Z\xC3\xBCrich"}),
+         {{{kTitle, "基于深度学习的图像分割"}}, {{kTitle, "镁合金"}}, {{kAuthors, "Müller, Hans"}}, {{kTitle, "Zürich"}}}},
+        {"a part of one record", gbk.Encode(T("<RECORD 1>\r\nTitle:镁合金\r\n")) + mark + "Authors:M\xC3\xBCller, Hans\r\n",
+         {{{kTitle, "镁合金"}, {kAuthors, "Müller, Hans"}}}},
+    };
+    for (const Case& c : cases)
+        for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+            TestFolder folder;
+            folder.Write("joined.txt", c.file);
+            EiExportReader::Options options;
+            options.blockBytes = block;
+            EiExportReader::Outcome outcome;
+            EXPECT_EQ(ReadFolder(folder, AnsiCodec::ForCodeset("GBK"), &outcome, options), c.records) << c.what << ", " << block;
+            ASSERT_EQ(outcome.codePages.size(), 1u) << c.what;
+            EXPECT_EQ(outcome.codePages[0].kind, CodePageNote::Kind::kMixed) << c.what;
+            EXPECT_TRUE(outcome.undecodable.empty()) << c.what;
+        }
+}
+
+// Where only a few characters tell the readings apart, and by little, the
+// file is named with both, whichever it was read in.
+TEST(EiExportReader, ThinEvidenceIsNamed) {
+    for (const char* title : {"O que \xC3\xA9 a vida", "\xCE\xB3\xCE\xB4 T cells", "The \xCE\xB1\xCE\xB2 phase"}) {
+        TestFolder folder;
+        folder.Write("a.txt", CrLfLines({"<RECORD 1>", std::string("Title:") + title}));
+        EiExportReader::Outcome outcome;
+        ReadFolder(folder, AnsiCodec::ForCodeset("GBK"), &outcome);
+        ASSERT_EQ(outcome.codePages.size(), 1u) << title;
+        EXPECT_EQ(outcome.codePages[0].kind, CodePageNote::Kind::kClose) << title;
+        std::set<std::string> both{outcome.codePages[0].codePage, outcome.codePages[0].other};
+        EXPECT_EQ(both, (std::set<std::string>{"GBK", "UTF-8"})) << title;
+    }
 }
 
 // Its own earlier EI.txt is left out unnamed; any other Web of Science file
