@@ -34,10 +34,12 @@ constexpr std::size_t kFirstBlockBytes = kTextOutputCheckBytes;
 // What one export run keeps from file to file.
 struct Reading {
     Reading(const AnsiCodec& c, const RecordSink& s, const Options& o, Outcome& outcome)
-        : codec(c), candidates(c), options(o), builder(s, outcome), labels(outcome.unknownLabels), forms(builder, labels) {}
+        : codec(c), ownCandidates(c), candidates(o.candidates ? *o.candidates : ownCandidates), options(o),
+          builder(s, outcome), labels(outcome.unknownLabels), forms(builder, labels) {}
 
     const AnsiCodec& codec;
-    CodePageCandidates candidates;  // what a file without a mark is judged among
+    CodePageCandidates ownCandidates;
+    const CodePageCandidates& candidates;  // what a file without a mark is judged among
     const Options& options;
     RecordBuilder builder;
     UnknownLabels labels;
@@ -85,12 +87,15 @@ struct Reading {
     }
 };
 
-// Reads one file, block by block, into lines.
+// Reads one file, block by block, into lines: a file of the folder, or
+// bytes already in memory (tools and the fuzz targets), read alike.
 class FileReader {
 public:
     // `next` is the file to be read after this one, if any.
     FileReader(const Folder& folder, const FolderEntry& entry, const FolderEntry* next, Reading& r, Outcome& outcome)
-        : folder_(folder), entry_(entry), next_(next), r_(r), outcome_(outcome) {}
+        : folder_(&folder), name_(entry.name), path_(folder.PathOf(entry.name)), next_(next), r_(r), outcome_(outcome) {}
+    FileReader(std::string_view bytes, std::string_view name, Reading& r, Outcome& outcome)
+        : name_(name), path_(PathFromText(name)), r_(r), outcome_(outcome), memory_(bytes), inMemory_(true) {}
 
     // A read error after the file's first byte is told by `partial`; a
     // file that is no export, which is read no further, by `kind`.
@@ -104,7 +109,7 @@ public:
         if (kind != FileKind::kExport) return {};
         partial = true;
         const ReadMore readMore = [this, blockBytes](std::uint64_t offset, std::string& bytes, bool& end) {
-            Error error = file_->ReadAt(offset, blockBytes, bytes);
+            Error error = ReadAt(offset, blockBytes, bytes);
             end = bytes.size() < blockBytes;
             return error;
         };
@@ -112,7 +117,7 @@ public:
         LineEnds ends = LineEnds::kLf;
         if (Error error = decoder.FindLineEnds(r_.bytes, last, readMore, ends)) return error;
 
-        r_.builder.StartFile(folder_.PathOf(entry_.name), entry_.name);
+        r_.builder.StartFile(path_, name_);
         r_.builder.WatchLineBuffer(&r_.text);
         r_.used = 0;
         std::uint64_t offset = 0;
@@ -157,9 +162,9 @@ public:
         r_.builder.WatchLineBuffer(nullptr);
         if (error) return error;
         if (long long undecodable = decoder.Undecodable(); undecodable > 0)
-            outcome_.undecodable.push_back({folder_.PathOf(entry_.name), undecodable});
-        if (decoder.Judged()) NoteCodePage(*decoder.Judged(), decoder.Candidates(), folder_.PathOf(entry_.name));
-        if (offset != file_->Size() && !r_.stopped) outcome_.changedFiles.push_back(folder_.PathOf(entry_.name));
+            outcome_.undecodable.push_back({path_, undecodable});
+        if (decoder.Judged()) NoteCodePage(*decoder.Judged(), decoder.Candidates(), path_);
+        if (offset != Size() && !r_.stopped) outcome_.changedFiles.push_back(path_);
         return {};
     }
 
@@ -189,7 +194,7 @@ private:
     Error KindOfFile(bool last, FileKind& kind) {
         std::string start;
         if (!last && r_.bytes.size() < kKindCheckBytes)
-            if (Error error = file_->ReadAt(0, kKindCheckBytes, start)) return error;
+            if (Error error = ReadAt(0, kKindCheckBytes, start)) return error;
         std::string_view first = start.empty() ? std::string_view(r_.bytes) : std::string_view(start);
         kind = KindOf(first);
         return {};
@@ -198,8 +203,9 @@ private:
     // The file opened and its first block in r_.bytes: read ahead with the
     // file before it where it was, else here.
     Error OpenAndReadFirstBlock(std::size_t firstBlock) {
+        if (inMemory_) return ReadAt(0, firstBlock, r_.bytes);
         if (r_.readAhead) r_.readAhead->Drain();
-        if (r_.nextFile && r_.nextFile->name == entry_.name) {
+        if (r_.nextFile && r_.nextFile->name == name_) {
             std::unique_ptr<Reading::NextFile> next = std::move(r_.nextFile);
             file_ = std::move(next->file);
             r_.bytes.swap(next->bytes);
@@ -208,17 +214,26 @@ private:
         }
         r_.nextFile.reset();
         file_ = std::make_unique<InputFile>();
-        if (Error error = file_->Open(folder_, entry_.name)) return error;
+        if (Error error = file_->Open(*folder_, name_)) return error;
         return file_->ReadAt(0, firstBlock, r_.bytes);
     }
 
+    // The file's bytes from `offset` on, as InputFile::ReadAt() gives them.
+    Error ReadAt(std::uint64_t offset, std::size_t most, std::string& block) const {
+        if (!inMemory_) return file_->ReadAt(offset, most, block);
+        std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, memory_.size()));
+        block.assign(memory_.substr(from, most));
+        return {};
+    }
+    std::uint64_t Size() const { return inMemory_ ? memory_.size() : file_->Size(); }
+
     // The next file is opened and its first block read while this one is cut.
     void StartReadingNextFile(std::size_t firstBlock) {
-        if (!r_.readAhead || !next_) return;
+        if (!r_.readAhead || !next_ || inMemory_) return;
         r_.nextFile = std::make_unique<Reading::NextFile>();
         r_.nextFile->name = next_->name;
         r_.nextFile->bytes.swap(r_.spareBytes);
-        r_.readAhead->Post([&folder = folder_, firstBlock, next = r_.nextFile.get()] {
+        r_.readAhead->Post([&folder = *folder_, firstBlock, next = r_.nextFile.get()] {
             next->error = next->file->Open(folder, next->name);
             if (!next->error) next->error = next->file->ReadAt(0, firstBlock, next->bytes);
         });
@@ -228,21 +243,24 @@ private:
     // FinishReading() puts it in r_.bytes.
     void StartReading(std::uint64_t offset, std::size_t bytes) {
         if (r_.readAhead)
-            r_.readAhead->Post([this, offset, bytes] { r_.nextError = file_->ReadAt(offset, bytes, r_.nextBytes); });
+            r_.readAhead->Post([this, offset, bytes] { r_.nextError = ReadAt(offset, bytes, r_.nextBytes); });
     }
     Error FinishReading(std::uint64_t offset, std::size_t bytes) {
-        if (!r_.readAhead) return file_->ReadAt(offset, bytes, r_.bytes);
+        if (!r_.readAhead) return ReadAt(offset, bytes, r_.bytes);
         r_.readAhead->Drain();
         r_.bytes.swap(r_.nextBytes);
         return std::exchange(r_.nextError, {});
     }
 
-    const Folder& folder_;
-    const FolderEntry& entry_;
-    const FolderEntry* next_;
+    const Folder* folder_ = nullptr;  // none for bytes in memory
+    std::string name_;
+    fs::path path_;
+    const FolderEntry* next_ = nullptr;
     Reading& r_;
     Outcome& outcome_;
     std::unique_ptr<InputFile> file_;
+    std::string_view memory_;
+    bool inMemory_ = false;
 };
 
 }  // namespace
@@ -312,6 +330,18 @@ Outcome Read(const fs::path& path, const AnsiCodec& codec, const RecordSink& sin
         return outcome;
     }
     return Read(folder, codec, sink, options);
+}
+
+Outcome ReadBytes(std::string_view bytes, const AnsiCodec& codec, const RecordSink& sink, const Options& options,
+                  std::string_view name) {
+    Outcome outcome;
+    Reading reading(codec, sink, options, outcome);
+    bool partial = false;
+    FileKind kind = FileKind::kExport;
+    if (Error error = FileReader(bytes, name, reading, outcome).Read(partial, kind)) outcome.failure = error;
+    else if (kind != FileKind::kExport)
+        (kind == FileKind::kWosFile ? outcome.wosFiles : outcome.notExports).push_back(PathFromText(name));
+    return outcome;
 }
 
 Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {

@@ -8,6 +8,7 @@
 #include "ei/reading_notes.h"
 #include "platform/files.h"
 #include "text/ansi_codec.h"
+#include "text/code_page_judge.h"
 #include "text/error.h"
 #include "text/primitives.h"
 
@@ -49,6 +50,11 @@ struct Options {
     // The threads an export works on, the calling one included; 0 for as
     // many as the machine has cores (up to 16). The output is the same.
     unsigned threads = 0;
+    // What a file without a mark is judged among, where the caller keeps
+    // them from reading to reading (a tool that reads many files alone);
+    // they must be the locale's, the codec's of the reading. Made for each
+    // reading otherwise.
+    const CodePageCandidates* candidates = nullptr;
 };
 
 struct Outcome {
@@ -79,6 +85,11 @@ Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sin
 // The same for the folder at `path`.
 Outcome Read(const std::filesystem::path& path, const AnsiCodec& codec, const RecordSink& sink,
              const Options& options = {});
+
+// Reads one file's bytes, in memory, as Read() reads a file of the folder
+// (on the calling thread alone): for tools and the fuzz targets.
+Outcome ReadBytes(std::string_view bytes, const AnsiCodec& codec, const RecordSink& sink, const Options& options = {},
+                  std::string_view name = "export.txt");
 
 // Reads one decoded export file's text as Read() reads a file, for tests and tools.
 Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file = "export.txt");

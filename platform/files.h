@@ -105,9 +105,12 @@ std::string TemporaryNameFor(std::string_view target);
 // replaces the earlier one, and the workbook library's scratch files. Its
 // lock file holds a random token that the run writes and holds while it
 // lives. A later run removes a leftover folder only where its lock file
-// holds such a token and no live run holds it: a file or folder of the
-// user's, whatever its name, is never touched, and no link is removed,
-// followed or emptied. Removed with what the run made in it when the run ends.
+// holds such a token and no live run holds it, or where it is empty (a run
+// killed before it made its lock, or after it removed it; a run that loses
+// its folder so while making it makes another): a file of the user's,
+// whatever its name, is never touched, and no link is removed, followed or
+// emptied. Removed with what the run made in it when the run ends, its
+// lock last.
 class ScratchFolder {
 public:
     ScratchFolder() = default;

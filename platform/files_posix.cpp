@@ -387,13 +387,18 @@ void EmptyAndRemove(int folder, int dir, const std::string& name) {
             if (::fstatat(dir, file, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) files.emplace_back(file);
         }
     }
+    // The lock goes last, so that a run killed while emptying the folder
+    // leaves either its token or an empty folder, both known to the next run.
+    std::stable_partition(files.begin(), files.end(), [](const std::string& file) { return file != kScratchLockName; });
     for (const std::string& file : files) ::unlinkat(dir, file.c_str(), 0);
     ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 // The scratch folders of runs killed outright: a real folder, not a link,
 // whose lock file is a regular file that holds a token, and that no live
-// run holds. Anything else of these names is the user's.
+// run holds; or an empty one, which a run killed before its lock was made,
+// or after it was removed, left (a run making its folder just then makes
+// another). Anything else of these names is the user's.
 void RemoveAbandonedScratchFolders(int folder, const std::vector<std::string_view>& targets) {
     std::vector<std::string> candidates;
     {
@@ -413,6 +418,7 @@ void RemoveAbandonedScratchFolders(int folder, const std::vector<std::string_vie
                          IsScratchToken(std::string_view(bytes, static_cast<std::size_t>(got))) &&
                          ::flock(lock, LOCK_EX | LOCK_NB) == 0;
         if (abandoned) EmptyAndRemove(folder, dir, name);
+        else if (lock < 0 && errno == ENOENT) ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);  // refused unless empty
         if (lock >= 0) ::close(lock);
         ::close(dir);
     }
@@ -467,6 +473,10 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
         int error = errno;
         dir_ = dir;
         lock_ = lock;
+        if (!held && lock < 0 && error == ENOENT) {  // another run took the empty folder for a killed one's
+            Remove();
+            continue;
+        }
         if (!held) {
             Error failure = SystemError(ErrorCode::kWriteFile, PathText(folder.PathOf(name)), error);
             Remove();

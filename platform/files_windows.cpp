@@ -558,10 +558,23 @@ void EmptyAndRemove(const fs::path& path, HANDLE lock) {
     CloseHandle(dir);
 }
 
+// A real folder, not a link or junction, once it is empty (the system refuses it otherwise).
+void RemoveEmptyFolder(const fs::path& path) {
+    HANDLE dir = OpenEntry(path, DELETE | FILE_READ_ATTRIBUTES, kShareAll);
+    if (dir == INVALID_HANDLE_VALUE) return;
+    if (IsPlain(dir, true)) {
+        FILE_DISPOSITION_INFO remove{TRUE};
+        SetFileInformationByHandle(dir, FileDispositionInfo, &remove, sizeof remove);
+    }
+    CloseHandle(dir);
+}
+
 // The scratch folders of runs killed outright: a real folder, not a link or
 // junction, whose lock file is a plain file that holds a token and that no
 // live run holds (a live run holds its lock open without leave to delete
-// it). Anything else of these names is the user's.
+// it); or an empty one, which a run killed before its lock was made, or
+// after it was removed, left (a run making its folder just then makes
+// another). Anything else of these names is the user's.
 void RemoveAbandonedScratchFolders(const fs::path& folder, const std::vector<std::string_view>& targets) {
     std::vector<std::wstring> candidates;
     for (std::string_view target : targets) {
@@ -578,7 +591,10 @@ void RemoveAbandonedScratchFolders(const fs::path& folder, const std::vector<std
         if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
         if (!plain) continue;
         HANDLE lock = OpenEntry(path / kScratchLockName, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ);
-        if (lock == INVALID_HANDLE_VALUE) continue;  // a live run's, or none
+        if (lock == INVALID_HANDLE_VALUE) {  // a live run's; or none, in a folder that is then removed if empty
+            if (GetLastError() == ERROR_FILE_NOT_FOUND) RemoveEmptyFolder(path);
+            continue;
+        }
         char bytes[kScratchTokenSize + 1];
         DWORD got = 0;
         bool token = IsPlain(lock, false) && ReadFile(lock, bytes, sizeof bytes, &got, nullptr) &&
@@ -636,6 +652,12 @@ Error ScratchFolder::Open(const Folder& folder, std::string_view target, std::sp
         bool held = lock != INVALID_HANDLE_VALUE &&
                     WriteFile(lock, token.data(), static_cast<DWORD>(token.size()), &put, nullptr) && put == token.size();
         DWORD error = GetLastError();
+        if (lock == INVALID_HANDLE_VALUE && error == ERROR_PATH_NOT_FOUND) {  // another run took the empty folder for a killed one's
+            Forget(gScratchFolders, slot_);
+            slot_ = -1;
+            name_.clear();
+            continue;
+        }
         if (lock != INVALID_HANDLE_VALUE) {
             lock_ = FromHandle(lock);
             TellHandle(gScratchFolders, slot_, lock_);

@@ -1,7 +1,7 @@
 // One export file's bytes through the reader, the text export's record
-// blocks and the workbook's rows: read in blocks of any size, the same
-// records come out, the code page is judged the same, and every row's XML
-// is well formed.
+// blocks and the workbook's rows, all in memory: read in blocks of any
+// size, the same records come out, the code page is judged the same, and
+// every row's XML is well formed.
 #include "ei/export_reader.h"
 #include "excel/sheet_xml.h"
 #include "export/text_export.h"
@@ -14,11 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace ruvuvov1;
@@ -27,13 +23,14 @@ namespace {
 
 using Records = std::vector<std::vector<std::pair<int, Text>>>;
 
-Records ReadAll(const std::filesystem::path& folder, const AnsiCodec& codec, std::size_t blockBytes,
-                std::string* blocks, std::string* rows) {
+Records ReadAll(std::string_view bytes, const AnsiCodec& codec, const CodePageCandidates& candidates,
+                std::size_t blockBytes, std::string* blocks, std::string* rows) {
     Records records;
     EiExportReader::Options options;
     options.blockBytes = blockBytes;
-    EiExportReader::Read(
-        folder, codec,
+    options.candidates = &candidates;
+    EiExportReader::ReadBytes(
+        bytes, codec,
         [&](const Record& record) {
             records.emplace_back();
             std::vector<SheetXml::Cell> cells;
@@ -87,21 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Error error;
         return *AnsiCodec::Named("GBK", error);
     }();
-    static const std::filesystem::path folder = [] {
-        std::string name = (std::filesystem::temp_directory_path() / "ruvuvov1-fuzz-XXXXXX").string();
-        if (!mkdtemp(name.data())) std::abort();
-        return std::filesystem::path(name);
-    }();
     const int pick = size > 0 ? data[size - 1] % 3 : 0;
     const AnsiCodec& codec = pick == 0 ? utf8 : pick == 1 ? localeGbk : namedGbk;
-    std::ofstream(folder / "a.txt", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     std::string blocks, rows = "<sheetData>";
-    Records whole = ReadAll(folder, codec, 1 << 20, &blocks, &rows);
-    if (ReadAll(folder, codec, size > 0 ? 1 + data[0] % 16 : 1, nullptr, nullptr) != whole) __builtin_trap();
-    static const CodePageCandidates candidates(localeGbk);
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // Each code page's candidates made once, for every input.
+    static const CodePageCandidates utf8Candidates(utf8), gbkCandidates(localeGbk);
+    const CodePageCandidates& readingCandidates = pick == 0 ? utf8Candidates : gbkCandidates;
+    Records whole = ReadAll(bytes, codec, readingCandidates, 1 << 20, &blocks, &rows);
+    if (ReadAll(bytes, codec, readingCandidates, size > 0 ? 1 + data[0] % 16 : 1, nullptr, nullptr) != whole)
+        __builtin_trap();
+    const CodePageCandidates& candidates = gbkCandidates;
     if (!SameVerdict(Judged(candidates, bytes, 1 << 20), Judged(candidates, bytes, size > 0 ? 1 + data[0] % 16 : 1)))
         __builtin_trap();
     rows += "</sheetData>";

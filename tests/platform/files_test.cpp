@@ -133,6 +133,22 @@ TEST(ScratchFolders, WhatAKilledRunLeftGoesWithTheNextRun) {
         }
 }
 
+// A run killed between making its scratch folder and locking it, or after
+// removing its lock, leaves an empty folder: the next run removes it. One
+// of such a name that holds a file of the user's stays.
+TEST(ScratchFolders, AnEmptyScratchFolderGoesWithTheNextRun) {
+    TestFolder folder;
+    folder.Write("a.txt", testing::CrLfLines({"<RECORD 1>", "Title:A"}));
+    const std::string empty = TemporaryNameFor("EI.txt.scratch"), usersOwn = TemporaryNameFor("EI.xlsx.scratch");
+    fs::create_directory(folder.Path() / empty);
+    fs::create_directory(folder.Path() / usersOwn);
+    folder.Write(usersOwn + "/notes.docx", "a user's notes");
+    ASSERT_TRUE(IsScratchFolderName(empty, "EI.txt"));
+    ConvertBoth(folder);
+    EXPECT_EQ(Hidden(folder), std::vector<std::string>{usersOwn});
+    EXPECT_EQ(folder.Read(usersOwn + "/notes.docx"), "a user's notes");
+}
+
 // A link that a killed run's folder holds is neither removed nor followed:
 // the folder it leads to keeps what it holds, and so the scratch folder stays.
 TEST(ScratchFolders, ALinkInAScratchFolderIsNeverFollowed) {
