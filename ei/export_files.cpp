@@ -133,7 +133,16 @@ bool HasExportShape(TextView text) {
 
 bool IsTextOutput(std::string_view bytes) { return BeginsWithLines(bytes, kTextOutputFirstLine, {}); }
 
-bool IsWosFile(std::string_view bytes) { return BeginsWithLines(bytes, "FN ", "VR "); }
+bool IsWosFile(std::string_view bytes) { return BeginsWithLines(bytes, "FN ", "VR ") || IsWosTabDelimited(bytes); }
+
+bool IsWosTabDelimited(std::string_view bytes) {
+    bytes = bytes.substr(0, kTextOutputCheckBytes);
+    return std::any_of(std::begin(kUnicodeForms), std::end(kUnicodeForms), [&](const UnicodeForm& form) {
+        if (!MayBeInForm(bytes, form)) return false;
+        Text text = AsciiView(bytes, form);
+        return StartsWithAscii(text, "PT\tAU\t");
+    });
+}
 
 FileKind KindOf(std::string_view bytes) {
     if (IsWosFile(bytes)) return FileKind::kWosFile;

@@ -31,10 +31,13 @@ std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
 bool IsTextOutput(std::string_view firstBytes);
 inline constexpr std::size_t kTextOutputCheckBytes = 256;
 
-// True when the bytes begin a Web of Science file: «FN …», then «VR …»,
-// in any of those forms. Such a file (EI.txt copied for CiteSpace, WOS's own
+// True when the bytes begin a Web of Science file: «FN …», then «VR …», or
+// the header row of WOS's tab-delimited download («PT», tab, «AU», …), in
+// any of those forms. Such a file (EI.txt copied for CiteSpace, WOS's own
 // savedrecs.txt) is no EI export.
 bool IsWosFile(std::string_view firstBytes);
+// The tab-delimited one alone.
+bool IsWosTabDelimited(std::string_view firstBytes);
 
 // What a file is, by its first kKindCheckBytes: an export has «<RECORD n>»
 // lines, or an «Accession number:» line, or three of the service's labels

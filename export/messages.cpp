@@ -147,6 +147,10 @@ constexpr Note kAmbiguous{
 constexpr Note kMoreRecords{"and %1 more record", "and %1 more records", "以及另外 %1 条记录"};
 constexpr Bilingual kCopies{"These files are copies of EI.txt, not Web of Science's own files, and were left out:",
                             "以下文件是EI.txt的副本，不是Web of Science自己的文件，已略过："};
+constexpr Bilingual kUnreadWos{
+    "No record could be read in these Web of Science files, so no EI record was paired with them; save them again "
+    "from Web of Science as \"Plain text\" or \"Tab-delimited\":",
+    "以下Web of Science文件中读不出任何记录，没有用它们去重；请从Web of Science重新以“Plain text”或“Tab-delimited”格式导出："};
 
 // The note on the Web of Science files, which comes first: it changes what the output holds.
 std::string WosNotes(const WosMatchNote& wos, Language language, std::size_t filesPerList) {
@@ -177,6 +181,10 @@ std::string WosNotes(const WosMatchNote& wos, Language language, std::size_t fil
     if (!wos.copies.empty()) {
         notes.append(notes.empty() ? "" : "\n\n").append(kCopies.In(language));
         list(notes, wos.copies, path);
+    }
+    if (!wos.unread.empty()) {
+        notes.append(notes.empty() ? "" : "\n\n").append(kUnreadWos.In(language));
+        list(notes, wos.unread, path);
     }
     return notes;
 }

@@ -9,7 +9,7 @@ void AddMatchNote(ExportResult& result, WosMatchNote note) {
         return std::find(list.begin(), list.end(), file) != list.end();
     };
     std::erase_if(result.wosFiles, [&](const std::filesystem::path& file) {
-        return named(note.files, file) || named(note.copies, file);
+        return named(note.files, file) || named(note.copies, file) || named(note.unread, file);
     });
     result.wos = std::move(note);
 }

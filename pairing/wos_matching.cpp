@@ -213,7 +213,8 @@ std::unique_ptr<Matching> Prepare(const Folder& folder, const std::vector<Folder
     auto matching = std::make_unique<Matching>();
     unsigned threads = options.threads ? options.threads : MachineThreads();
     if ((error = WosReference::Read(folder, files, matching->reference, threads))) return nullptr;
-    if (matching->reference.Empty()) return matching->reference.copies.empty() ? nullptr : std::move(matching);
+    if (matching->reference.Empty())
+        return matching->reference.copies.empty() && matching->reference.unread.empty() ? nullptr : std::move(matching);
     Pairer pairer(*matching, folder.Path(), threads);
     EiExportReader::Outcome read =
         EiExportReader::Read(folder, codec, [&](const Record& r) { pairer.Note(r); }, InHalf(options, false));
@@ -232,6 +233,7 @@ WosMatchNote NoteOf(const Matching& matching, bool leftOut, bool workbook) {
     WosMatchNote note;
     note.files = matching.reference.files;
     note.copies = matching.reference.copies;
+    note.unread = matching.reference.unread;
     note.byDoi = matching.byDoi;
     note.byTitle = matching.byTitle;
     note.ambiguous = matching.ambiguous;

@@ -1,5 +1,6 @@
 #include "pairing/wos_reference.h"
 
+#include "ei/encoding_marks.h"
 #include "ei/export_files.h"
 #include "platform/ordered_work.h"
 #include "platform/path_text.h"
@@ -28,7 +29,8 @@ constexpr Tag TagCode(std::string_view tag) {
 }
 constexpr Tag kPT = TagCode("PT"), kER = TagCode("ER"), kUT = TagCode("UT"), kDI = TagCode("DI"), kPY = TagCode("PY"),
               kBP = TagCode("BP"), kAR = TagCode("AR"), kAU = TagCode("AU"), kAF = TagCode("AF"), kC1 = TagCode("C1"),
-              kTI = TagCode("TI"), kC3 = TagCode("C3");
+              kTI = TagCode("TI"), kC3 = TagCode("C3"), kSN = TagCode("SN"), kEI = TagCode("EI"), kSO = TagCode("SO"),
+              kVL = TagCode("VL");
 
 // The tag of a line that begins a field («TI …», «ER»), or 0 for a continuation line.
 template <typename Char>
@@ -74,6 +76,10 @@ public:
             case kPY: paper_.year = value; break;
             case kBP: paper_.firstPage = value; break;
             case kAR: paper_.articleNumber = value; break;
+            case kSN: paper_.issn = value; break;
+            case kEI: paper_.eIssn = value; break;
+            case kSO: Join(paper_.source, value); break;
+            case kVL: paper_.volume = value; break;
             case kAU: paper_.au.push_back(value); break;
             case kAF: paper_.af.push_back(value); break;
             case kC1: paper_.addresses.push_back(AddressOf(value)); break;
@@ -173,16 +179,93 @@ void ForEachLine(std::basic_string_view<Char> text, Visit visit) {
     }
 }
 
+// Calls visit(line) for each line of a text whose lines end in LF or CR
+// LF, or, where it holds no LF at all (saved so by an old editor), in CR:
+// a lone CR among LF line ends ends no line, as WOS readers take it.
+template <typename Visit>
+void ForEachLineOfAnyEnds(TextView text, Visit visit) {
+    if (text.find(u'\n') != TextView::npos) return ForEachLine(text, visit);
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = std::min(text.find(u'\r', from), text.size());
+        visit(text.substr(from, end - from));
+        from = end + 1;
+    }
+}
+
 // The papers of a stretch of a file that begins at a line's start.
 std::vector<Paper> PapersIn(TextView text, std::uint32_t file) {
     LineReader reader(file);
-    ForEachLine(text, [&](TextView line) { reader.Line(line); });
+    ForEachLineOfAnyEnds(text, [&](TextView line) { reader.Line(line); });
     return reader.Take();
+}
+
+// «[Li, M; Wang, W] Tsinghua Univ, …; [Zhang, S] Peking Univ, …»: the
+// addresses of a tab-delimited record's C1, cut at «; » outside brackets.
+template <typename Visit>
+void ForEachJoinedAddress(TextView text, Visit visit) {
+    int depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == u'[') ++depth;
+        if (i < text.size() && text[i] == u']' && depth > 0) --depth;
+        if (i < text.size() && (text[i] != u';' || depth > 0)) continue;
+        if (TextView address = Trimmed(text.substr(from, i - from)); !address.empty()) visit(address);
+        from = i + 1;
+    }
+}
+
+// The papers of WOS's tab-delimited download: a header row of tags, then a
+// record a line, its fields in the header's order; names «; »-joined.
+std::vector<Paper> PapersOfTabDelimited(TextView text, std::uint32_t file) {
+    std::vector<Tag> columns;
+    std::vector<Paper> papers;
+    PaperBuilder builder;
+    ForEachLineOfAnyEnds(text, [&](TextView line) {
+        if (!line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
+        std::vector<TextView> fields;
+        for (std::size_t from = 0; from <= line.size();) {
+            std::size_t end = std::min(line.find(u'\t', from), line.size());
+            fields.push_back(line.substr(from, end - from));
+            from = end + 1;
+        }
+        if (columns.empty()) {  // the header row
+            for (TextView field : fields) columns.push_back(TagOf(Trimmed(field)));
+            return;
+        }
+        bool record = false;
+        for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
+            TextView value = Trimmed(fields[i]);
+            if (value.empty() || columns[i] == 0) continue;
+            record = record || columns[i] == kPT;
+            if (columns[i] == kAU || columns[i] == kAF) {
+                for (std::size_t from = 0; from <= value.size();) {
+                    std::size_t end = std::min(value.find(u';', from), value.size());
+                    if (TextView name = Trimmed(value.substr(from, end - from)); !name.empty()) builder.Line(columns[i], name);
+                    from = end + 1;
+                }
+            } else if (columns[i] == kC1) {
+                ForEachJoinedAddress(value, [&](TextView address) { builder.Line(kC1, address); });
+            } else {
+                builder.Line(columns[i], value);
+            }
+        }
+        Paper paper = builder.Take();
+        if (!record) return;
+        paper.file = file;
+        papers.push_back(std::move(paper));
+    });
+    return papers;
+}
+
+// Whether a file's decoded text is a tab-delimited download.
+bool IsTabDelimited(TextView text) {
+    if (!text.empty() && text[0] == u'\uFEFF') text.remove_prefix(1);
+    return text.starts_with(u"PT\tAU\t");
 }
 
 // The fields a paper takes; the others (abstracts, cited references, which
 // are most of a full record) are never decoded, nor held.
-constexpr std::array<Tag, 12> kKeptTags{kAF, kAR, kAU, kBP, kC1, kC3, kDI, kER, kPT, kPY, kTI, kUT};
+constexpr std::array<Tag, 16> kKeptTags{kAF, kAR, kAU, kBP, kC1, kC3, kDI, kEI, kER, kPT, kPY, kSN, kSO, kTI, kUT, kVL};
 
 // The papers of UTF-8 bytes handed on a piece at a time, cut anywhere:
 // only the lines of the kept fields are decoded, into `arena`, whose text
@@ -359,10 +442,58 @@ Error ReadStretch(const Folder& folder, const std::string& name, std::uint64_t s
     return {};
 }
 
+// A file WOS wrote as it writes its plain text: UTF-8 (a mark aside), its
+// lines ended by LF or CR LF; read in stretches. Any other (UTF-16, CR line
+// ends, the tab-delimited download) is read whole.
+bool IsPlainUtf8(std::string_view start) {
+    if (EiExportReader::ByteOrderMark(start).codePage && !start.starts_with(EiExportReader::kUtf8Mark)) return false;
+    if (EiExportReader::Utf16WithoutMark(start, start.size()).codePage) return false;
+    if (EiExportReader::IsWosTabDelimited(start)) return false;
+    return start.find('\n') != std::string_view::npos || start.find('\r') == std::string_view::npos;
+}
+
+// The whole file, decoded by its mark or its NUL bytes (UTF-8 otherwise), into `text`.
+Error ReadDecoded(const Folder& folder, const std::string& name, Text& text) {
+    InputFile file;
+    if (Error error = file.Open(folder, name)) return error;
+    std::string bytes, block;
+    constexpr std::size_t kBlock = 1 << 20;
+    for (std::uint64_t at = 0;; at += block.size()) {
+        if (Error error = file.ReadAt(at, kBlock, block)) return error;
+        bytes += block;
+        if (block.size() < kBlock) break;
+    }
+    EiExportReader::Marked marked = EiExportReader::ByteOrderMark(bytes);
+    if (!marked.codePage) marked = EiExportReader::Utf16WithoutMark(bytes, 1 << 16);
+    std::string_view body = std::string_view(bytes).substr(marked.markBytes);
+    text = marked.codePage ? EiExportReader::NamedCodec(marked.codePage).Decode(body) : AnsiCodec::DecodeUtf8(body);
+    return {};
+}
+
+// A file read whole, in any form; false as Adopt() says; `found` its papers.
+bool ReadFileWhole(const Folder& folder, const FolderEntry& entry, std::uint32_t index, Reference& reference,
+                   std::size_t& found, Error& error) {
+    Text text;
+    if ((error = ReadDecoded(folder, entry.name, text))) return false;
+    std::vector<Paper> papers = IsTabDelimited(text) ? PapersOfTabDelimited(text, index) : PapersIn(text, index);
+    found = papers.size();
+    auto arena = std::make_unique<TextArena>();
+    arena->Adopt(std::move(text));  // the papers view it: it never moves
+    if (!Adopt(papers, reference)) return false;
+    reference.texts.push_back(std::move(arena));
+    return true;
+}
+
 // The papers of a file of `size` bytes (as it was listed), its stretches
-// read at once; false as Adopt() says.
+// read at once; false as Adopt() says; `found` its papers.
 bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint32_t index, Reference& reference,
-                     unsigned threads, std::size_t blockBytes, Error& error) {
+                     unsigned threads, std::size_t blockBytes, std::size_t& found, Error& error) {
+    {
+        InputFile file;
+        std::string start;
+        if ((error = file.Open(folder, entry.name)) || (error = file.ReadAt(0, 1 << 16, start))) return false;
+        if (!IsPlainUtf8(start)) return ReadFileWhole(folder, entry, index, reference, found, error);
+    }
     const std::uint64_t size = entry.size;
     unsigned count = PartsFor(static_cast<std::size_t>(size), threads);
     std::vector<Part> parts;
@@ -377,13 +508,15 @@ bool ReadFileInParts(const Folder& folder, const FolderEntry& entry, std::uint32
             return done;
         });
     work.Finish();
+    found = 0;
+    for (const Part& part : parts) found += part.papers.size();
     return !error && AdoptParts(parts, reference);
 }
 
 }  // namespace
 
 bool Parse(TextView text, std::uint32_t file, Reference& reference) {
-    std::vector<Paper> papers = PapersIn(text, file);
+    std::vector<Paper> papers = IsTabDelimited(text) ? PapersOfTabDelimited(text, file) : PapersIn(text, file);
     return Adopt(papers, reference);
 }
 
@@ -424,10 +557,13 @@ Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Referenc
            std::size_t blockBytes) {
     for (const FolderEntry& entry : files) {
         Error error;
+        std::size_t found = 0;
         bool own = ReadFileInParts(folder, entry, static_cast<std::uint32_t>(reference.files.size()), reference,
-                                   threads, blockBytes, error);
+                                   threads, blockBytes, found, error);
         if (error) return error;
-        (own ? reference.files : reference.copies).push_back(folder.PathOf(entry.name));
+        // A file that shows no record is named as unread, never as read.
+        std::vector<std::filesystem::path>& list = !own ? reference.copies : found > 0 ? reference.files : reference.unread;
+        list.push_back(folder.PathOf(entry.name));
     }
     return {};
 }

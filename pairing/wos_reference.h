@@ -25,6 +25,8 @@ struct Address {
 // One WOS record: the fields the matching and the names need, as the file holds them.
 struct Paper {
     TextView ut, doi, year, firstPage, articleNumber;
+    TextView issn, eIssn, volume;  // SN, EI, VL
+    Text source;                   // SO, its lines joined
     Text title;                  // its lines joined by spaces
     std::vector<TextView> au, af;
     std::vector<Address> addresses;
@@ -35,6 +37,7 @@ struct Paper {
 struct Reference {
     std::vector<std::filesystem::path> files;   // WOS's own files, read
     std::vector<std::filesystem::path> copies;  // copies of this program's EI.txt: no reference, left out
+    std::vector<std::filesystem::path> unread;  // WOS files in which no record was found: named, never taken as read
     std::vector<Paper> papers;                  // each WOS record once, however many files hold it
     std::vector<std::unique_ptr<TextArena>> texts;  // the files' text, which the papers' views point into
 
@@ -45,9 +48,11 @@ struct Reference {
 // accession number, or «WOS:EI» and 13 hexadecimal digits), not WOS's own.
 bool IsOwnUt(TextView ut);
 
-// Reads one WOS file's text into the reference as file `file`. False, and
-// nothing kept, where its records carry this program's own UTs: it is a
-// copy of EI.txt (for CiteSpace, say), no reference.
+// Reads one WOS file's text into the reference as file `file`: the plain
+// text («PT J» … «ER», lines ended by CR LF, LF or CR) or the tab-delimited
+// download (a header row of tags, then a record a line). False, and nothing
+// kept, where its records carry this program's own UTs: it is a copy of
+// EI.txt (for CiteSpace, say), no reference.
 bool Parse(TextView text, std::uint32_t file, Reference& reference);
 
 // The same for a file's bytes in UTF-8 (a byte-order mark aside), as WOS
@@ -67,7 +72,10 @@ struct FolderFiles {
 FolderFiles FindFiles(const Folder& folder, Error& error);
 
 // Reads the folder's Web of Science files `files` into the reference, each
-// in stretches on `threads` at once, `blockBytes` at a time (tests make it small).
+// in stretches on `threads` at once, `blockBytes` at a time (tests make it
+// small), as WOS writes its plain text (UTF-8, LF or CR LF); a file in any
+// other form WOS or an editor saves (UTF-16 either way, CR line ends, the
+// tab-delimited download) is read whole, decoded first.
 Error Read(const Folder& folder, const std::vector<FolderEntry>& files, Reference& reference, unsigned threads = 1,
            std::size_t blockBytes = 1 << 20);
 

@@ -169,5 +169,95 @@ TEST(WosReference, ReadsARealWosFile) {
     ExpectTheSameReadings(many + "EF\n");
 }
 
+std::string RealFile(const char* name) {
+    std::ifstream in(std::string(RUVUVOV1_REAL_EXPORTS) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the matching and the forms take of a paper, as one line.
+std::string Summary(const WosReference::Paper& p) {
+    std::string out = S(p.ut) + "|" + S(p.doi) + "|" + S(p.year) + "|" + S(p.firstPage) + "|" + S(p.title) + "|" +
+                      S(p.issn) + "|" + S(p.volume) + "|" + S(p.source) + "|";
+    for (TextView name : p.au) out += S(name) + ";";
+    for (const WosReference::Address& address : p.addresses) out += S(address.text) + ";";
+    return out;
+}
+
+// The folder's WOS files as the reference reads them.
+WosReference::Reference ReadReference(const TestFolder& folder) {
+    Folder opened;
+    EXPECT_FALSE(opened.Open(folder.Path()));
+    Error error;
+    WosReference::FolderFiles files = WosReference::FindFiles(opened, error);
+    EXPECT_FALSE(error);
+    WosReference::Reference reference;
+    EXPECT_FALSE(WosReference::Read(opened, files.wos, reference, 2));
+    return reference;
+}
+
+// WOS files in every form WOS or an editor saves them give the same papers:
+// the tab-delimited downloads (UTF-8 and UTF-16) as the plain text, which
+// again in UTF-16 either way, with or without a mark, and with CR line ends.
+TEST(WosReference, WosFilesInEveryFormGiveTheSamePapers) {
+    const std::string plain = RealFile("wos-savedrecs-2016.txt");
+    if (plain.empty()) GTEST_SKIP() << "no real exports beside the project";
+    auto utf16 = [](const std::string& utf8, bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char16_t c : T(utf8))
+            if (c != u'\uFEFF') out += bigEndian ? std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)}
+                                                  : std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return out;
+    };
+    std::string crOnly = plain;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    const std::pair<const char*, std::string> forms[] = {
+        {"tab-delimited UTF-8", RealFile("wos-tab-delimited-utf8.txt")},
+        {"tab-delimited UTF-16", RealFile("wos-tab-delimited-utf16.txt")},
+        {"UTF-16LE with a mark", utf16(plain, false, true)},
+        {"UTF-16BE with a mark", utf16(plain, true, true)},
+        {"UTF-16LE without a mark", utf16(plain, false, false)},
+        {"CR line ends", crOnly},
+        {"CR LF line ends", std::regex_replace(plain, std::regex("\n"), "\r\n")},
+    };
+    TestFolder reference;
+    reference.Write("savedrecs.txt", plain);
+    std::vector<std::string> expected;
+    for (const WosReference::Paper& paper : ReadReference(reference).papers) expected.push_back(Summary(paper));
+    ASSERT_EQ(expected.size(), 50u);
+    for (const auto& [form, bytes] : forms) {
+        TestFolder folder;
+        folder.Write("savedrecs.txt", bytes);
+        WosReference::Reference read = ReadReference(folder);
+        EXPECT_EQ(read.files.size(), 1u) << form;
+        std::vector<std::string> got;
+        for (const WosReference::Paper& paper : read.papers) got.push_back(Summary(paper));
+        std::vector<std::string> want = expected;
+        if (std::string(form).starts_with("tab")) {
+            // The tab-delimited download ends no address with a «.».
+            for (std::string& line : want) line = std::regex_replace(line, std::regex("\\.;"), ";");
+            for (std::string& line : got) line = std::regex_replace(line, std::regex("\\.;"), ";");
+        }
+        EXPECT_EQ(got, want) << form;
+        // The EI reader leaves it out as a WOS file, whatever its form.
+        EiExportReader::Outcome outcome = EiExportReader::Read(folder.Path(), testing::Utf8Codec(), [](const Record&) {});
+        EXPECT_EQ(outcome.wosFiles.size(), 1u) << form;
+    }
+}
+
+// A WOS file in which no record can be read is named as such, never as read.
+TEST(WosReference, AWosFileWithoutARecordIsNamedUnread) {
+    TestFolder folder;
+    folder.Write("savedrecs.txt", "FN Clarivate Analytics Web of Science\nVR 1.0\nno records here\nEF\n");
+    folder.Write("export.txt", testing::CrLfLines({"<RECORD 1>", "Accession number:20201208123456", "Title:T"}));
+    WosReference::Reference read = ReadReference(folder);
+    EXPECT_TRUE(read.files.empty());
+    EXPECT_EQ(read.unread.size(), 1u);
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    ASSERT_FALSE(result.error) << Message(result.error);
+    const std::string notes = Notes(result);
+    EXPECT_NE(notes.find("No record could be read in these Web of Science files"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("savedrecs.txt"), std::string::npos) << notes;
+}
+
 }  // namespace
 }  // namespace ruvuvov1
