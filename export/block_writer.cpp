@@ -35,23 +35,21 @@ void BlockWriter::Put(const Record& record) {
     batch_->Add(record, FileName(record.file), copy);
 }
 
-void BlockWriter::PairAsHeld(WosMatching::Pairer& pairer, bool leaveOut) {
-    leftOut_ += held_.Pair(pairer, leaveOut, threads_);
-}
+void BlockWriter::PairAsHeld(WosMatching::Pairer& pairer) { held_.Pair(pairer, threads_); }
 
 void BlockWriter::StopHolding(bool wanted) {
     SubmitBatch();
     held_.Close(wanted);
 }
 
-void BlockWriter::Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer) {
+void BlockWriter::Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer, bool leaveOut) {
     holding_ = false;
     reuseBatches_ = false;  // no record comes after the held ones
     if (pairer) {
         pairer->Settle();
         style_ = &matching.style;
     }
-    for (std::shared_ptr<Batch>& batch : held_.Take()) {
+    for (std::shared_ptr<Batch>& batch : held_.Take(pairer ? &matching : nullptr, leaveOut, leftOut_)) {
         batch->style = style_;
         Build(std::move(batch));
     }

@@ -38,15 +38,15 @@ public:
 
     void Put(const Record& record);
 
-    // Held batches: paired with `pairer`'s papers as they fill (left out
-    // where `leaveOut`), on another thread than the reading one, until the
-    // reading ends (StopHolding(), whose `wanted` false stops the pairing at
-    // once); then built and written in the forms the pairs teach, once the
-    // pairer has settled them (Release(); `pairer` null where the WOS files
-    // hold no paper).
-    void PairAsHeld(WosMatching::Pairer& pairer, bool leaveOut);
+    // Held batches: looked up among `pairer`'s papers as they fill, on
+    // another thread than the reading one, until the reading ends
+    // (StopHolding(), whose `wanted` false stops the pairing at once); then,
+    // once the pairer has settled the pairs (Release(); `pairer` null where
+    // the WOS files hold no paper), the paired records left out where
+    // `leaveOut`, the others built and written in the forms the pairs teach.
+    void PairAsHeld(WosMatching::Pairer& pairer);
     void StopHolding(bool wanted);
-    void Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer);
+    void Release(WosMatching::Matching& matching, WosMatching::Pairer* pairer, bool leaveOut);
 
     // The end marker, after every block: written first, then Commit()
     // syncs the file and puts it in place of the earlier one.

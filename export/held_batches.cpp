@@ -2,7 +2,6 @@
 
 #include "platform/ordered_work.h"
 
-#include <deque>
 
 namespace ruvuvov1::WosExport {
 
@@ -14,22 +13,11 @@ void HeldBatches::Add(std::shared_ptr<Batch> batch) {
     changed_.notify_all();
 }
 
-long long HeldBatches::Pair(WosMatching::Pairer& pairer, bool leaveOut, unsigned threads) {
+void HeldBatches::Pair(WosMatching::Pairer& pairer, unsigned threads) {
     using Looks = std::vector<WosMatching::Pairer::Look>;
-    long long leftOut = 0;
-    std::deque<Batch*> looked;  // in the order they are taken
     // Any thread looks the records up; the looks are taken in the records' order.
     OrderedWork<Looks> looking(threads, [&](Looks& looks) {
-        Batch& batch = *looked.front();
-        looked.pop_front();
-        for (std::size_t i = 0; i < looks.size(); ++i) {
-            bool paired = looks[i].found.paper >= 0;
-            pairer.Take(looks[i]);
-            if (paired && leaveOut) {
-                batch.records[i].leftOut = true;
-                ++leftOut;
-            }
-        }
+        for (WosMatching::Pairer::Look& look : looks) pairer.Take(look);
     });
     for (std::size_t next = 0;; ++next) {
         Batch* batch = nullptr;
@@ -39,7 +27,6 @@ long long HeldBatches::Pair(WosMatching::Pairer& pairer, bool leaveOut, unsigned
             if (!wanted_ || next == batches_.size()) break;
             batch = batches_[next].get();
         }
-        looked.push_back(batch);
         looking.Submit([&pairer, batch] {
             Looks looks;
             Record record;
@@ -51,7 +38,6 @@ long long HeldBatches::Pair(WosMatching::Pairer& pairer, bool leaveOut, unsigned
         });
     }
     looking.Finish();
-    return leftOut;
 }
 
 void HeldBatches::Close(bool wanted) {
@@ -63,8 +49,16 @@ void HeldBatches::Close(bool wanted) {
     changed_.notify_all();
 }
 
-std::vector<std::shared_ptr<Batch>> HeldBatches::Take() {
+std::vector<std::shared_ptr<Batch>> HeldBatches::Take(const WosMatching::Matching* matching, bool leaveOut,
+                                                      long long& leftOut) {
     std::lock_guard lock(mutex_);
+    if (matching && leaveOut)
+        for (const std::shared_ptr<Batch>& batch : batches_)
+            for (Batch::Stored& record : batch->records)
+                if (matching->IsPaired(record.number)) {
+                    record.leftOut = true;
+                    ++leftOut;
+                }
     return std::move(batches_);
 }
 

@@ -17,17 +17,18 @@ class HeldBatches {
 public:
     void Add(std::shared_ptr<Batch> batch);
 
-    // Pairs the held records with `pairer`'s papers as their batches come,
-    // on `threads` at once, until Close(); each paired record is marked left
-    // out where `leaveOut`. How many were.
-    long long Pair(WosMatching::Pairer& pairer, bool leaveOut, unsigned threads);
+    // Looks the held records up among `pairer`'s papers as their batches
+    // come, on `threads` at once, until Close(); the pairer settles the pairs
+    // once it has them all.
+    void Pair(WosMatching::Pairer& pairer, unsigned threads);
 
     // No batch comes after these: the pairing ends once it has them all, or
     // at once where they are not `wanted`.
     void Close(bool wanted);
 
-    // The held batches, in the records' order, to be built.
-    std::vector<std::shared_ptr<Batch>> Take();
+    // The held batches, in the records' order, to be built; the records
+    // `matching` pairs marked left out where `leaveOut`, and counted in `leftOut`.
+    std::vector<std::shared_ptr<Batch>> Take(const WosMatching::Matching* matching, bool leaveOut, long long& leftOut);
 
 private:
     Mutex mutex_;

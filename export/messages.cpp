@@ -147,6 +147,13 @@ constexpr Note kAmbiguous{
 constexpr Note kMoreRecords{"and %1 more record", "and %1 more records", "以及另外 %1 条记录"};
 constexpr Bilingual kCopies{"These files are copies of EI.txt, not Web of Science's own files, and were left out:",
                             "以下文件是EI.txt的副本，不是Web of Science自己的文件，已略过："};
+constexpr Note kUnkeyed{
+    "%1 EI record could not be looked for among the Web of Science files: it has no DOI, and not the title, year, "
+    "first author and first page or article number together. It is kept; see whether the WOS files hold it:",
+    "%1 EI records could not be looked for among the Web of Science files: they have no DOI, and not the title, year, "
+    "first author and first page or article number together. They are kept; see whether the WOS files hold them:",
+    "有 %1 条EI记录无法在Web of Science文件中查找：没有DOI，也不同时具备标题、年份、第一作者和起始页码或文章编号。"
+    "这些记录已保留，请核对WOS文件中是否有它们："};
 constexpr Bilingual kUnreadWos{
     "No record could be read in these Web of Science files, so no EI record was paired with them; save them again "
     "from Web of Science as \"Plain text\" or \"Tab-delimited\":",
@@ -177,6 +184,10 @@ std::string WosNotes(const WosMatchNote& wos, Language language, std::size_t fil
     if (!wos.ambiguous.empty()) {
         notes.append(notes.empty() ? "" : "\n\n").append(kAmbiguous.In(language, static_cast<long long>(wos.ambiguous.size())));
         list(notes, wos.ambiguous, [](const std::string& name) { return name; }, kMoreRecords);
+    }
+    if (!wos.unkeyed.empty()) {
+        notes.append(notes.empty() ? "" : "\n\n").append(kUnkeyed.In(language, static_cast<long long>(wos.unkeyed.size())));
+        list(notes, wos.unkeyed, [](const std::string& name) { return name; }, kMoreRecords);
     }
     if (!wos.copies.empty()) {
         notes.append(notes.empty() ? "" : "\n\n").append(kCopies.In(language));

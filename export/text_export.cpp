@@ -103,14 +103,14 @@ ExportResult WriteAfterPairing(const Settings& run, const std::vector<FolderEntr
 class PairingBesideReading {
 public:
     PairingBesideReading(const Settings& run, const std::vector<FolderEntry>& wos, BlockWriter& writer)
-        : writer_(writer), share_(std::make_shared<Share>()) {
+        : writer_(writer), leaveOut_(!run.allRecords), share_(std::make_shared<Share>()) {
         share_->matching = std::make_unique<WosMatching::Matching>();
-        thread_.Post([this, &run, &wos, threads = run.reading.threads, leaveOut = !run.allRecords] {
+        thread_.Post([this, &run, &wos, threads = run.reading.threads] {
             Share& share = *share_;
             error_ = WosReference::Read(run.folder, wos, share.matching->reference, threads);
             if (error_ || share.matching->reference.Empty()) return;
             share.pairer.emplace(*share.matching, run.folder.Path(), threads);
-            writer_.PairAsHeld(*share.pairer, leaveOut);
+            writer_.PairAsHeld(*share.pairer);
         });
     }
     // On every way out: the pairing stops, and takes the writer no further.
@@ -125,7 +125,7 @@ public:
         writer_.StopHolding(wanted);
         thread_.Drain();
         if (error_) return error_;
-        if (wanted) writer_.Release(*share_->matching, share_->pairer ? &*share_->pairer : nullptr);
+        if (wanted) writer_.Release(*share_->matching, share_->pairer ? &*share_->pairer : nullptr, leaveOut_);
         return {};
     }
 
@@ -143,6 +143,7 @@ private:
         std::optional<WosMatching::Pairer> pairer;
     };
     BlockWriter& writer_;
+    const bool leaveOut_;
     std::shared_ptr<Share> share_;
     Error error_;
     SerialWork thread_{1};  // last: it starts once the rest is ready

@@ -14,19 +14,45 @@ namespace ruvuvov1::WosMatching {
 
 namespace {
 
-// An EI record's key by the second rule.
-Text TitleKeyOf(const Record& r) {
+// An EI record's keys by the second rule: with its first page, and with its
+// article number (EI gives both where WOS gives one: «Pages:1-9» beside
+// «Article number:3100609», «AR 3100609» alone).
+std::array<Text, 2> TitleKeysOf(const Record& r) {
     std::vector<TextView> first = AuthorList::Names(r[kAuthors], 1);
-    TextView page = TrimSpaces(FirstPage(r[kPages]));
-    if (page.empty()) page = TrimSpaces(r[kArticleNumber]);
-    return PaperKeys::TitleYearAuthorPageKey(TitleText(r[kTitle]), r[kPublicationYear],
-                                             first.empty() ? TextView() : first[0], page);
+    TextView author = first.empty() ? TextView() : first[0];
+    Text title = TitleText(r[kTitle]);
+    return {PaperKeys::TitleYearAuthorPageKey(title, r[kPublicationYear], author, TrimSpaces(FirstPage(r[kPages]))),
+            PaperKeys::TitleYearAuthorPageKey(title, r[kPublicationYear], author, TrimSpaces(r[kArticleNumber]))};
 }
 
-Text TitleKeyOf(const WosReference::Paper& p) {
-    TextView first = !p.au.empty() ? p.au[0] : !p.af.empty() ? p.af[0] : TextView();
-    TextView page = !p.firstPage.empty() ? p.firstPage : p.articleNumber;
-    return PaperKeys::TitleYearAuthorPageKey(p.title, p.year, first, page);
+// An ISSN as both sides are compared: its eight digits (the check digit X in capitals).
+Text IssnKey(TextView issn) {
+    Text key;
+    for (char16_t c : issn)
+        if ((c >= u'0' && c <= u'9') || c == u'X' || c == u'x') key += c == u'x' ? u'X' : c;
+    return key.size() == 8 ? key : Text();
+}
+
+// Whether the two records can be one paper by what they say of their
+// source: their DOIs, where both have one, are the same; their ISSNs share
+// one where both give them, else their source titles are the same; and
+// their volumes where both give one.
+bool SourcesAgree(const Record& r, const WosReference::Paper& p) {
+    Text eiDoi = PaperKeys::DoiKey(r[kDoi]), wosDoi = PaperKeys::DoiKey(p.doi);
+    if (!eiDoi.empty() && !wosDoi.empty() && eiDoi != wosDoi) return false;
+    std::array<Text, 2> ei{IssnKey(r[kIssn]), IssnKey(r[kEIssn])}, wos{IssnKey(p.issn), IssnKey(p.eIssn)};
+    bool eiIssn = !ei[0].empty() || !ei[1].empty(), wosIssn = !wos[0].empty() || !wos[1].empty();
+    if (eiIssn && wosIssn) {
+        bool shared = false;
+        for (const Text& a : ei)
+            for (const Text& b : wos) shared = shared || (!a.empty() && a == b);
+        if (!shared) return false;
+    } else if (!r[kSourceTitle].empty() && !p.source.empty() &&
+               PaperKeys::TitleKey(TitleText(r[kSourceTitle])) != PaperKeys::TitleKey(p.source)) {
+        return false;
+    }
+    Text eiVolume = PaperKeys::TitleKey(r[kVolume]), wosVolume = PaperKeys::TitleKey(p.volume);
+    return eiVolume.empty() || wosVolume.empty() || eiVolume == wosVolume;
 }
 
 std::uint64_t Hash(TextView text, std::uint64_t h) {
@@ -59,7 +85,12 @@ void InRanges(std::size_t count, unsigned threads, const std::function<Result(st
 
 }  // namespace
 
-std::pair<Text, Text> Index::Keys(const WosReference::Paper& paper) { return {PaperKeys::DoiKey(paper.doi), TitleKeyOf(paper)}; }
+Index::Keys Index::KeysOf(const WosReference::Paper& p) {
+    TextView first = !p.au.empty() ? p.au[0] : !p.af.empty() ? p.af[0] : TextView();
+    return {PaperKeys::DoiKey(p.doi),
+            {PaperKeys::TitleYearAuthorPageKey(p.title, p.year, first, p.firstPage),
+             PaperKeys::TitleYearAuthorPageKey(p.title, p.year, first, p.articleNumber)}};
+}
 
 void Index::Reserve(std::size_t papers) {
     byDoi_.reserve(papers);
@@ -71,29 +102,52 @@ Index::Found Index::FoundOf(std::uint32_t paper, Rule rule) {
     return {paper, rule};
 }
 
-void Index::Add(std::uint32_t paper, Text doi, Text title) {
+void Index::Add(std::uint32_t paper, Keys keys) {
     auto add = [paper](std::unordered_map<Text, std::uint32_t>& index, Text key) {
         if (key.empty()) return;
         auto [at, fresh] = index.try_emplace(std::move(key), paper);
-        if (!fresh) at->second = kSeveral;
+        if (!fresh && at->second != paper) at->second = kSeveral;
     };
-    add(byDoi_, std::move(doi));
-    add(byTitle_, std::move(title));
+    add(byDoi_, std::move(keys.doi));
+    for (Text& title : keys.titles) add(byTitle_, std::move(title));
 }
 
-Index::Found Index::Find(const Record& r) const {
+Index::Found Index::ByDoi(const Record& r) const {
     if (Text doi = PaperKeys::DoiKey(r[kDoi]); !doi.empty())
         if (auto it = byDoi_.find(doi); it != byDoi_.end()) return FoundOf(it->second, Rule::kDoi);
-    if (Text key = TitleKeyOf(r); !key.empty())
-        if (auto it = byTitle_.find(key); it != byTitle_.end()) return FoundOf(it->second, Rule::kTitle);
     return {};
 }
 
+Index::Found Index::ByTitle(const Record& r) const {
+    Found found;
+    for (const Text& key : TitleKeysOf(r)) {
+        if (key.empty()) continue;
+        auto it = byTitle_.find(key);
+        if (it == byTitle_.end()) continue;
+        Found here = FoundOf(it->second, Rule::kTitle);
+        if (here.paper >= 0 && !SourcesAgree(r, papers_[static_cast<std::size_t>(here.paper)])) continue;
+        if (found.rule == Rule::kNone) found = here;
+        else if (here.paper != found.paper) return {-1, Rule::kAmbiguous};
+    }
+    return found;
+}
+
+Index::Found Index::Find(const Record& r) const {
+    Found found = ByDoi(r);
+    return found.rule == Rule::kNone ? ByTitle(r) : found;
+}
+
+bool Index::HasKey(const Record& r) {
+    if (!PaperKeys::DoiKey(r[kDoi]).empty()) return true;
+    std::array<Text, 2> keys = TitleKeysOf(r);
+    return !keys[0].empty() || !keys[1].empty();
+}
+
 Pairer::Pairer(Matching& matching, std::filesystem::path folder, unsigned threads, Learning learning)
-    : matching_(matching), folder_(std::move(folder)), threads_(threads) {
+    : matching_(matching), index_(matching.reference.papers), folder_(std::move(folder)), threads_(threads) {
     // The papers' keys and what their names teach, on several threads, gathered in the papers' order.
     struct Part {
-        std::vector<std::pair<Text, Text>> keys;
+        std::vector<Index::Keys> keys;
         WosStyle::Learner learner;
     };
     const std::vector<WosReference::Paper>& papers = matching.reference.papers;
@@ -104,30 +158,48 @@ Pairer::Pairer(Matching& matching, std::filesystem::path folder, unsigned thread
         [&](std::size_t from, std::size_t to) {
             Part part;
             for (std::size_t i = from; i < to; ++i) {
-                part.keys.push_back(Index::Keys(papers[i]));
+                part.keys.push_back(Index::KeysOf(papers[i]));
                 if (learning == Learning::kForms) part.learner.NotePaper(papers[i]);
             }
             return part;
         },
         [&](Part& part) {
-            for (auto& [doi, title] : part.keys) index_.Add(static_cast<std::uint32_t>(next++), std::move(doi), std::move(title));
+            for (Index::Keys& keys : part.keys) index_.Add(static_cast<std::uint32_t>(next++), std::move(keys));
             learner_.Merge(std::move(part.learner));
         });
 }
 
-Pairer::Look Pairer::LookUp(const Record& r) const {
-    Look look{index_.Find(r), {}, {}};
-    if (look.found.paper >= 0)
-        look.votes = WosStyle::Learner::VotesOf(r[kAuthors], r[kAuthorAffiliation],
-                                                matching_.reference.papers[static_cast<std::size_t>(look.found.paper)]);
-    if (look.found.rule == Rule::kAmbiguous) look.ambiguous = NameOf(r, folder_);
+Pairer::Look Pairer::Looked(const Record& r, bool votes) const {
+    Look look;
+    look.number = r.number;
+    look.identity = IdentityOf(r);
+    look.found = index_.Find(r);
+    if (look.found.rule == Rule::kDoi) {
+        look.byTitle = index_.ByTitle(r);
+        look.doi = PaperKeys::DoiKey(r[kDoi]);
+        look.title = PaperKeys::TitleKey(TitleText(r[kTitle]));
+    }
+    const std::vector<WosReference::Paper>& papers = matching_.reference.papers;
+    auto votesOf = [&](const Index::Found& found) {
+        return WosStyle::Learner::VotesOf(r[kAuthors], r[kAuthorAffiliation], papers[static_cast<std::size_t>(found.paper)]);
+    };
+    if (votes && look.found.paper >= 0) look.votes = votesOf(look.found);
+    if (votes && look.byTitle.paper >= 0 && look.byTitle.paper != look.found.paper) look.titleVotes = votesOf(look.byTitle);
+    look.unkeyed = look.found.rule == Rule::kNone && !Index::HasKey(r);
+    if (look.found.rule == Rule::kAmbiguous || look.byTitle.rule == Rule::kAmbiguous || look.unkeyed)
+        look.name = NameOf(r, folder_);
     return look;
 }
 
+Pairer::Look Pairer::LookUp(const Record& r) const { return Looked(r, true); }
+
 void Pairer::Take(Look& look) {
-    Count(look.found);
-    if (!look.ambiguous.empty()) matching_.ambiguous.push_back(std::move(look.ambiguous));
-    learner_.Keep(look.votes);
+    if (!look.doi.empty()) {
+        auto [at, fresh] = doiTitles_.try_emplace(look.doi, look.title, false);
+        if (!fresh && at->second.first != look.title) at->second.second = true;
+    }
+    if (look.found.rule != Rule::kNone || !look.name.empty()) taken_.push_back({std::move(look), {}, {}});
+    else if (matching_.pairs.size() < static_cast<std::size_t>(look.number)) matching_.pairs.resize(static_cast<std::size_t>(look.number));
 }
 
 void Pairer::Count(const Index::Found& found) {
@@ -135,43 +207,69 @@ void Pairer::Count(const Index::Found& found) {
     if (found.rule == Rule::kTitle) ++matching_.byTitle;
 }
 
-Index::Found Pairer::FindCounted(const Record& r) {
+const WosReference::Paper* Pairer::Pair(const Record& r) {
     Index::Found found = index_.Find(r);
     Count(found);
     if (found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(NameOf(r, folder_));
-    return found;
-}
-
-const WosReference::Paper* Pairer::Pair(const Record& r) {
-    Index::Found found = FindCounted(r);
+    else if (found.rule == Rule::kNone && !Index::HasKey(r)) matching_.unkeyed.push_back(NameOf(r, folder_));
     return found.paper >= 0 ? &matching_.reference.papers[static_cast<std::size_t>(found.paper)] : nullptr;
 }
 
 void Pairer::Note(const Record& r) {
-    Index::Found found = FindCounted(r);
-    std::size_t at = static_cast<std::size_t>(r.number - 1);
-    if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
-    matching_.pairs[at] = {found.paper, found.rule, IdentityOf(r)};
-    // What the pair shows of its organisations is weighed once all records are in, on several threads.
-    if (found.paper >= 0) found_.push_back({found.paper, Text(r[kAuthors]), Text(r[kAuthorAffiliation])});
+    Look look = Looked(r, false);
+    bool paired = look.found.paper >= 0 || look.byTitle.paper >= 0;
+    Take(look);
+    // What a pair shows of its organisations is weighed at Settle(), on several threads.
+    if (paired) {
+        taken_.back().authors = r[kAuthors];
+        taken_.back().affiliations = r[kAuthorAffiliation];
+    }
 }
 
 void Pairer::Settle() {
+    // A DOI that records of several titles carry pairs none of them by itself: the title rule decides.
+    for (Taken& taken : taken_) {
+        Look& look = taken.look;
+        if (look.found.rule != Rule::kDoi) continue;
+        auto it = doiTitles_.find(look.doi);
+        if (it == doiTitles_.end() || !it->second.second) continue;
+        look.found = look.byTitle;
+        if (look.byTitle.paper != -1) std::swap(look.votes, look.titleVotes);
+        else look.votes = {};
+    }
+    doiTitles_.clear();
+    // The pairs by record number, counted; the records to be named.
+    for (Taken& taken : taken_) {
+        const Look& look = taken.look;
+        auto at = static_cast<std::size_t>(look.number - 1);
+        if (matching_.pairs.size() <= at) matching_.pairs.resize(at + 1);
+        matching_.pairs[at] = {look.found.paper, look.found.rule, look.identity};
+        Count(look.found);
+        if (look.found.rule == Rule::kAmbiguous) matching_.ambiguous.push_back(look.name);
+        else if (look.unkeyed) matching_.unkeyed.push_back(look.name);
+    }
+    // What the pairs show of their organisations: weighed now where the
+    // records were read a first time only to be paired, on several threads.
     using Votes = std::vector<WosStyle::Learner::PairVotes>;
     InRanges<Votes>(
-        found_.size(), threads_,
+        taken_.size(), threads_,
         [&](std::size_t from, std::size_t to) {
             Votes votes;
-            for (std::size_t i = from; i < to; ++i)
-                votes.push_back(WosStyle::Learner::VotesOf(
-                    found_[i].authors, found_[i].affiliations,
-                    matching_.reference.papers[static_cast<std::size_t>(found_[i].paper)]));
+            for (std::size_t i = from; i < to; ++i) {
+                Taken& taken = taken_[i];
+                if (taken.look.found.paper < 0) continue;
+                if (!taken.authors.empty() || !taken.affiliations.empty())
+                    taken.look.votes = WosStyle::Learner::VotesOf(
+                        taken.authors, taken.affiliations,
+                        matching_.reference.papers[static_cast<std::size_t>(taken.look.found.paper)]);
+                votes.push_back(std::move(taken.look.votes));
+            }
             return votes;
         },
         [&](Votes& votes) {
             for (const WosStyle::Learner::PairVotes& v : votes) learner_.Keep(v);
         });
-    found_.clear();
+    taken_.clear();
     matching_.style = learner_.Finish();
 }
 
@@ -185,6 +283,11 @@ const WosReference::Paper* Matching::PaperOf(const Record& r) const {
     // A file changed between the two readings hands on other records: none is taken for a paper then.
     if (pairs[at].identity != IdentityOf(r)) return nullptr;
     return &reference.papers[static_cast<std::size_t>(pairs[at].paper)];
+}
+
+bool Matching::IsPaired(long long number) const {
+    auto at = static_cast<std::size_t>(number - 1);
+    return number >= 1 && at < pairs.size() && pairs[at].paper >= 0;
 }
 
 namespace {
@@ -237,6 +340,7 @@ WosMatchNote NoteOf(const Matching& matching, bool leftOut, bool workbook) {
     note.byDoi = matching.byDoi;
     note.byTitle = matching.byTitle;
     note.ambiguous = matching.ambiguous;
+    note.unkeyed = matching.unkeyed;
     note.leftOut = leftOut;
     note.workbook = workbook;
     return note;

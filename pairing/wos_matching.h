@@ -14,6 +14,7 @@
 #include "text/error.h"
 #include "wos/wos_style.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,7 +24,11 @@
 
 namespace ruvuvov1::WosMatching {
 
-// How an EI record was found to be a paper of the reference.
+// How an EI record was found to be a paper of the reference. Pairs that
+// cannot be wrong: where both records have a DOI, only the DOI decides; the
+// title rule also needs the source (ISSN, else the source title) and the
+// volume to agree where both give them; a DOI that EI records of several
+// titles carry (a volume's, say) pairs none of them by itself.
 enum class Rule : std::uint8_t {
     kNone,       // it is not
     kDoi,        // the same DOI
@@ -34,23 +39,35 @@ enum class Rule : std::uint8_t {
 // The reference's papers by their keys.
 class Index {
 public:
+    explicit Index(const std::vector<WosReference::Paper>& papers) : papers_(papers) {}
     // Room for `papers` papers' keys.
     void Reserve(std::size_t papers);
-    // The paper's keys (empty for none), as Keys() gives them.
-    void Add(std::uint32_t paper, Text doi, Text title);
-    static std::pair<Text, Text> Keys(const WosReference::Paper& paper);
+
+    // A paper's keys: its DOI's, and its title key with its first page and
+    // with its article number, where it has them (empty for none).
+    struct Keys {
+        Text doi;
+        std::array<Text, 2> titles;
+    };
+    static Keys KeysOf(const WosReference::Paper& paper);
+    void Add(std::uint32_t paper, Keys keys);
 
     struct Found {
         std::int64_t paper = -1;  // in the reference's papers
         Rule rule = Rule::kNone;
     };
-    // The paper the record is, by the DOI, otherwise by the title key with the rest.
+    // The paper the record is by its DOI; by the title rule; by the DOI, else the title rule.
+    Found ByDoi(const Record& record) const;
+    Found ByTitle(const Record& record) const;
     Found Find(const Record& record) const;
+    // Whether the record has any key to be looked for by.
+    static bool HasKey(const Record& record);
 
 private:
     // Each key's paper, or kSeveral where more than one paper holds it.
     static constexpr std::uint32_t kSeveral = UINT32_MAX;
     static Found FoundOf(std::uint32_t paper, Rule rule);
+    const std::vector<WosReference::Paper>& papers_;
     std::unordered_map<Text, std::uint32_t> byDoi_, byTitle_;
 };
 
@@ -62,13 +79,16 @@ struct Matching {
         Rule rule = Rule::kNone;
         std::uint64_t identity = 0;  // the record's own, to check that the second reading hands on the same
     };
-    std::vector<Pair> pairs;                 // by record number, from 1
+    std::vector<Pair> pairs;                 // by record number, from 1, once settled
     long long byDoi = 0, byTitle = 0;        // records paired by each rule
     std::vector<std::string> ambiguous;      // kept records that matched more than one: «file: accession number»
+    std::vector<std::string> unkeyed;        // kept records with no key to be looked for by
     WosStyle::Style style;                   // the names and spellings the WOS files and the pairs show
 
     // The paper the record is paired with; nothing where it is paired with none.
     const WosReference::Paper* PaperOf(const Record& record) const;
+    // Whether the record of that number is paired (a reading that hands on the same records).
+    bool IsPaired(long long number) const;
     long long Paired() const { return byDoi + byTitle; }
 };
 
@@ -83,43 +103,50 @@ public:
 
     // One record and its paper, with what the pair shows of its organisations.
     struct Look {
+        long long number = 0;
+        std::uint64_t identity = 0;
         Index::Found found;
-        WosStyle::Learner::PairVotes votes;
-        std::string ambiguous;  // the record's name, where it matched more than one paper
+        Index::Found byTitle;  // the title rule's, where the DOI found the paper: taken where the DOI is another's too
+        Text doi, title;       // the record's DOI and title keys
+        WosStyle::Learner::PairVotes votes, titleVotes;
+        std::string name;      // the record's name, where it is to be named (matched more than one, or had no key)
+        bool unkeyed = false;
     };
-    // Any thread may look up records at once; Take() keeps each look in the records' order.
+    // Any thread may look up records at once; Take() keeps each look in the
+    // records' order; the pairs hold once Settle() has seen them all.
     Look LookUp(const Record& record) const;
     void Take(Look& look);
 
-    // The paper the record is, counted; nothing where it is none. For a
-    // reading that needs no forms (the workbook's).
+    // The paper the record is, counted, at once; nothing where it is none.
+    // For a reading that needs no forms (the workbook's).
     const WosReference::Paper* Pair(const Record& record);
 
-    // The same on the thread that reads the records, for a second reading:
-    // the pair kept by record number, the votes weighed at Settle().
+    // LookUp() and Take() on the thread that reads the records, for a second
+    // reading: the votes are weighed at Settle(), on several threads.
     void Note(const Record& record);
 
-    // Once all records are in: the style that the pairs teach. Two EI
-    // records of one paper (its Compendex and its Inspec record) are both
+    // Once all records are in: the pairs, and the style that they teach. Two
+    // EI records of one paper (its Compendex and its Inspec record) are both
     // that paper: both are paired, so that EI.txt holds it no more than the
     // WOS files do.
     void Settle();
 
 private:
-    struct Found {
-        std::int64_t paper;
-        Text authors, affiliations;  // the record's, kept until the pairs are settled
+    struct Taken {
+        Look look;
+        Text authors, affiliations;  // kept where the votes are weighed at Settle()
     };
     void Count(const Index::Found& found);
-    // The record's paper, counted, and the record named where it has several.
-    Index::Found FindCounted(const Record& record);
+    Look Looked(const Record& record, bool votes) const;
 
     Matching& matching_;
     Index index_;
     std::filesystem::path folder_;
     unsigned threads_;
     WosStyle::Learner learner_;
-    std::vector<Found> found_;
+    std::vector<Taken> taken_;  // the looks of records with a paper or a name, in their order
+    // Each DOI's first title key, and whether records of other titles carry it too.
+    std::unordered_map<Text, std::pair<Text, bool>> doiTitles_;
 };
 
 // A record's identity: its accession number and title, hashed.

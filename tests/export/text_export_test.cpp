@@ -230,6 +230,10 @@ TEST(WosExport, WebOfScienceFilesAreLeftOutAndNamed) {
         EXPECT_EQ(Notes(result), "No EI record is a paper of the Web of Science files in the folder (by DOI, or by "
                                  "title, year, first author and first page or article number).\nThe Web of Science "
                                  "files:\n" + (run.folder.Path() / "savedrecs.txt").string() +
+                                 "\n\n1 EI record could not be looked for among the Web of Science files: it has no DOI, "
+                                 "and not the title, year, first author and first page or article number together. It "
+                                 "is kept; see whether the WOS files hold it:\n" +
+                                 (run.folder.Path() / "a.txt").string() + ": One"
                                  "\n\nThese files are copies of EI.txt, not Web of Science's own files, and were left "
                                  "out:\n" + (run.folder.Path() / "download_EI.txt").string() +
                                  "\n\n1 record was converted.");
