@@ -18,10 +18,12 @@ void Learner::Tally::Add(TextView value, int more) {
 }
 
 void Learner::Merge(Learner&& other) {
-    if (names_.empty() && spellings_.empty() && c3_.empty() && eiToWos_.empty()) {  // the first: taken whole
+    if (names_.empty() && spellings_.empty() && c3_.empty() && eiToWos_.empty() && withAddresses_ == 0) {  // the first: taken whole
         *this = std::move(other);
         return;
     }
+    withAddresses_ += other.withAddresses_;
+    withC3_ += other.withC3_;
     auto merge = [](TextMap<Tally>& into, TextMap<Tally>& from) {
         for (auto& [key, tally] : from) {
             auto [at, fresh] = into.try_emplace(key);
@@ -34,6 +36,12 @@ void Learner::Merge(Learner&& other) {
     merge(spellings_, other.spellings_);
     merge(c3_, other.c3_);
     merge(eiToWos_, other.eiToWos_);
+}
+
+int Learner::Tally::WinnerCount() const {
+    int best = 0;
+    for (const auto& entry : counts) best = std::max(best, entry.second);
+    return best;
 }
 
 const Text* Learner::Tally::Winner() const {
@@ -56,21 +64,26 @@ void Learner::NotePaper(const WosReference::Paper& paper) {
             it->second.Add(both);
         }
     }
+    withAddresses_ += !paper.addresses.empty();
+    withC3_ += !paper.addresses.empty() && !paper.c3.empty();
     // Each organisation's spelling, and its C3 name: the one of the same key, else the one in the same place.
-    std::vector<Text> keys;
+    std::vector<Text> keys, names;  // the organisations' keys (a generic one's with its place), and without
     for (const WosReference::Address& address : paper.addresses) {
         TextView first = FirstPart(address.text);
-        Text key = OrganisationKey(first);
+        Text key = OrganisationKey(first, address.text);
         if (key.empty()) continue;
         spellings_[key].Add(first);
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(std::move(key));
+            names.push_back(OrganisationKey(first));
+        }
     }
     std::vector<bool> named(paper.c3.size(), false), linked(keys.size(), false);
     std::vector<Text> c3Keys;
     for (const Text& name : paper.c3) c3Keys.push_back(OrganisationKey(name));
     for (std::size_t k = 0; k < keys.size(); ++k)
         for (std::size_t c = 0; c < paper.c3.size(); ++c)
-            if (!named[c] && c3Keys[c] == keys[k]) {
+            if (!named[c] && c3Keys[c] == names[k]) {
                 c3_[keys[k]].Add(paper.c3[c]);
                 named[c] = linked[k] = true;
                 break;
@@ -90,31 +103,47 @@ Learner::PairVotes Learner::VotesOf(TextView authors, TextView affiliations, con
     // The organisations of each affiliation number, and of each WOS author,
     // found once, in the order the record and the paper give them: a few
     // dozen each, looked through rather than hashed.
+    // An EI organisation's key: a generic name's with its place, as its address is written in WOS form.
     std::vector<std::pair<long long, Text>> eiByNumber;
     AffiliationLinker::ForEachAffiliation(affiliations, [&](const AffiliationLinker::Affiliation& a) {
         AddressForm::ForEachAddress(a.text, [&](TextView address) {
             if (std::optional<TextView> name = AddressForm::OrganisationOf(address))
-                eiByNumber.emplace_back(a.number, OrganisationKey(*name));
+                eiByNumber.emplace_back(a.number, IsGenericName(*name) ? OrganisationKey(*name, AddressForm::Wos(address))
+                                                                       : OrganisationKey(*name));
         });
         return true;
     });
     std::vector<Text> wosAll;                                // each address's organisation key
+    std::vector<std::vector<Text>> wosParts;                 // the keys of each address's other parts
     std::vector<std::pair<Text, std::size_t>> wosByName;     // a bracketed name's key, and its address
     for (const WosReference::Address& address : paper.addresses) {
         for (TextView name : address.authors) wosByName.emplace_back(NameKey(name), wosAll.size());
-        wosAll.push_back(OrganisationKey(FirstPart(address.text)));
+        wosAll.push_back(OrganisationKey(FirstPart(address.text), address.text));
+        std::vector<Text>& parts = wosParts.emplace_back();
+        for (std::size_t from = FirstPart(address.text).size() + 1; from < address.text.size();) {
+            std::size_t end = std::min(address.text.find(u',', from), address.text.size());
+            if (Text key = OrganisationKey(TrimSpaces(address.text.substr(from, end - from))); !key.empty())
+                parts.push_back(std::move(key));
+            from = end + 1;
+        }
     }
-    std::vector<const Text*> ei, wos;
+    std::vector<const Text*> ei;
+    std::vector<std::size_t> wos;  // addresses, in wosAll
     auto vote = [&] {
         for (const Text* key : ei)
-            if (std::find_if(wos.begin(), wos.end(), [&](const Text* w) { return *w == *key; }) != wos.end())
+            if (std::find_if(wos.begin(), wos.end(), [&](std::size_t w) { return wosAll[w] == *key; }) != wos.end())
                 votes.organisations.emplace_back(*key, *key);
-        if (ei.size() == 1 && wos.size() == 1 && *ei[0] != *wos[0]) votes.organisations.emplace_back(*ei[0], *wos[0]);
+        // One organisation on each side: the same, unless the WOS address names the EI one as another of its parts.
+        if (ei.size() == 1 && wos.size() == 1 && *ei[0] != wosAll[wos[0]]) {
+            const std::vector<Text>& parts = wosParts[wos[0]];
+            if (std::find(parts.begin(), parts.end(), *ei[0]) == parts.end())
+                votes.organisations.emplace_back(*ei[0], wosAll[wos[0]]);
+        }
     };
     // Files without names in brackets: a paper of one address, beside a record of one organisation.
     if (wosByName.empty()) {
         for (const auto& [number, key] : eiByNumber) ei.push_back(&key);
-        for (const Text& key : wosAll) wos.push_back(&key);
+        for (std::size_t w = 0; w < wosAll.size(); ++w) wos.push_back(w);
         vote();
         return votes;
     }
@@ -122,7 +151,7 @@ Learner::PairVotes Learner::VotesOf(TextView authors, TextView affiliations, con
     auto wosOf = [&](TextView key) {
         wos.clear();
         for (const auto& [name, address] : wosByName)
-            if (name == key) wos.push_back(&wosAll[address]);
+            if (name == key) wos.push_back(address);
         return !wos.empty();
     };
     // A name is found under its full key or under its initials' one, which
@@ -162,10 +191,15 @@ Style Learner::Finish() const {
         return found;
     };
     for (const auto& [key, tally] : spellings_) style.organisations.emplace(key, organisation(key));
+    // A vote moves an organisation the WOS files do not spell themselves, where several pairs agree.
+    constexpr int kSeveralPairs = 2;
     for (const auto& [key, tally] : eiToWos_) {
-        Organisation found = organisation(*tally.Winner());
+        const Text& winner = *tally.Winner();
+        if (winner == key || spellings_.contains(key) || tally.WinnerCount() < kSeveralPairs) continue;
+        Organisation found = organisation(winner);
         if (!found.spelling.empty() || !found.c3.empty()) style.organisations[key] = std::move(found);
     }
+    style.writesC3 = withC3_ * 2 > withAddresses_;
     return style;
 }
 

@@ -13,7 +13,11 @@
 
 namespace ruvuvov1::WosStyle {
 
-// Gathers the style from the WOS files' papers and from the EI records paired with them.
+// Gathers the style from the WOS files' papers and from the EI records
+// paired with them: the WOS files' own spellings first; a vote of pairs
+// moves an organisation's only where the files have none of their own and
+// several pairs agree, and never to an organisation whose address names the
+// EI one as another of its parts (an institute under its agency).
 class Learner {
 public:
     void NotePaper(const WosReference::Paper& paper);
@@ -33,11 +37,13 @@ private:
         std::vector<std::pair<Text, int>> counts;  // in the order first seen
         void Add(TextView value, int count = 1);
         const Text* Winner() const;  // the most frequent, then the first
+        int WinnerCount() const;
     };
     TextMap<Tally> names_;       // name key → «AF\x1FAU»
     TextMap<Tally> spellings_;   // WOS organisation key → spelling
     TextMap<Tally> c3_;          // WOS organisation key → C3 name
     TextMap<Tally> eiToWos_;     // EI organisation key → WOS organisation key
+    long long withAddresses_ = 0, withC3_ = 0;  // the WOS files' papers with C1, and those with C3 too
 };
 
 }  // namespace ruvuvov1::WosStyle

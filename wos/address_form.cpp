@@ -315,6 +315,23 @@ bool IsPhrase(TextView part, TextView phrase) {
     return k == phrase.size();
 }
 
+// Whether two parts are the same words, case and periods aside.
+bool IsPhraseOf(TextView part, TextView other) {
+    Text phrase;
+    bool space = false;
+    for (char16_t c : other) {
+        if (c == u'.') continue;
+        if (c == u' ') {
+            space = !phrase.empty();
+            continue;
+        }
+        if (space) phrase += u' ';
+        space = false;
+        phrase += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    }
+    return IsPhrase(part, phrase);
+}
+
 // Whether a part names a university of several campuses («University of California»).
 bool IsCampusSystem(TextView part) {
     return std::any_of(std::begin(Organisation::kCampusSystems), std::end(Organisation::kCampusSystems),
@@ -369,15 +386,17 @@ bool SplitParts(TextView body, Parts& parts) {
     return true;
 }
 
-// Writes the parts, the organisation first, its campus in its name; a
-// city (or a state) and the postcode after it as one part («Harbin
-// 150001», «ON N2L 3G1»), as WOS writes them. A part's own commas (a
-// company's «Co., Ltd.») are spaces.
+// Writes the parts, the organisation first, its campus in its place (the
+// city, as often as not: «University of California, Berkeley, CA» keeps
+// Berkeley where WOS writes it, only C3 names the campus with the
+// organisation); a city (or a state) and the postcode after it as one part
+// («Harbin 150001», «ON N2L 3G1»), as WOS writes them. A part's own commas
+// (a company's «Co., Ltd.») are spaces.
 void WriteParts(const Parts& parts, PlainWriter& writer) {
     bool first = true;
     auto write = [&](std::size_t from, std::size_t to) {
         bool postcodeOfCity = from > 0 && IsPostcode(parts.text[from]) && !HasDigit(parts.text[from - 1]) &&
-                              parts.kind[from - 1] == Organisation::Kind::kUnknown && from - 1 != parts.organisationEnd;
+                              parts.kind[from - 1] == Organisation::Kind::kUnknown && from - 1 != parts.organisation;
         if (!first) writer.Write(postcodeOfCity ? TextView(u" ") : TextView(u", "));
         for (std::size_t i = from; i <= to; ++i) {
             if (i > from) writer.Write(u" ");
@@ -385,9 +404,15 @@ void WriteParts(const Parts& parts, PlainWriter& writer) {
         }
         first = false;
     };
-    if (parts.organisation != TextView::npos) write(parts.organisation, parts.organisationEnd);
+    // A campus named again as the city after it («University of California, Berkeley, Berkeley; CA») once.
+    auto namedAgain = [&](std::size_t i) {
+        for (std::size_t k = i + 1; k < parts.count; ++k)
+            if (IsPhraseOf(parts.text[k], parts.text[i])) return true;
+        return false;
+    };
+    if (parts.organisation != TextView::npos) write(parts.organisation, parts.organisation);
     for (std::size_t i = 0; i < parts.count; ++i)
-        if (parts.organisation == TextView::npos || i < parts.organisation || i > parts.organisationEnd) write(i, i);
+        if (i != parts.organisation && !(i == parts.organisationEnd && i != parts.organisation && namedAgain(i))) write(i, i);
 }
 
 }  // namespace
@@ -474,8 +499,9 @@ bool WriteWos(const Country& found, OutputLines& out, std::optional<TextView>* o
 }  // namespace
 
 void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation, Text* scratch,
-               const WosStyle::Style* style) {
+               const WosStyle::Style* style, const WosStyle::Organisation** known) {
     if (organisation) organisation->reset();
+    if (known) *known = nullptr;
     Text own;
     Country found = CountryOfAddress(address, scratch ? *scratch : own);
     if (!style) {
@@ -486,8 +512,9 @@ void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* orga
     OutputLines plain;
     std::optional<TextView> named;
     bool country = WriteWos(found, plain, &named);
-    WosStyle::AppendStyledAddress(*style, plain.text, named, country, out);
+    const WosStyle::Organisation* shown = WosStyle::AppendStyledAddress(*style, plain.text, named, country, out);
     if (organisation) *organisation = named;
+    if (known) *known = shown;
 }
 
 void ForEachAddress(TextView affiliation, FunctionRef<void(TextView)> visit, Text* given) {

@@ -12,6 +12,7 @@
 
 namespace ruvuvov1::WosStyle {
 struct Style;
+struct Organisation;
 }
 
 namespace ruvuvov1::AddressForm {
@@ -28,8 +29,10 @@ Text Wos(TextView address);
 // `scratch`, where given, is room for the parts as they are compared.
 // `style`, where given, writes the words and the organisation as the
 // folder's Web of Science files do (wos/wos_style.h).
+// `known`, where given, is set to the organisation the style shows for it, or to none.
 void AppendWos(TextView address, OutputLines& out, std::optional<TextView>* organisation = nullptr,
-               Text* scratch = nullptr, const WosStyle::Style* style = nullptr);
+               Text* scratch = nullptr, const WosStyle::Style* style = nullptr,
+               const WosStyle::Organisation** known = nullptr);
 
 // The addresses one affiliation holds: mostly one, and two where EI joined
 // them with «;» after the first one's country («…, Beijing; 100084, China;

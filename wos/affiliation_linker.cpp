@@ -100,11 +100,11 @@ std::optional<TextView> TextOf(TextView affiliations, long long number) {
 }
 
 void AppendC3Line(TextView affiliations, OutputLines& out) {
-    std::vector<TextView> organisations;
+    std::vector<NamedOrganisation> organisations;
     ForEachAffiliation(affiliations, [&](const Affiliation& a) {
         AddressForm::ForEachAddress(a.text, [&](TextView address) {
             if (std::optional<TextView> organisation = AddressForm::OrganisationOf(address))
-                organisations.push_back(*organisation);
+                organisations.push_back({*organisation});
         });
         return true;
     });
@@ -120,16 +120,14 @@ bool SameInAnyCase(TextView a, TextView b) {
 
 }  // namespace
 
-void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* given,
-                  const WosStyle::Style* style) {
+void AppendC3Line(const std::vector<NamedOrganisation>& organisations, OutputLines& out, C3Scratch* given) {
     C3Scratch own;
     C3Scratch& scratch = given ? *given : own;
     scratch.names.text.clear();
     scratch.ends.clear();
-    for (TextView organisation : organisations) {
-        const WosStyle::Organisation* known = style ? WosStyle::OrganisationOf(*style, organisation) : nullptr;
-        if (known && !known->c3.empty()) scratch.names.Append(known->c3);
-        else AddressForm::AppendWosName(organisation, scratch.names);
+    for (const NamedOrganisation& organisation : organisations) {
+        if (organisation.known && !organisation.known->c3.empty()) scratch.names.Append(organisation.known->c3);
+        else AddressForm::AppendWosName(organisation.name, scratch.names);
         scratch.ends.push_back(scratch.names.text.size());
     }
     auto name = [&](std::size_t i) {
@@ -163,7 +161,7 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out) {
 }
 
 bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView affiliations, OutputLines& out,
-                   std::vector<TextView>* organisations, Text* scratch, const WosStyle::Style* style) {
+                   std::vector<NamedOrganisation>* organisations, Text* scratch, const WosStyle::Style* style) {
     if (affiliations.empty()) return true;
     // The authors of each number, in the authors' order (where their names stand), each once.
     std::sort(byNumber.begin(), byNumber.end(), [](const Carried& a, const Carried& b) {
@@ -195,8 +193,9 @@ bool AppendC1Lines(TextView authors, std::vector<Carried>& byNumber, TextView af
             }
             if (first != last) out.Append(u"] ");
             std::optional<TextView> organisation;
-            AddressForm::AppendWos(address, out, organisations ? &organisation : nullptr, scratch, style);
-            if (organisation) organisations->push_back(*organisation);
+            const WosStyle::Organisation* known = nullptr;
+            AddressForm::AppendWos(address, out, organisations ? &organisation : nullptr, scratch, style, &known);
+            if (organisation) organisations->push_back({*organisation, known});
             out.End();
         }, scratch);
         return true;

@@ -13,6 +13,7 @@
 
 namespace ruvuvov1::WosStyle {
 struct Style;
+struct Organisation;
 }
 
 namespace ruvuvov1::AffiliationLinker {
@@ -47,8 +48,14 @@ bool AppendC1Lines(TextView authors, TextView affiliations, OutputLines& out);
 // in their order; `carried` is sorted in place; `scratch` is room for the
 // address form's comparisons.
 // `style`, where given, writes names and addresses as the folder's Web of Science files do.
+// An organisation an address names, as EI wrote it, and what the folder's
+// WOS files show of it where a style was given.
+struct NamedOrganisation {
+    TextView name;
+    const WosStyle::Organisation* known = nullptr;
+};
 bool AppendC1Lines(TextView authors, std::vector<AuthorList::Carried>& carried, TextView affiliations, OutputLines& out,
-                   std::vector<TextView>* organisations = nullptr, Text* scratch = nullptr,
+                   std::vector<NamedOrganisation>* organisations = nullptr, Text* scratch = nullptr,
                    const WosStyle::Style* style = nullptr);
 
 // Room for the C3 line's names as they are compared, used again.
@@ -63,9 +70,8 @@ struct C3Scratch {
 // (periods, spaces, case aside), "; " between them; nothing where no
 // address names one.
 void AppendC3Line(TextView affiliations, OutputLines& out);
-// The same for the organisations the C1 lines found, in their order.
-// `style`, where given, names each as the folder's Web of Science files do, where they show it.
-void AppendC3Line(const std::vector<TextView>& organisations, OutputLines& out, C3Scratch* scratch = nullptr,
-                  const WosStyle::Style* style = nullptr);
+// The same for the organisations the C1 lines found, in their order, each
+// under its C3 name in the folder's Web of Science files where they show it.
+void AppendC3Line(const std::vector<NamedOrganisation>& organisations, OutputLines& out, C3Scratch* scratch = nullptr);
 
 }  // namespace ruvuvov1::AffiliationLinker

@@ -193,4 +193,17 @@ inline constexpr TextView kCampusSystems[] = {
     u"city university of new york", u"university of michigan", u"university of minnesota", u"university of tennessee",
 };
 
+// Names that name no one organisation by themselves, as they begin (lower
+// case, «The» aside): many cities have an «Institute of Physics», a «School
+// of Medicine». Such an organisation is told from others by its place.
+inline constexpr TextView kGenericStarts[] = {
+    u"institute of ",  u"school of ",     u"college of ",    u"department of ",  u"faculty of ",
+    u"laboratory of ", u"center for ",    u"centre for ",    u"research institute of ", u"key laboratory of ",
+    u"graduate school of ", u"division of ", u"academy of ",
+};
+// Hospitals named by their number or by the people they serve («First People's Hospital»).
+inline constexpr TextView kGenericHospitals[] = {u"people's hospital", u"peoples hospital", u"affiliated hospital",
+                                                 u"first hospital", u"second hospital", u"third hospital",
+                                                 u"central hospital", u"children's hospital"};
+
 }  // namespace ruvuvov1::Organisation

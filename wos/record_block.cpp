@@ -8,6 +8,7 @@
 #include "wos/author_lines.h"
 #include "wos/author_list.h"
 #include "wos/corresponding_author.h"
+#include "wos/wos_style.h"
 
 #include <unicode/utf16.h>
 
@@ -305,14 +306,15 @@ bool AppendRecordBlock(const Record& r, OutputLines& out, BlockScratch& scratch,
         AppendWithoutMarkup(r[kAbstract], true, out);
         out.End();
     }
-    std::vector<TextView>& organisations = scratch.organisations;
+    std::vector<AffiliationLinker::NamedOrganisation>& organisations = scratch.organisations;
     organisations.clear();
     if (!AffiliationLinker::AppendC1Lines(r[kAuthors], authors.carried, r[kAuthorAffiliation], out, &organisations,
                                           &scratch.address, style)) {
         if (!out.flush) out.text.resize(start);
         return false;
     }
-    AffiliationLinker::AppendC3Line(organisations, out, &scratch.c3, style);
+    // Beside WOS files that write no C3, neither does EI.txt: both are counted by their first address part.
+    if (!style || style->writesC3) AffiliationLinker::AppendC3Line(organisations, out, &scratch.c3);
     CorrespondingAuthor::Append(r[kCorrespondingAuthor], r[kCorrAuthorAffiliation], r[kAuthors], authors.names,
                                 r[kAuthorAffiliation], out, &scratch.corresponding, style);
     AddWhenFilled(out, u"NR ", r[kNumberOfReferences]);

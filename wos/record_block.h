@@ -26,7 +26,7 @@ namespace ruvuvov1::WosExport {
 struct BlockScratch {
     AuthorList::Read authors;                  // the record's authors, and the numbers they carry
     std::vector<long long> numbers;            // one author's numbers, as its marker is read
-    std::vector<TextView> organisations;       // for C3, as the C1 lines find them
+    std::vector<AffiliationLinker::NamedOrganisation> organisations;  // for C3, as the C1 lines find them
     AffiliationLinker::C3Scratch c3;           // their names as they are compared
     std::vector<std::uint32_t> terms, spareTerms;  // the distinct keyword terms' table, and its next size
     Text term, storedTerm;                     // a term without its markup, and one it is compared with

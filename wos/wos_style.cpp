@@ -5,6 +5,7 @@
 #include "wos/address_form.h"
 #include "wos/affiliation_linker.h"
 #include "wos/author_list.h"
+#include "wos/organisation_table.h"
 #include "wos/pinyin_syllables.h"
 
 #include <algorithm>
@@ -274,14 +275,68 @@ TextView AfOf(const Style& style, TextView name) {
     return name;
 }
 
-const Organisation* OrganisationOf(const Style& style, TextView name) {
+bool IsGenericName(TextView name) {
+    Text folded;
+    for (char16_t c : name) folded += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    TextView text = folded;
+    if (text.starts_with(u"the ")) text.remove_prefix(4);
+    for (TextView start : ruvuvov1::Organisation::kGenericStarts)
+        if (text.starts_with(start)) return true;
+    // «First People's Hospital», «Second Affiliated Hospital»: a city's own, by its number.
+    for (TextView hospital : ruvuvov1::Organisation::kGenericHospitals)
+        if (text.find(hospital) != TextView::npos) return text.find(u',') == TextView::npos;
+    return false;
+}
+
+Text PlaceKey(TextView address) {
+    // The parts from the end: the country (a state's code and a postcode
+    // beside it aside, «TX 77030 USA»), then the first part before it that
+    // holds a word of letters: the city.
+    auto words = [](TextView part) {
+        Text kept;
+        for (std::size_t from = 0; from <= part.size();) {
+            std::size_t end = std::min(part.find(u' ', from), part.size());
+            TextView word = part.substr(from, end - from);
+            from = end + 1;
+            bool digits = std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+            bool state = word.size() == 2 && std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+            if (word.empty() || digits || state) continue;
+            if (!kept.empty()) kept += u' ';
+            for (char16_t c : word)
+                if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0x80) kept += AsciiUpper(c);
+        }
+        return kept;
+    };
+    TextView text = TrimSpaces(address);
+    while (!text.empty() && text.back() == u'.') text.remove_suffix(1);
+    Text country, city;
+    for (std::size_t end = text.size(); end > 0 && city.empty();) {
+        std::size_t comma = text.rfind(u',', end - 1);
+        std::size_t from = comma == TextView::npos ? 0 : comma + 1;
+        Text found = words(TrimSpaces(text.substr(from, end - from)));
+        if (country.empty()) country = std::move(found);
+        else city = std::move(found);
+        if (comma == TextView::npos) break;
+        end = comma;
+    }
+    return city + u" " + country;
+}
+
+Text OrganisationKey(TextView name, TextView wosAddress) {
+    Text key = OrganisationKey(name);
+    if (!key.empty() && IsGenericName(name)) key.append(u"|").append(PlaceKey(wosAddress));
+    return key;
+}
+
+const Organisation* OrganisationOf(const Style& style, TextView name, TextView wosAddress) {
     if (style.organisations.empty()) return nullptr;
-    auto it = style.organisations.find(OrganisationKey(name));
+    auto it = style.organisations.find(OrganisationKey(name, wosAddress));
     return it == style.organisations.end() ? nullptr : &it->second;
 }
 
-void AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation, bool country,
-                         OutputLines& out) {
+const Organisation* AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation,
+                                        bool country, OutputLines& out) {
+    const Organisation* found = organisation ? OrganisationOf(style, *organisation, address) : nullptr;
     bool stop = !address.empty() && address.back() == u'.';
     if (stop) address.remove_suffix(1);
     Text styled;
@@ -293,13 +348,14 @@ void AppendStyledAddress(const Style& style, TextView address, const std::option
         bool last = end == address.size();
         from = end + 2;
         if (index > 0) styled += u", ";
-        const Organisation* known = index == 0 && organisation ? OrganisationOf(style, *organisation) : nullptr;
+        const Organisation* known = index == 0 ? found : nullptr;
         if (known && !known->spelling.empty()) styled += known->spelling;
         else if (last && country) styled += part;
         else AppendAbbreviated(part, styled);
     }
     if (stop) styled += u'.';
     out.Append(styled);
+    return found;
 }
 
 }  // namespace ruvuvov1::WosStyle

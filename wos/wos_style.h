@@ -35,7 +35,11 @@ using TextMap = std::unordered_map<Text, Value, TextHash, std::equal_to<>>;
 // What the folder's WOS files teach.
 struct Style {
     TextMap<Name> names;                  // by NameKey() of the full name
-    TextMap<Organisation> organisations;  // by OrganisationKey() of the EI name
+    TextMap<Organisation> organisations;  // by OrganisationKey() of the EI name and its address
+    // Whether the files write C3 lines (most of their records with C1 have
+    // them): EI.txt writes them only then, so that an analysis counts both
+    // sides by C3, or both by the first address part.
+    bool writesC3 = true;
 };
 
 // A person's key: «García, José Luis» and «Garcia, Jose Luis» alike.
@@ -43,6 +47,15 @@ Text NameKey(TextView name);
 // An organisation's key: its words in WOS's abbreviations, in upper case,
 // letters and digits alone («Tsinghua University», «Tsinghua Univ.»: «TSINGHUA UNIV»).
 Text OrganisationKey(TextView name);
+// A name that names no one organisation by itself («Institute of Physics»,
+// «The First People's Hospital», «School of Medicine»): many places have one.
+bool IsGenericName(TextView name);
+// The place of an address in WOS form, its city and its country in capitals
+// («Inst Phys, Belgrade 11080, Serbia.» «BELGRADE SERBIA»), as both sides write them.
+Text PlaceKey(TextView wosAddress);
+// The key of an organisation named in an address in WOS form: its
+// OrganisationKey(), with the address's place where its name is generic.
+Text OrganisationKey(TextView name, TextView wosAddress);
 
 // Surname and initials, without accents, as WOS's AU writes a name it has
 // no record of: one initial per hyphenated or spaced part of the given
@@ -55,15 +68,17 @@ Text Abbreviated(TextView part);
 // The AU and AF forms of an EI author's name.
 Text AuOf(const Style& style, TextView name);
 TextView AfOf(const Style& style, TextView name);
-// The organisation the EI name stands for in the WOS files; nothing where they do not show it.
-const Organisation* OrganisationOf(const Style& style, TextView name);
+// The organisation the EI name, in that address (WOS form), stands for in
+// the WOS files; nothing where they do not show it.
+const Organisation* OrganisationOf(const Style& style, TextView name, TextView wosAddress);
 
 // An address already in WOS form («Tsinghua Univ, Dept of Physics, Beijing
 // 100084, Peoples R China.») with WOS's words: its organisation (the first
 // part, where `organisation` names it) as the WOS files spell it, the
 // other parts abbreviated; the country, last where `country`, as it is.
-void AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation, bool country,
-                         OutputLines& out);
+// The organisation it found, where the WOS files show it.
+const Organisation* AppendStyledAddress(const Style& style, TextView address, const std::optional<TextView>& organisation,
+                                        bool country, OutputLines& out);
 
 // The first part of a WOS address: the organisation.
 TextView FirstPart(TextView address);

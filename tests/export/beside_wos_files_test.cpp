@@ -203,12 +203,28 @@ const std::string kKnownPeople =
     "Database:Compendex\r\n"
     "Compilation and indexing terms, Copyright 2022 Elsevier Inc.\r\n";
 
+// A second paper of each: an organisation's EI name moves to the WOS files' only where several pairs agree.
+std::string Another(std::string text, const std::vector<std::pair<std::string, std::string>>& changes) {
+    for (const auto& [from, to] : changes) text.replace(text.find(from), from.size(), to);
+    return text;
+}
+const std::string kSecondKitArticle = Another(kKitArticle, {{"20221234567001", "20221234567011"}, {"KIT.1", "KIT.2"}});
+const std::string kSecondKitPaper = Another(kKitPaper, {{"WOS:000600000000001", "WOS:000600000000011"}, {"kit.1", "kit.2"}});
+const std::string kSecondGranadaArticle =
+    Another(testing::kTitleOnlyArticle, {{"20201208123456", "20201208123457"}, {"few-layer graphene", "few-layer silicene"}});
+const std::string kSecondGranadaPaper =
+    Another(testing::kSavedRecs.substr(testing::kSavedRecs.find("PT J\nAU Garcia"),
+                                       testing::kSavedRecs.find("ER\n", testing::kSavedRecs.find("PT J\nAU Garcia")) + 4 -
+                                           testing::kSavedRecs.find("PT J\nAU Garcia")),
+            {{"WOS:000512345600002", "WOS:000512345600012"}, {"   graphene", "   silicene"}});
+
 TEST(BesideWosFiles, BesideWosFilesRecordsNameAuthorsAndInstitutionsAsTheyDo) {
     TestFolder folder;
     std::string savedRecs = testing::kSavedRecs;
-    savedRecs.insert(savedRecs.find("EF\n"), kKitPaper);
+    savedRecs.insert(savedRecs.find("EF\n"), kKitPaper + kSecondKitPaper + kSecondGranadaPaper);
     folder.Write("savedrecs.txt", savedRecs);
-    folder.Write("export-1.txt", testing::Basket({&testing::kCompendexArticle, &testing::kTitleOnlyArticle, &kKitArticle, &kKnownPeople}));
+    folder.Write("export-1.txt", testing::Basket({&testing::kCompendexArticle, &testing::kTitleOnlyArticle, &kKitArticle,
+                                                  &kSecondKitArticle, &kSecondGranadaArticle, &kKnownPeople}));
     ASSERT_FALSE(WosExport::Export(folder.Path(), testing::Utf8Codec()).error);
     Lines lines = SplitCrLf(folder.Read("EI.txt"));
     Lines block(std::find(lines.begin(), lines.end(), "AU Li, M"), std::find(lines.begin(), lines.end(), "ER"));
@@ -245,6 +261,95 @@ TEST(BesideWosFiles, WithoutWosFilesNothingChanges) {
                         "C1 [Li, Ming; Chen, Xiaoyu] Tsinghua University, Department of Physics, Beijing 100084, "
                         "Peoples R China."),
               lines.end());
+}
+
+// An EI record of one author and one affiliation, paired with a WOS paper by its DOI where `doi` is given.
+std::string EiPaper(const std::string& accession, const std::string& affiliation, const std::string& doi = "") {
+    return testing::CrLfLines({"Accession number:" + accession, "Title:Paper " + accession, "Authors:Li, Ming (1)",
+                               "Author affiliation:(1) " + affiliation, "Publication year:2020"}) +
+           (doi.empty() ? "" : "DOI:" + doi + "\r\n");
+}
+std::string WosPaper(const std::string& ut, const std::string& address, const std::string& c3, const std::string& doi) {
+    return "PT J\nAU Li, M\nAF Li, Ming\nTI Paper " + ut + "\nC1 [Li, Ming] " + address + "\n" +
+           (c3.empty() ? "" : "C3 " + c3 + "\n") + "PY 2020\nDI " + doi + "\nUT WOS:" + ut + "\nER\n\n";
+}
+
+// The C1 and C3 lines of the record `accession` in EI.txt beside those WOS papers.
+Lines AddressLinesOf(const std::vector<std::string>& ei, const std::vector<std::string>& wos, const std::string& accession) {
+    TestFolder folder;
+    std::string exports;
+    for (std::size_t n = 0; n < ei.size(); ++n) exports += "<RECORD " + std::to_string(n + 1) + ">\r\n" + ei[n];
+    folder.Write("export-1.txt", exports);
+    std::string file = "\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\n";
+    for (const std::string& paper : wos) file += paper;
+    folder.Write("savedrecs.txt", file + "EF\n");
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    if (result.error) return {Message(result.error)};
+    Lines lines = SplitCrLf(folder.Read("EI.txt")), found;
+    auto ut = std::find(lines.begin(), lines.end(), "UT WOS:" + accession);
+    if (ut == lines.end()) return {"no " + accession};
+    auto start = std::find(std::make_reverse_iterator(ut), lines.rend(), "PT J").base();
+    for (auto line = start; line != ut; ++line)
+        if (line->starts_with("C1 ") || line->starts_with("C3 ")) found.push_back(*line);
+    return found;
+}
+
+// Organisations in the WOS files' spellings, and only where nothing can be wrong.
+TEST(BesideWosFiles, OrganisationsAreRenamedOnlyByEvidence) {
+    const std::string tsinghua = "Department of Physics, Tsinghua University, Beijing; 100084, China";
+    const std::string peking = "School of Physics, Peking University, Beijing; 100871, China";
+    struct Case {
+        const char* what;
+        std::vector<std::string> ei, wos;
+        Lines lines;  // of the record «20209999999999», which the WOS files lack
+    };
+    const Case cases[] = {
+        {"the WOS files' own spelling, and C3, where they write C3",
+         {EiPaper("20209999999999", tsinghua)},
+         {WosPaper("000000000000001", "Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China.", "Tsinghua University",
+                   "10.1/a")},
+         {"C1 [Li, Ming] Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China.", "C3 Tsinghua University"}},
+        {"no C3 where the WOS files write none",
+         {EiPaper("20209999999999", tsinghua)},
+         {WosPaper("000000000000001", "Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China.", "", "10.1/a")},
+         {"C1 [Li, Ming] Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China."}},
+        {"one pair that says Tsinghua for Peking renames no Peking record the WOS files spell themselves",
+         {EiPaper("20200000000001", peking, "10.1/a"), EiPaper("20209999999999", peking)},
+         {WosPaper("000000000000001", "Tsinghua Univ, Dept Phys, Beijing 100084, Peoples R China.", "Tsinghua University",
+                   "10.1/a"),
+          WosPaper("000000000000002", "Peking Univ, Sch Phys, Beijing 100871, Peoples R China.", "Peking University", "10.1/b")},
+         {"C1 [Li, Ming] Peking Univ, Sch Phys, Beijing 100871, Peoples R China.", "C3 Peking University"}},
+        {"an institute keeps its name under its agency",
+         {EiPaper("20200000000001", "Data Storage Institute, Agency for Science, Technology and Research, Singapore; "
+                                    "117608, Singapore", "10.1/a"),
+          EiPaper("20200000000002", "Data Storage Institute, Agency for Science, Technology and Research, Singapore; "
+                                    "117608, Singapore", "10.1/b"),
+          EiPaper("20209999999999", "Data Storage Institute, Agency for Science, Technology and Research, Singapore; "
+                                    "117608, Singapore")},
+         {WosPaper("000000000000001", "ASTAR, Data Storage Inst, Singapore 117608, Singapore.", "", "10.1/a"),
+          WosPaper("000000000000002", "ASTAR, Data Storage Inst, Singapore 117608, Singapore.", "", "10.1/b")},
+         {"C1 [Li, Ming] Data Storage Inst, Agcy Sci, Technol & Res, Singapore 117608, Singapore."}},
+        {"a generic name in another city is another institute",
+         {EiPaper("20200000000001", "Institute of Physics, Zagreb; 10000, Croatia", "10.1/a"),
+          EiPaper("20200000000002", "Institute of Physics, Zagreb; 10000, Croatia", "10.1/b"),
+          EiPaper("20209999999999", "Institute of Physics, Belgrade; 11080, Serbia")},
+         {WosPaper("000000000000001", "Inst Phys Zagreb, Zagreb 10000, Croatia.", "Institute of Physics Zagreb", "10.1/a"),
+          WosPaper("000000000000002", "Inst Phys Zagreb, Zagreb 10000, Croatia.", "Institute of Physics Zagreb", "10.1/b")},
+         {"C1 [Li, Ming] Inst Phys, Belgrade 11080, Serbia.", "C3 Institute of Physics"}},
+        {"two pairs that agree move a name the WOS files do not spell themselves",
+         {EiPaper("20200000000001", "Karlsruher Institut fur Technologie, Karlsruhe; 76131, Germany", "10.1/a"),
+          EiPaper("20200000000002", "Karlsruher Institut fur Technologie, Karlsruhe; 76131, Germany", "10.1/b"),
+          EiPaper("20209999999999", "Karlsruher Institut fur Technologie, Karlsruhe; 76131, Germany")},
+         {WosPaper("000000000000001", "Karlsruhe Inst Technol, Karlsruhe, Germany.", "Karlsruhe Institute of Technology", "10.1/a"),
+          WosPaper("000000000000002", "Karlsruhe Inst Technol, Karlsruhe, Germany.", "Karlsruhe Institute of Technology", "10.1/b")},
+         {"C1 [Li, Ming] Karlsruhe Inst Technol, Karlsruhe 76131, Germany.", "C3 Karlsruhe Institute of Technology"}},
+        {"one pair does not",
+         {EiPaper("20200000000001", "Karlsruher Institut fur Technologie, Karlsruhe; 76131, Germany", "10.1/a"),
+          EiPaper("20209999999999", "Karlsruher Institut fur Technologie, Karlsruhe; 76131, Germany")},
+         {WosPaper("000000000000001", "Karlsruhe Inst Technol, Karlsruhe, Germany.", "Karlsruhe Institute of Technology", "10.1/a")},
+         {"C1 [Li, Ming] Karlsruher Inst fur Technologie, Karlsruhe 76131, Germany.", "C3 Karlsruher Institut fur Technologie"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AddressLinesOf(c.ei, c.wos, "20209999999999"), c.lines) << c.what;
 }
 
 }  // namespace

@@ -34,17 +34,16 @@ TEST(WosStyle, TheMostFrequentSpellingThenTheFirst) {
     learner.NotePaper(paper("Peking Univ, Beijing, Peoples R China.", "Peking University"));
     learner.NotePaper(paper("Peking Univ., Beijing, Peoples R China.", "Peking Univ"));
     WosStyle::Style style = learner.Finish();
-    const WosStyle::Organisation* tsinghua = WosStyle::OrganisationOf(style, u"Tsinghua University");
+    const WosStyle::Organisation* tsinghua = WosStyle::OrganisationOf(style, u"Tsinghua University", u"");
     ASSERT_TRUE(tsinghua);
     EXPECT_EQ(S(tsinghua->spelling), "TSINGHUA UNIV");
     EXPECT_EQ(S(tsinghua->c3), "Tsinghua University");
-    const WosStyle::Organisation* peking = WosStyle::OrganisationOf(style, u"Peking University");
+    const WosStyle::Organisation* peking = WosStyle::OrganisationOf(style, u"Peking University", u"");
     ASSERT_TRUE(peking);
     EXPECT_EQ(S(peking->spelling), "Peking Univ");
     EXPECT_EQ(S(peking->c3), "Peking University");
-    EXPECT_FALSE(WosStyle::OrganisationOf(style, u"Fudan University"));
+    EXPECT_FALSE(WosStyle::OrganisationOf(style, u"Fudan University", u""));
 }
 
-// A paper both sides hold: the EI name of a WOS organisation, learnt where they differ.
 }  // namespace
 }  // namespace ruvuvov1

@@ -124,5 +124,81 @@ TEST(WosMatching, ARecordWithTwoCandidatesIsKeptAndNamed) {
                                  ": 20201208123456\n\n1 record was converted.");
 }
 
+// A WOS record of a few fields, as WOS writes them.
+std::string WosPaper(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string record = "PT J\n";
+    for (const auto& [tag, value] : fields) record += tag + " " + value + "\n";
+    return record + "ER\n\n";
+}
+
+// The EI records that the WOS files do not hold, by their accession numbers, as EI.txt keeps them.
+std::vector<std::string> KeptBeside(const std::vector<std::string>& eiRecords, const std::vector<std::string>& wosPapers) {
+    TestFolder folder;
+    // And one that no WOS file holds, so that EI.txt is written whatever the others are.
+    std::string exports = "<RECORD 1>\r\nAccession number:20990000000099\r\nTitle:Unrelated\r\n";
+    for (std::size_t i = 0; i < eiRecords.size(); ++i) exports += "<RECORD " + std::to_string(i + 2) + ">\r\n" + eiRecords[i];
+    folder.Write("export-1.txt", exports);
+    std::string wos = "\xEF\xBB\xBF" "FN Clarivate Analytics Web of Science\nVR 1.0\n";
+    for (const std::string& paper : wosPapers) wos += paper;
+    folder.Write("savedrecs.txt", wos + "EF\n");
+    ExportResult result = WosExport::Export(folder.Path(), testing::Utf8Codec());
+    if (result.error) return {"error: " + Message(result.error)};
+    std::vector<std::string> kept;
+    for (const std::string& line : Tagged(folder.Read("EI.txt"), "UT "))
+        if (line != "UT WOS:20990000000099") kept.push_back(line.substr(7));
+    return kept;
+}
+
+// Pairs that cannot be wrong, and the article number beside the pages.
+TEST(WosMatching, OnlyPairsThatCannotBeWrong) {
+    const std::string editorial = CrLfLines({"Accession number:20160000000001", "Title:Editorial", "Authors:Smith, John (1)",
+                                             "Source title:Journal A", "Volume:3", "Publication year:2016", "Pages:1-2",
+                                             "ISSN:12345678"});
+    const std::string wosEditorial = WosPaper({{"AU", "Smith, J"}, {"TI", "Editorial"}, {"SO", "JOURNAL A"}, {"PY", "2016"},
+                                               {"BP", "1"}, {"VL", "3"}, {"SN", "1234-5678"}, {"UT", "WOS:000000000000001"}});
+    struct Case {
+        const char* what;
+        std::vector<std::string> ei, wos, kept;
+    };
+    const Case cases[] = {
+        {"the same editorial pairs by its title", {editorial}, {wosEditorial}, {}},
+        {"both DOIs known and different: no pair",
+         {editorial + "DOI:10.1000/ja.2016.001\r\n"},
+         {WosPaper({{"AU", "Smith, J"}, {"TI", "Editorial"}, {"SO", "JOURNAL A"}, {"PY", "2016"}, {"BP", "1"}, {"VL", "3"},
+                    {"DI", "10.2000/jb.2016.777"}, {"UT", "WOS:000000000000001"}})},
+         {"20160000000001"}},
+        {"another journal by its ISSN: no pair", {editorial},
+         {WosPaper({{"AU", "Smith, J"}, {"TI", "Editorial"}, {"SO", "JOURNAL B"}, {"PY", "2016"}, {"BP", "1"},
+                    {"SN", "9999-8888"}, {"UT", "WOS:000000000000001"}})},
+         {"20160000000001"}},
+        {"another volume: no pair", {editorial},
+         {WosPaper({{"AU", "Smith, J"}, {"TI", "Editorial"}, {"SO", "JOURNAL A"}, {"PY", "2016"}, {"BP", "1"}, {"VL", "12"},
+                    {"UT", "WOS:000000000000001"}})},
+         {"20160000000001"}},
+        {"another journal by its title, where neither gives an ISSN",
+         {CrLfLines({"Accession number:20160000000001", "Title:Editorial", "Authors:Smith, John (1)", "Source title:Journal A",
+                     "Publication year:2016", "Pages:1-2"})},
+         {WosPaper({{"AU", "Smith, J"}, {"TI", "Editorial"}, {"SO", "JOURNAL B"}, {"PY", "2016"}, {"BP", "1"},
+                    {"UT", "WOS:000000000000001"}})},
+         {"20160000000001"}},
+        {"pages and an article number: WOS gives the article number alone",
+         {CrLfLines({"Accession number:20200000000007", "Title:A sensor", "Authors:Li, Ming (1)", "Publication year:2020",
+                     "Pages:1-9", "Article number:3100609"})},
+         {WosPaper({{"AU", "Li, M"}, {"TI", "A sensor"}, {"PY", "2020"}, {"AR", "3100609"}, {"UT", "WOS:000000000000007"}})},
+         {}},
+        {"a DOI of a volume that three EI records carry pairs by the title rule alone",
+         {CrLfLines({"Accession number:20170000000001", "Title:First paper", "Authors:Li, Ming (1)", "Publication year:2016",
+                     "Article number:012001", "DOI:10.1088/1742-6596/755/1"}),
+          CrLfLines({"Accession number:20170000000002", "Title:Second paper", "Authors:Wang, Wei (1)",
+                     "Publication year:2016", "Article number:012002", "DOI:10.1088/1742-6596/755/1"}),
+          CrLfLines({"Accession number:20170000000003", "Title:Third paper", "Authors:Chen, Jie (1)", "Publication year:2016",
+                     "Article number:012003", "DOI:10.1088/1742-6596/755/1"})},
+         {WosPaper({{"AU", "Wang, W"}, {"TI", "Second paper"}, {"PY", "2016"}, {"AR", "012002"},
+                    {"DI", "10.1088/1742-6596/755/1"}, {"UT", "WOS:000000000000002"}})},
+         {"20170000000001", "20170000000003"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeptBeside(c.ei, c.wos), c.kept) << c.what;
+}
+
 }  // namespace
 }  // namespace ruvuvov1
