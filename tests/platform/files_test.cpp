@@ -96,6 +96,8 @@ TEST(ScratchFolders, NothingOfTheUsersIsTouched) {
     elsewhere.Write("token", NewScratchToken());
     fs::create_symlink(elsewhere.Path() / "token", folder.Path() / ".EI.txt.scratch.linked" / "lock", ec);
     links = links && !ec;
+    // Without the link it is an empty folder of a scratch folder's name, which the next run takes for a killed run's.
+    if (ec) fs::remove(folder.Path() / ".EI.txt.scratch.linked");
     const std::vector<std::string> before = Hidden(folder);
     for (int run = 0; run < 2; ++run) ConvertBoth(folder);
     EXPECT_EQ(Hidden(folder), before);
