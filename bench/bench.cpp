@@ -10,8 +10,10 @@
 #include "excel/saved_workbook.h"
 #include "excel/zip_archive.h"
 #include "platform/ordered_work.h"
+#include "platform/threads.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <zlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -432,6 +434,71 @@ void BesideWosFiles(const fs::path& root) {
     fs::remove_all(folder);
 }
 
+// The first `cores` of the cores this process may run on, for the calling
+// process alone: the exports then take the threads such a machine gives them.
+void OnCores(unsigned cores) {
+    cpu_set_t all, chosen;
+    CPU_ZERO(&chosen);
+    if (sched_getaffinity(0, sizeof all, &all) != 0) std::abort();
+    for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<unsigned>(CPU_COUNT(&chosen)) < cores; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &chosen);
+    if (sched_setaffinity(0, sizeof chosen, &chosen) != 0) std::abort();
+}
+
+// The text export on 1, 2, 4 and all cores, alone and beside a WOS file as
+// large as its exports, each against the floor of all the bytes it reads:
+// cat + sync of the exports, and of the exports and the WOS file. The runs
+// take turns, so that a slower spell of the machine weighs on each alike.
+void OnEveryCoreCount(const fs::path& root) {
+    constexpr int kRounds = 5;
+    std::vector<unsigned> counts{1, 2, 4};
+    if (UsableCores() > 4) counts.push_back(UsableCores());
+    std::printf("\nThe text export on 1, 2, 4 and all cores against the floor of all the bytes read (cat + sync); "
+                "the threads as the machine gives them; best of %d\n", kRounds);
+    for (long long records : {15000LL, 100000LL}) {
+        fs::path folder = root / ("cores-" + std::to_string(records));
+        double exportMb = static_cast<double>(Generate(folder, records)) / (1024.0 * 1024.0);
+        fs::path wos = folder / "savedrecs.txt", aside = folder / "savedrecs.aside";
+        bool beside = records <= 15000;  // a WOS file as large as the exports, held beside them
+        double wosMb = beside ? static_cast<double>(GenerateWosFile(aside, records)) / (1024.0 * 1024.0) : 0;
+        std::vector<Measure> alone(counts.size(), {1e300, 0}), besides(counts.size(), {1e300, 0});
+        Measure floorAlone{1e300, 0}, floorBeside{1e300, 0};
+        auto fold = [](Measure& best, const Measure& m) {
+            best.seconds = std::min(best.seconds, m.seconds);
+            best.peakMb = std::max(best.peakMb, m.peakMb);
+        };
+        auto text = [&folder](unsigned cores) {
+            return [&folder, cores] {
+                OnCores(cores);
+                return !WosExport::Export(folder, Utf8()).error;
+            };
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            fold(floorAlone, Best(1, folder, [&] { return CatAndSync(folder); }));
+            for (std::size_t c = 0; c < counts.size(); ++c) fold(alone[c], Best(1, folder, text(counts[c])));
+            if (!beside) continue;
+            fs::rename(aside, wos);
+            fold(floorBeside, Best(1, folder, [&] { return CatAndSync(folder); }));
+            for (std::size_t c = 0; c < counts.size(); ++c) fold(besides[c], Best(1, folder, text(counts[c])));
+            fs::rename(wos, aside);
+        }
+        std::printf("  %lld records, %.1f MB of exports: floor %.3f s\n", records, exportMb, floorAlone.seconds);
+        for (std::size_t c = 0; c < counts.size(); ++c)
+            std::printf("    alone      %2u core%s %7.3f s  %5.2fx the floor  peak %6.1f MB\n", counts[c],
+                        counts[c] == 1 ? " " : "s", alone[c].seconds, alone[c].seconds / floorAlone.seconds,
+                        alone[c].peakMb);
+        if (!beside) continue;
+        std::printf("  beside a WOS file of %.1f MB holding half their papers: floor %.3f s\n", wosMb,
+                    floorBeside.seconds);
+        for (std::size_t c = 0; c < counts.size(); ++c)
+            std::printf("    beside it  %2u core%s %7.3f s  %5.2fx the floor  %5.2fx the time alone  peak %6.1f MB\n",
+                        counts[c], counts[c] == 1 ? " " : "s", besides[c].seconds,
+                        besides[c].seconds / floorBeside.seconds, besides[c].seconds / alone[c].seconds,
+                        besides[c].peakMb);
+        fs::remove_all(folder);
+    }
+}
+
 // The code-page judge's cost on exports that were re-saved, with text
 // beyond ASCII in most records: the text export judged under a GBK locale,
 // beside the same export in a code page named (not judged).
@@ -563,6 +630,12 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--cores") {  // only the text export on every core count
+        fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
+        OnEveryCoreCount(root);
+        fs::remove_all(root);
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--beside-wos") {  // only the export beside a WOS file
         fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
         BesideWosFiles(root);
@@ -589,6 +662,7 @@ int main(int argc, char** argv) {
                 root.c_str());
     Run(root, 15000, threads);
     Run(root, 100000, threads);
+    OnEveryCoreCount(root);
     AllocationsPerRecord(root);
     JudgeCost(root);
     BesideWosFiles(root);

@@ -1,22 +1,21 @@
-// The record reader's pipeline: each export file read block by block,
-// decoded, cut into lines, its field lines gathered into records.
+// The record reader's run: the folder's export files read as parts on
+// several threads at once, each part's records taken in the run's order.
 #include "ei/export_reader.h"
 
 #include "ei/encoding_marks.h"
-#include "ei/field_lines.h"
-#include "ei/file_decoder.h"
-#include "ei/line_cutter.h"
-#include "ei/record_forms.h"
-#include "ei/record_builder.h"
+#include "ei/file_parts.h"
+#include "ei/part_reader.h"
+#include "ei/record_order.h"
 #include "platform/files.h"
 #include "platform/ordered_work.h"
 #include "platform/path_text.h"
-#include "text/scan.h"
+#include "platform/threads.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,242 +25,314 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first block holds at least this much, for the byte-order mark, the
-// first line of the program's own output in any Unicode form, and the
-// NUL bytes of UTF-16 saved without a mark.
-constexpr std::size_t kFirstBlockBytes = kTextOutputCheckBytes;
+// The run's side of its parts: their order, the run's unknown labels, and
+// the turn, which passes from part to part as each is taken.
+class Run {
+public:
+    Run(Outcome& outcome, const Options& options) : outcome_(outcome), options_(options), order_(outcome),
+          labels_(outcome.unknownLabels) {}
 
-// What one export run keeps from file to file.
-struct Reading {
-    Reading(const AnsiCodec& c, const RecordSink& s, const Options& o, Outcome& outcome)
-        : codec(c), ownCandidates(c), candidates(o.candidates ? *o.candidates : ownCandidates), options(o),
-          builder(s, outcome), labels(outcome.unknownLabels), forms(builder, labels) {}
-
-    const AnsiCodec& codec;
-    CodePageCandidates ownCandidates;
-    const CodePageCandidates& candidates;  // what a file without a mark is judged among
-    const Options& options;
-    RecordBuilder builder;
-    UnknownLabels labels;
-    RecordForms forms;  // each record's lines to the reader of its form
-    Progress progress;
-    std::string bytes;  // both buffers keep their storage from file to file
-    // The decoded text not yet cut, in text[0, used); the rest is room that
-    // the next block is decoded into without being filled first.
-    Text text;
-    std::size_t used = 0;
-    bool stopped = false;
-    // The next file, opened and its first block read on the read-ahead
-    // thread while the file before it is cut.
-    struct NextFile {
-        std::string name;
-        std::unique_ptr<InputFile> file = std::make_unique<InputFile>();
-        std::string bytes;
-        Error error;  // of the opening or the read
-    };
-    std::unique_ptr<NextFile> nextFile;
-    std::string spareBytes;  // the storage of the last file's first block, for the next one's
-    // Where the reading has more than one thread, the next block is read on
-    // a thread of its own while the current one is cut into lines.
-    std::optional<SerialWork> readAhead;
-    std::string nextBytes;
-    Error nextError;
-    // Whether the line search notes the records whose values hold no line
-    // break: where one thread does all, it spares the block builder a search
-    // of each piece; beside other threads the reading thread is the slowest.
-    bool notesLineBreaks = true;
-
-    // Cuts `text` into lines for the field reader; see CutLines().
-    std::size_t Cut(TextView text, LineEnds ends, bool final, std::size_t resume = 0) {
-        return CutLines(text, ends, final, notesLineBreaks,
-                        [this](TextView line, bool mayHoldReferences, bool mayHoldBreaks) {
-                            forms.Line(line, mayHoldReferences, mayHoldBreaks);
-                        },
-                        resume);
+    const std::atomic<bool>& Stopped() const { return stopped_; }
+    const PartTurns& Turns() const { return turns_; }
+    // Before the reading: the files and their bytes.
+    void Plan(std::size_t files, std::uint64_t bytes) {
+        progress_.files = files;
+        progress_.bytes = bytes;
     }
 
-    bool KeepGoing() {
-        progress.records = builder.Delivered();
-        if (options.progress && !options.progress(progress)) stopped = true;
-        return !stopped;
+    // Every part that comes after a failure or a stop is left untaken, and
+    // a reading thread that waits for its turn waits no longer.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        turnChanged_.notify_all();
     }
+
+    // On the calling thread, in the parts' order: the part's notes, then its
+    // records; the turn passes on.
+    void Deliver(Part& part) {
+        if (stopped_) return;
+        if (!part.FirstOfFile() && leftOutFile_ == part.path) return;  // its first part was left out
+        if (part.error) {
+            // A file cut short by a read error would give a record cut short: only
+            // a file that could not be read at all may be left out.
+            if (options_.onUnreadable == OnUnreadableFile::kStop || part.partial) {
+                outcome_.failure = part.error;
+                return Stop();
+            }
+            outcome_.skippedFiles.push_back(part.error);
+            LeaveOut(part);
+        } else if (part.kind != FileKind::kExport) {
+            (part.kind == FileKind::kWosFile ? outcome_.wosFiles : outcome_.notExports).push_back(part.path);
+            LeaveOut(part);
+        } else {
+            AddNotes(part.path, part.notes);
+            Take(part, part.notes.unknownLabels);
+            if (part.LastOfFile()) {
+                order_.EndFile(part.path);
+                std::lock_guard lock(progressMutex_);
+                ++progress_.filesDone;
+            }
+        }
+        {
+            std::lock_guard lock(progressMutex_);
+            progress_.records = order_.Records();
+        }
+        PassTurn(part.index);
+        if (!Report(part, true)) outcome_.failure = {ErrorCode::kCancelled, PathText(folder_), ""};
+    }
+
+    // Every part is delivered: a stop the watcher asked for on a reading thread is the run's end.
+    void End() {
+        if (cancelled_ && !outcome_.failure) outcome_.failure = {ErrorCode::kCancelled, PathText(folder_), ""};
+    }
+
+    void SetFolder(const fs::path& folder) { folder_ = folder; }
+
+private:
+    bool Await(const Part& part) {
+        std::unique_lock lock(mutex_);
+        turnChanged_.wait(lock, [&] { return stopped_ || turn_ == part.index; });
+        return !stopped_;
+    }
+
+    // With the turn: the records the part put since its last take, numbered in the run.
+    void Take(Part& part, const std::vector<Text>& labels) {
+        for (std::size_t n = part.fields.size(); n < labels.size(); ++n) part.fields.push_back(labels_.FieldOf(labels[n]));
+        if (part.pending.empty()) return;
+        numbers_.clear();
+        for (const Part::Pending& record : part.pending)
+            numbers_.push_back(order_.Take(TextView(part.accessions).substr(record.accessionAt, record.accessionSize),
+                                           record.form, record.repeatedField));
+        part.pending.clear();
+        part.accessions.clear();
+        part.records->Take(numbers_, part.fields);
+    }
+
+    bool TakeThrough(Part& part, const std::vector<Text>& labels, Record& record) {
+        Take(part, labels);
+        if (!order_.Take(record)) return false;
+        for (Record::Value& value : record.values)
+            if (value.field >= kFirstUnknownField)
+                value.field = part.fields[static_cast<std::size_t>(value.field - kFirstUnknownField)];
+        return true;
+    }
+
+    // The watcher is told how far the reading has come: at each part taken,
+    // and as the parts are read, block by block but their last (one thread
+    // at a time; a reading thread does not wait for another's telling).
+    // False where it asks to stop.
+    bool Report(const Part& part, bool delivered) {
+        if (!options_.progress) return true;
+        std::unique_lock lock(progressMutex_, std::defer_lock);
+        if (delivered) lock.lock();
+        else if (!lock.try_lock()) return true;
+        Progress shown = progress_;
+        shown.file = part.name;
+        shown.bytesDone = std::min(bytesRead_.load(), shown.bytes);
+        if (options_.progress(shown)) return true;
+        cancelled_ = true;
+        Stop();
+        return false;
+    }
+
+    void Read(const Part& part, std::uint64_t bytes, bool last) {
+        bytesRead_ += bytes;
+        if (!last) Report(part, false);
+    }
+
+    void PassTurn(std::size_t taken) {
+        {
+            std::lock_guard lock(mutex_);
+            turn_ = taken + 1;
+        }
+        turnChanged_.notify_all();
+    }
+
+    // The notes of a file's parts add up to the file's.
+    void AddNotes(const fs::path& file, Outcome& notes) {
+        auto append = [](auto& to, auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+        auto add = [&file](auto& to, const auto& from) {
+            for (const auto& note : from) {
+                if (!to.empty() && to.back().file == file) to.back() = {file, CountOf(to.back()) + CountOf(note)};
+                else to.push_back(note);
+            }
+        };
+        add(outcome_.undecodable, notes.undecodable);
+        add(outcome_.linesLeftOut, notes.linesLeftOut);
+        append(outcome_.codePages, notes.codePages);
+        append(outcome_.changedFiles, notes.changedFiles);
+        outcome_.emptyRecords += notes.emptyRecords;
+    }
+    static long long CountOf(const CharacterCount& note) { return note.characters; }
+    static long long CountOf(const FileCount& note) { return note.count; }
+
+    // A file left out is no part of the work.
+    void LeaveOut(const Part& part) {
+        leftOutFile_ = part.path;
+        std::lock_guard lock(progressMutex_);
+        --progress_.files;
+        progress_.bytes -= std::min(progress_.bytes, part.size);
+    }
+
+    Outcome& outcome_;
+    const Options& options_;
+    fs::path folder_;
+    fs::path leftOutFile_;  // the last file left out
+    RecordOrder order_;
+    UnknownLabels labels_;
+    std::vector<long long> numbers_;
+    Mutex progressMutex_;
+    Progress progress_;  // but the bytes read, which the reading threads count
+    std::atomic<std::uint64_t> bytesRead_ = 0;
+    std::atomic<bool> cancelled_ = false;
+    Mutex mutex_;
+    Condition turnChanged_;
+    std::size_t turn_ = 0;  // the part whose records are taken next
+    std::atomic<bool> stopped_ = false;
+    const PartTurns turns_{[this](const Part& part) { return Await(part); },
+                           [this](Part& part, const std::vector<Text>& labels, Record& record) {
+                               return TakeThrough(part, labels, record);
+                           },
+                           [this](const Part& part, std::uint64_t bytes, bool last) { Read(part, bytes, last); }};
 };
 
-// Reads one file, block by block, into lines: a file of the folder, or
-// bytes already in memory (tools and the fuzz targets), read alike.
-class FileReader {
+// The reading threads' PartReadings, each used by one part at a time.
+class Readings {
 public:
-    // `next` is the file to be read after this one, if any.
-    FileReader(const Folder& folder, const FolderEntry& entry, const FolderEntry* next, Reading& r, Outcome& outcome)
-        : folder_(&folder), name_(entry.name), path_(folder.PathOf(entry.name)), next_(next), r_(r), outcome_(outcome) {}
-    FileReader(std::string_view bytes, std::string_view name, Reading& r, Outcome& outcome)
-        : name_(name), path_(PathFromText(name)), r_(r), outcome_(outcome), memory_(bytes), inMemory_(true) {}
+    Readings(const AnsiCodec& codec, const Options& options, const Run& run) : codec_(codec), options_(options), run_(run) {}
 
-    // A read error after the file's first byte is told by `partial`; a
-    // file that is no export, which is read no further, by `kind`.
-    Error Read(bool& partial, FileKind& kind) {
-        partial = false;
-        const std::size_t blockBytes = std::max<std::size_t>(r_.options.blockBytes, 1);
-        const std::size_t firstBlock = std::max(blockBytes, kFirstBlockBytes);
-        if (Error error = OpenAndReadFirstBlock(firstBlock)) return error;
-        bool last = r_.bytes.size() < firstBlock;
-        if (Error error = KindOfFile(last, kind)) return error;
-        if (kind != FileKind::kExport) return {};
-        partial = true;
-        const ReadMore readMore = [this, blockBytes](std::uint64_t offset, std::string& bytes, bool& end) {
-            Error error = ReadAt(offset, blockBytes, bytes);
-            end = bytes.size() < blockBytes;
-            return error;
-        };
-        FileDecoder decoder(r_.codec, r_.candidates, r_.bytes, kFirstBlockBytes);
-        LineEnds ends = LineEnds::kLf;
-        if (Error error = decoder.FindLineEnds(r_.bytes, last, readMore, ends)) return error;
-
-        r_.builder.StartFile(path_, name_);
-        r_.builder.WatchLineBuffer(&r_.text);
-        r_.used = 0;
-        std::uint64_t offset = 0;
-        // No read outlives the file, whatever ends the reading.
-        struct AwaitReadAhead {
-            std::optional<SerialWork>& readAhead;
-            ~AwaitReadAhead() {
-                if (readAhead) readAhead->Wait();
+    std::unique_ptr<PartReading> Take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<PartReading> reading = std::move(free_.back());
+                free_.pop_back();
+                return reading;
             }
-        } await{r_.readAhead};
-        StartReadingNextFile(firstBlock);
-        Error error = decoder.Decode(r_.bytes, offset, last, r_.text, r_.used, readMore);
-        // Where the last line break other than CR and LF is in the text not yet cut, or npos.
-        std::size_t otherLineBreak = TextView::npos;
-        for (std::size_t resume = 0; !error;) {
-            std::uint64_t next = offset + r_.bytes.size();
-            if (!last) StartReading(next, blockBytes);
-            if (decoder.LastOtherLineBreak() != TextView::npos) otherLineBreak = decoder.LastOtherLineBreak();
-            r_.builder.SetOtherLineBreaks(otherLineBreak != TextView::npos);
-            TextView text(r_.text.data(), r_.used);
-            std::size_t consumed = r_.Cut(text, ends, last, resume);
-            otherLineBreak = otherLineBreak == TextView::npos || otherLineBreak < consumed ? TextView::npos
-                                                                                           : otherLineBreak - consumed;
-            r_.progress.bytesDone += r_.bytes.size();
-            offset = next;
-            r_.builder.SettleLineBuffer();
-            // A record took the buffer over with a long value: what is left goes on in a new one.
-            if (r_.builder.TookLineBuffer()) r_.text.assign(text.substr(consumed));
-            else std::copy(r_.text.begin() + static_cast<std::ptrdiff_t>(consumed),
-                           r_.text.begin() + static_cast<std::ptrdiff_t>(r_.used), r_.text.begin());
-            r_.used = text.size() - consumed;
-            r_.builder.ReleaseTaken();
-            if (last || !r_.KeepGoing()) break;
-            // The rest is one unfinished line: only a lone LF near its end can still turn out to end it.
-            resume = r_.used > kLoneLfLookahead ? r_.used - kLoneLfLookahead : 0;
-            if ((error = FinishReading(offset, blockBytes))) break;
-            last = r_.bytes.size() < blockBytes;
-            error = decoder.Decode(r_.bytes, offset, last, r_.text, r_.used, readMore);
         }
-        r_.forms.EndFile();
-        r_.builder.EndFile();
-        r_.builder.WatchLineBuffer(nullptr);
-        if (error) return error;
-        if (long long undecodable = decoder.Undecodable(); undecodable > 0)
-            outcome_.undecodable.push_back({path_, undecodable});
-        if (decoder.Judged()) NoteCodePage(*decoder.Judged(), decoder.Candidates(), path_);
-        if (offset != Size() && !r_.stopped) outcome_.changedFiles.push_back(path_);
-        return {};
+        return std::make_unique<PartReading>(codec_, options_, nullptr, run_.Stopped(), run_.Turns());
+    }
+    void Give(std::unique_ptr<PartReading> reading) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(reading));
     }
 
 private:
-    // What the user should know of the code page the file's bytes were judged to be in.
-    void NoteCodePage(const CodePageVerdict& verdict, const std::vector<AnsiCodec>& codecs, const fs::path& path) {
-        using Kind = CodePageNote::Kind;
-        CodePageNote note{path, Kind::kOther, codecs[verdict.chosen].Name(), {}};
-        auto other = std::find_if(verdict.parts.begin(), verdict.parts.end(),
-                                  [&](const CodePageVerdict::Part& part) { return part.candidate != verdict.chosen; });
-        if (other != verdict.parts.end()) {
-            note.kind = Kind::kMixed;
-            note.other = codecs[other->candidate].Name();
-        } else if (verdict.unlikely) {
-            note.kind = Kind::kUnlikely;
-        } else if (verdict.margin < CodePageJudge::kCloseBits || verdict.thin) {
-            note.kind = Kind::kClose;
-            note.other = codecs[verdict.runnerUp].Name();
-        } else if (codecs[verdict.chosen].SameAs(r_.codec)) {
-            return;
-        }
-        outcome_.codePages.push_back(std::move(note));
-    }
-
-    // What the file is, from its first bytes: where the first block is
-    // smaller than those that tell (only tests make it so), they are read apart.
-    Error KindOfFile(bool last, FileKind& kind) {
-        std::string start;
-        if (!last && r_.bytes.size() < kKindCheckBytes)
-            if (Error error = ReadAt(0, kKindCheckBytes, start)) return error;
-        std::string_view first = start.empty() ? std::string_view(r_.bytes) : std::string_view(start);
-        kind = KindOf(first);
-        return {};
-    }
-
-    // The file opened and its first block in r_.bytes: read ahead with the
-    // file before it where it was, else here.
-    Error OpenAndReadFirstBlock(std::size_t firstBlock) {
-        if (inMemory_) return ReadAt(0, firstBlock, r_.bytes);
-        if (r_.readAhead) r_.readAhead->Drain();
-        if (r_.nextFile && r_.nextFile->name == name_) {
-            std::unique_ptr<Reading::NextFile> next = std::move(r_.nextFile);
-            file_ = std::move(next->file);
-            r_.bytes.swap(next->bytes);
-            r_.spareBytes.swap(next->bytes);
-            return next->error;
-        }
-        r_.nextFile.reset();
-        file_ = std::make_unique<InputFile>();
-        if (Error error = file_->Open(*folder_, name_)) return error;
-        return file_->ReadAt(0, firstBlock, r_.bytes);
-    }
-
-    // The file's bytes from `offset` on, as InputFile::ReadAt() gives them.
-    Error ReadAt(std::uint64_t offset, std::size_t most, std::string& block) const {
-        if (!inMemory_) return file_->ReadAt(offset, most, block);
-        std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, memory_.size()));
-        block.assign(memory_.substr(from, most));
-        return {};
-    }
-    std::uint64_t Size() const { return inMemory_ ? memory_.size() : file_->Size(); }
-
-    // The next file is opened and its first block read while this one is cut.
-    void StartReadingNextFile(std::size_t firstBlock) {
-        if (!r_.readAhead || !next_ || inMemory_) return;
-        r_.nextFile = std::make_unique<Reading::NextFile>();
-        r_.nextFile->name = next_->name;
-        r_.nextFile->bytes.swap(r_.spareBytes);
-        r_.readAhead->Post([&folder = *folder_, firstBlock, next = r_.nextFile.get()] {
-            next->error = next->file->Open(folder, next->name);
-            if (!next->error) next->error = next->file->ReadAt(0, firstBlock, next->bytes);
-        });
-    }
-
-    // The block at `offset` is read beside the cutting of the one before it;
-    // FinishReading() puts it in r_.bytes.
-    void StartReading(std::uint64_t offset, std::size_t bytes) {
-        if (r_.readAhead)
-            r_.readAhead->Post([this, offset, bytes] { r_.nextError = ReadAt(offset, bytes, r_.nextBytes); });
-    }
-    Error FinishReading(std::uint64_t offset, std::size_t bytes) {
-        if (!r_.readAhead) return ReadAt(offset, bytes, r_.bytes);
-        r_.readAhead->Drain();
-        r_.bytes.swap(r_.nextBytes);
-        return std::exchange(r_.nextError, {});
-    }
-
-    const Folder* folder_ = nullptr;  // none for bytes in memory
-    std::string name_;
-    fs::path path_;
-    const FolderEntry* next_ = nullptr;
-    Reading& r_;
-    Outcome& outcome_;
-    std::unique_ptr<InputFile> file_;
-    std::string_view memory_;
-    bool inMemory_ = false;
+    const AnsiCodec& codec_;
+    const Options& options_;
+    const Run& run_;
+    Mutex mutex_;
+    std::vector<std::unique_ptr<PartReading>> free_;
 };
+
+// Stops the run on every way out, before the reading threads are joined.
+struct StopOnExit {
+    Run& run;
+    ~StopOnExit() { run.Stop(); }
+};
+
+// A part whose records go straight to a sink: every record is put with the
+// turn, which a part read on the calling thread always has.
+class SinkPart : public PartRecords {
+public:
+    explicit SinkPart(const RecordSink& sink) : sink_(sink) {}
+    bool Put(const Record&) override { return false; }
+    void Take(const std::vector<long long>&, const std::vector<int>&) override {}
+    void PutInTurn(const Record& record) override { sink_(record); }
+
+private:
+    const RecordSink& sink_;
+};
+
+// A part read on a thread of its own whose records go to a sink on the
+// calling thread: copied as they come, and handed on as they are taken. A
+// record too large to copy waits for the part's turn and goes on uncopied.
+class CopiedPart : public PartRecords {
+public:
+    explicit CopiedPart(const RecordSink& sink) : sink_(sink) {}
+
+    bool Put(const Record& record) override {
+        std::size_t units = 0;
+        for (const Record::Value& value : record.values) units += value.text.size();
+        if (units > kMostCopiedUnits) return false;
+        if (file_.empty()) file_ = record.file;
+        records_.push_back({record.slot, record.mayHoldLineBreaks, record.form, record.repeatedField, values_.size(),
+                            record.values.size()});
+        for (const Record::Value& value : record.values) {
+            values_.push_back({value.field, text_.size(), value.text.size()});
+            text_.append(value.text);
+        }
+        return true;
+    }
+
+    void Take(const std::vector<long long>& numbers, const std::vector<int>& fields) override {
+        Record record;
+        record.file = file_;
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            if (numbers[i] == 0) continue;
+            const Stored& stored = records_[i];
+            record.number = numbers[i];
+            record.slot = stored.slot;
+            record.mayHoldLineBreaks = stored.mayHoldLineBreaks;
+            record.form = stored.form;
+            record.repeatedField = stored.repeatedField;
+            record.values.clear();
+            for (std::size_t v = stored.firstValue; v < stored.firstValue + stored.valueCount; ++v) {
+                const Value& value = values_[v];
+                int field = value.field < kFirstUnknownField
+                                ? value.field
+                                : fields[static_cast<std::size_t>(value.field - kFirstUnknownField)];
+                record.values.push_back({field, TextView(text_).substr(value.at, value.size)});
+            }
+            sink_(record);
+        }
+        records_.clear();
+        values_.clear();
+        text_.clear();
+    }
+
+    void PutInTurn(const Record& record) override { sink_(record); }
+
+private:
+    static constexpr std::size_t kMostCopiedUnits = 1 << 20;
+    struct Stored {
+        std::array<int, kKnownFieldEnd> slot;
+        bool mayHoldLineBreaks;
+        RecordForm form;
+        bool repeatedField;
+        std::size_t firstValue, valueCount;
+    };
+    struct Value {
+        int field;
+        std::size_t at, size;
+    };
+    const RecordSink& sink_;
+    std::string file_;
+    std::vector<Stored> records_;
+    std::vector<Value> values_;
+    Text text_;
+};
+
+// One part read on the calling thread, its records straight to the sink.
+Outcome ReadOnePart(const AnsiCodec& codec, const RecordSink& sink, const Options& options, std::string_view name,
+                    std::uint64_t size, const std::function<void(PartReading&, Part&)>& read) {
+    Outcome outcome;
+    Run run(outcome, options);
+    run.Plan(1, size);
+    PartReading reading(codec, options, options.candidates, run.Stopped(), run.Turns());
+    Part part;
+    part.name = name;
+    part.path = PathFromText(name);
+    part.size = size;
+    part.records = std::make_unique<SinkPart>(sink);
+    read(reading, part);
+    run.Deliver(part);
+    run.End();
+    return outcome;
+}
 
 }  // namespace
 
@@ -272,53 +343,62 @@ TextView Outcome::LabelOfField(int field) const {
 
 Text Outcome::HeaderOf(int field) const { return ReplaceAll(LabelOfField(field), u":", u""); }
 
-Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
+Outcome ReadInParts(const Folder& folder, const AnsiCodec& codec, const NewPart& newPart, const Options& options) {
     Outcome outcome;
     std::vector<FolderEntry> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
     std::erase_if(files, [&folder](const FolderEntry& file) { return IsOwnOutput(folder, file); });
-    Reading reading(codec, sink, options, outcome);
-    if ((options.threads ? options.threads : MachineThreads()) > 1) {
-        reading.readAhead.emplace(1);
-        reading.notesLineBreaks = false;
+    Run run(outcome, options);
+    run.SetFolder(folder.Path());
+    std::uint64_t bytes = 0;
+    for (const FolderEntry& file : files) bytes += file.size;
+    run.Plan(files.size(), bytes);
+
+    const unsigned threads = options.threads ? options.threads : MachineThreads();
+    // On one thread the calling one reads each part as it is submitted, and
+    // may use the caller's candidates; else it hands the parts out and takes
+    // them back.
+    std::unique_ptr<PartReading> own;
+    if (threads == 1) own = std::make_unique<PartReading>(codec, options, options.candidates, run.Stopped(), run.Turns());
+    Readings readings(codec, options, run);
+    // The calling thread mostly waits: as many threads read beside it. A part
+    // read waits for those before it with what it holds: only a few more
+    // than the threads are begun.
+    OrderedWork<std::unique_ptr<Part>> work(
+        threads == 1 ? 1 : threads + 1, [&run](std::unique_ptr<Part>& part) { run.Deliver(*part); }, threads + 2);
+    StopOnExit stop{run};
+    // Beside other threads a large file is read in parts, found on this one.
+    CodePageCandidates candidates(codec);
+    const std::uint64_t partBytes = std::max<std::uint64_t>(options.partBytes, 1);
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < files.size() && !run.Stopped(); ++i) {
+        std::shared_ptr<FilePlan> plan;
+        if (threads > 1) plan = PlanParts(folder, files[i], codec, candidates, partBytes);
+        for (std::size_t k = 0; k < (plan ? plan->starts.size() : 1) && !run.Stopped(); ++k)
+            work.Submit([&, i, plan, k, index = index++] {
+                auto part = std::make_unique<Part>();
+                part->index = index;
+                part->name = files[i].name;
+                part->path = folder.PathOf(files[i].name);
+                part->size = files[i].size;
+                if (plan) {
+                    part->plan = plan;
+                    part->begin = plan->starts[k];
+                    if (k + 1 < plan->starts.size()) part->end = plan->starts[k + 1];
+                }
+                part->records = newPart();
+                if (own) {
+                    own->Read(folder, *part);
+                    return part;
+                }
+                std::unique_ptr<PartReading> reading = readings.Take();
+                reading->Read(folder, *part);
+                readings.Give(std::move(reading));
+                return part;
+            });
     }
-    reading.progress.files = files.size();
-    for (const FolderEntry& file : files) reading.progress.bytes += file.size;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const FolderEntry& file = files[i];
-        reading.progress.file = file.name;
-        std::uint64_t bytesBefore = reading.progress.bytesDone;
-        bool partial = false;
-        FileKind kind = FileKind::kExport;
-        const FolderEntry* next = i + 1 < files.size() ? &files[i + 1] : nullptr;
-        auto leaveOut = [&] {  // a file left out is no part of the work
-            --reading.progress.files;
-            reading.progress.bytes -= std::min(reading.progress.bytes, file.size);
-            reading.progress.bytesDone = bytesBefore;
-        };
-        if (Error error = FileReader(folder, file, next, reading, outcome).Read(partial, kind)) {
-            // A file cut short by a read error would give a record cut short: only
-            // a file that could not be read at all may be left out.
-            if (options.onUnreadable == OnUnreadableFile::kStop || partial) {
-                outcome.failure = error;
-                break;
-            }
-            outcome.skippedFiles.push_back(error);
-            leaveOut();
-        } else if (kind != FileKind::kExport) {
-            (kind == FileKind::kWosFile ? outcome.wosFiles : outcome.notExports).push_back(folder.PathOf(file.name));
-            leaveOut();
-        } else {
-            ++reading.progress.filesDone;
-        }
-        if (reading.stopped || !reading.KeepGoing()) {
-            outcome.failure = {ErrorCode::kCancelled, PathText(folder.Path()), ""};
-            break;
-        }
-        // An unusually long line's buffer is not kept for the files after it.
-        constexpr std::size_t kKeptUnits = 1 << 24;
-        if (reading.text.capacity() > kKeptUnits) Text().swap(reading.text);
-    }
+    work.Finish();
+    run.End();
     return outcome;
 }
 
@@ -332,34 +412,22 @@ Outcome Read(const fs::path& path, const AnsiCodec& codec, const RecordSink& sin
     return Read(folder, codec, sink, options);
 }
 
+Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options) {
+    const unsigned threads = options.threads ? options.threads : MachineThreads();
+    if (threads == 1) return ReadInParts(folder, codec, [&sink] { return std::make_unique<SinkPart>(sink); }, options);
+    return ReadInParts(folder, codec, [&sink] { return std::make_unique<CopiedPart>(sink); }, options);
+}
+
 Outcome ReadBytes(std::string_view bytes, const AnsiCodec& codec, const RecordSink& sink, const Options& options,
                   std::string_view name) {
-    Outcome outcome;
-    Reading reading(codec, sink, options, outcome);
-    bool partial = false;
-    FileKind kind = FileKind::kExport;
-    if (Error error = FileReader(bytes, name, reading, outcome).Read(partial, kind)) outcome.failure = error;
-    else if (kind != FileKind::kExport)
-        (kind == FileKind::kWosFile ? outcome.wosFiles : outcome.notExports).push_back(PathFromText(name));
-    return outcome;
+    return ReadOnePart(codec, sink, options, name, bytes.size(),
+                       [bytes](PartReading& reading, Part& part) { reading.ReadBytes(bytes, part); });
 }
 
 Outcome ReadText(TextView text, const RecordSink& sink, std::string_view file) {
-    Outcome outcome;
     AnsiCodec utf8 = NamedCodec("UTF-8");
-    Options options;
-    Reading reading(utf8, sink, options, outcome);
-    reading.builder.StartFile(PathFromText(file), std::string(file));
-    reading.builder.SetOtherLineBreaks(scan::FindNulOrOtherBreak(text) != TextView::npos);
-    if (!text.empty()) {
-        LineEnds ends = text.find(u"\r\n") != TextView::npos ? LineEnds::kCrLf
-                        : text.find(u'\n') == TextView::npos && text.find(u'\r') != TextView::npos ? LineEnds::kCr
-                                                                                                    : LineEnds::kLf;
-        reading.Cut(text, ends, true);
-    }
-    reading.forms.EndFile();
-    reading.builder.EndFile();
-    return outcome;
+    return ReadOnePart(utf8, sink, {}, file, text.size(),
+                       [text](PartReading& reading, Part& part) { reading.ReadText(text, part); });
 }
 
 Error NoRecords(const fs::path& folder, const Outcome& read) {

@@ -44,11 +44,14 @@ struct Options {
     OnUnreadableFile onUnreadable = OnUnreadableFile::kStop;
     // Files are read, decoded and cut in blocks of this many bytes, so memory
     // follows the longest line, not the largest file. Tests make it small.
-    std::size_t blockBytes = 1 << 20;
+    std::size_t blockBytes = 1 << 18;
+    // Beside other threads, a file of twice this size or more is read in
+    // parts of about this many bytes, cut at record starts, at once.
+    std::uint64_t partBytes = 1 << 19;
     // Called after every block read; returning false stops the reading.
     std::function<bool(const Progress&)> progress;
-    // The threads an export works on, the calling one included; 0 for as
-    // many as the machine has cores (up to 16). The output is the same.
+    // The threads that read the files, the calling one included; 0 for as
+    // many as the machine has cores. The output is the same.
     unsigned threads = 0;
     // What a file without a mark is judged among, where the caller keeps
     // them from reading to reading (a tool that reads many files alone);
@@ -80,7 +83,38 @@ struct Outcome {
     TextView LabelOfField(int field) const;
 };
 
-// Reads every export of the folder and hands each complete record to the sink.
+// The records of one part of a run: a file, or a part of a large one. The
+// parts are read at once on several threads, each into its own PartRecords;
+// the run takes each part's records in the run's order, numbers them and
+// leaves out repeated accession numbers, so that a caller keeps what one
+// thread reading file after file would give it.
+class PartRecords {
+public:
+    virtual ~PartRecords() = default;
+
+    // On the part's reading thread: its next complete record, numbered in
+    // the part from 1, its unknown fields in the part's own numbers; its
+    // values live only for the call. False asks for the record once more,
+    // with the turn (PutInTurn()): a record too large to be kept.
+    virtual bool Put(const Record& record) = 0;
+    // With the turn (every earlier part taken, and no other part's records
+    // taken meanwhile), on any thread: the records put since the last take,
+    // each with its number in the run, or 0 where an earlier record had its
+    // accession number; `fields` are the run's fields of the part's unknown
+    // fields (kFirstUnknownField + n is fields[n]).
+    virtual void Take(const std::vector<long long>& numbers, const std::vector<int>& fields) = 0;
+    // With the turn, right after the records before it were taken: the
+    // record that Put() did not keep, numbered in the run, its fields the run's.
+    virtual void PutInTurn(const Record& record) = 0;
+};
+// Makes the PartRecords of a new part, on the thread that reads it.
+using NewPart = std::function<std::unique_ptr<PartRecords>()>;
+
+// Reads every export of the folder into parts made by `newPart`.
+Outcome ReadInParts(const Folder& folder, const AnsiCodec& codec, const NewPart& newPart, const Options& options = {});
+
+// Reads every export of the folder and hands each complete record to the
+// sink, in the run's order, on the calling thread.
 Outcome Read(const Folder& folder, const AnsiCodec& codec, const RecordSink& sink, const Options& options = {});
 // The same for the folder at `path`.
 Outcome Read(const std::filesystem::path& path, const AnsiCodec& codec, const RecordSink& sink,

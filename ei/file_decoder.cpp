@@ -17,6 +17,14 @@ FileDecoder::FileDecoder(const AnsiCodec& codec, const CodePageCandidates& candi
     else if (!codec.KeepsAscii()) UseDecoder(codec);
 }
 
+FileDecoder::FileDecoder(const AnsiCodec& codec, const CodePageCandidates& candidates, const Marked& mark,
+                         std::uint64_t start, SharedJudgement& judgement, ReadMore wholeFile)
+    : codec_(codec), candidates_(candidates), mark_(mark), start_(start), shared_(&judgement),
+      wholeFile_(std::move(wholeFile)) {
+    if (mark_.codePage) UseDecoder(NamedCodec(mark_.codePage));
+    else if (!codec.KeepsAscii()) UseDecoder(codec);
+}
+
 // The bytes tell in any code page that keeps ASCII as it is; UTF-16 and
 // the other forms are decoded.
 Error FileDecoder::FindLineEnds(std::string_view firstBlock, bool last, const ReadMore& readMore, LineEnds& ends) const {
@@ -82,6 +90,9 @@ Error FileDecoder::Decode(std::string_view bytes, std::uint64_t offset, bool las
             const std::uint64_t at = next - (bytes.size() - ascii);
             if (codec_.WasNamed()) {
                 UseDecoder(codec_);
+            } else if (shared_) {
+                if (Error error = JudgeShared(at, before)) return error;
+                UseVerdictAt(at);
             } else {
                 if (Error error = Judge(bytes.substr(ascii), at, before, last, readMore)) return error;
                 UseDecoder(Candidates()[verdict_->chosen]);
@@ -153,6 +164,58 @@ Error FileDecoder::Judge(std::string_view bytes, std::uint64_t offset, char befo
     }
     verdict_ = judge.Verdict();
     return {};
+}
+
+// The file's first byte that is not ASCII may lie before the part: the
+// verdict is the one the whole file's reading reaches there.
+Error FileDecoder::JudgeShared(std::uint64_t at, char before) {
+    CodePageVerdict verdict;
+    Error error = shared_->Get(
+        [&](CodePageVerdict& judged) -> Error {
+            std::uint64_t first = at;
+            char firstBefore = before;
+            std::string bytes;
+            bool last = false;
+            char previous = ' ';
+            for (std::uint64_t offset = 0; start_ > 0 && offset < at && !last; offset += bytes.size()) {
+                if (Error error = wholeFile_(offset, bytes, last)) return error;
+                std::string_view block = std::string_view(bytes).substr(0, static_cast<std::size_t>(
+                                                                               std::min<std::uint64_t>(bytes.size(), at - offset)));
+                std::size_t ascii = scan::AsciiPrefix(block);
+                if (ascii < block.size()) {
+                    first = offset + ascii;
+                    firstBefore = ascii > 0 ? block[ascii - 1] : previous;
+                    break;
+                }
+                if (!block.empty()) previous = block.back();
+                if (bytes.empty()) break;
+            }
+            CodePageJudge judge(candidates_, first, firstBefore);
+            last = false;
+            for (std::uint64_t offset = first; !last; offset += bytes.size()) {
+                if (Error error = wholeFile_(offset, bytes, last)) return error;
+                judge.Take(bytes, last);
+                if (bytes.empty()) break;
+            }
+            judged = judge.Verdict();
+            return {};
+        },
+        verdict, judgedHere_);
+    if (error) return error;
+    verdict_ = std::move(verdict);
+    return {};
+}
+
+void FileDecoder::UseVerdictAt(std::uint64_t at) {
+    const CodePageVerdict& verdict = *verdict_;
+    std::size_t candidate = verdict.chosen;
+    nextPart_ = 0;
+    for (; nextPart_ < verdict.parts.size() && verdict.parts[nextPart_].offset < at; ++nextPart_) {
+        const CodePageVerdict::Part& part = verdict.parts[nextPart_];
+        candidate = part.candidate;
+        markLeft_ = part.offset + part.markBytes > at ? static_cast<std::size_t>(part.offset + part.markBytes - at) : 0;
+    }
+    UseDecoder(Candidates()[candidate]);
 }
 
 }  // namespace ruvuvov1::EiExportReader

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ei/encoding_marks.h"
+#include "ei/file_parts.h"
 #include "ei/line_cutter.h"
 #include "text/ansi_codec.h"
 #include "text/code_page_judge.h"
@@ -29,6 +30,14 @@ public:
     // `lookAt` tell UTF-16 saved without a mark.
     FileDecoder(const AnsiCodec& codec, const CodePageCandidates& candidates, std::string_view firstBlock,
                 std::size_t lookAt);
+    // For a part of a file whose first bytes told `mark` (Mark()), from
+    // `start` on: a file without a mark is judged once for all its parts,
+    // through `judgement`, by `wholeFile`, which reads the file from any offset.
+    FileDecoder(const AnsiCodec& codec, const CodePageCandidates& candidates, const Marked& mark, std::uint64_t start,
+                SharedJudgement& judgement, ReadMore wholeFile);
+
+    // What the first bytes told: a byte-order mark, UTF-16 without one, or nothing.
+    const Marked& Mark() const { return mark_; }
 
     // The bytes of the first block that are its byte-order mark.
     std::size_t MarkBytes() const { return mark_.markBytes; }
@@ -49,6 +58,8 @@ public:
     // What the bytes were judged to be, where they were; the candidates' codecs
     // by the verdict's numbers.
     const std::optional<CodePageVerdict>& Judged() const { return verdict_; }
+    // False where another part of the file judged it: that part tells of it.
+    bool JudgedHere() const { return judgedHere_; }
     const std::vector<AnsiCodec>& Candidates() const { return candidates_.Codecs(); }
     // Where in the text the last Decode() put the last line break other than
     // CR or LF (VT, FF, NEL, LS, …), or npos.
@@ -57,6 +68,10 @@ public:
 private:
     void UseDecoder(const AnsiCodec& codec);
     Error Judge(std::string_view bytes, std::uint64_t offset, char before, bool last, const ReadMore& readMore);
+    // The same through the shared judgement, for the byte at `at` of a part.
+    Error JudgeShared(std::uint64_t at, char before);
+    // The decoder the verdict has at `at`, past the parts of a joined file that begin before it.
+    void UseVerdictAt(std::uint64_t at);
     // Decodes with the decoder of each part of the file the bytes lie in.
     void DecodeParts(std::string_view bytes, std::uint64_t offset, bool last, Text& text, std::size_t& used);
 
@@ -70,6 +85,10 @@ private:
     std::size_t nextPart_ = 0;  // of the verdict's parts, the next to begin
     std::size_t markLeft_ = 0;  // bytes of a part's byte-order mark still to be skipped
     bool byteForByte_ = true;  // ASCII so far, or UTF-8: a character is NUL only where its byte is
+    std::uint64_t start_ = 0;  // where the part begins in the file
+    SharedJudgement* shared_ = nullptr;
+    ReadMore wholeFile_;
+    bool judgedHere_ = true;
 };
 
 }  // namespace ruvuvov1::EiExportReader

@@ -16,6 +16,10 @@ namespace ruvuvov1 {
 // such label of a run (from 0) is field kFirstUnknownField + n.
 constexpr int kFirstUnknownField = kKnownFieldEnd;
 
+// The form a record came in: the Detailed record, or the Citation and
+// Abstract forms, which carry less.
+enum class RecordForm { kDetailed, kCitation, kAbstract };
+
 // One complete record, as both exports receive it. Its values live only for
 // the sink's call.
 struct Record {
@@ -31,6 +35,8 @@ struct Record {
     std::array<int, kKnownFieldEnd> slot{};
     // False where the reader found no CR or LF in any of the values.
     bool mayHoldLineBreaks = true;
+    RecordForm form = RecordForm::kDetailed;
+    bool repeatedField = false;  // a field given twice: both kept
     // The stretch of the reader's lines from the first value that lies in
     // them to the end of the last, labels between included; empty where
     // none does. A sink that copies the record copies it at once.

@@ -84,13 +84,11 @@ void RecordBuilder::StartFile(const fs::path& path, std::string name) {
     path_ = path;
     name_ = std::move(name);
     fileHasRecord_ = false;
-    duplicatesInFile_ = 0;
 }
 
 void RecordBuilder::EndFile() {
     Complete();
     arena_.ReleaseAdopted();
-    if (duplicatesInFile_ > 0) outcome_.duplicates.push_back({path_, duplicatesInFile_});
     if (linesLeftOutInFile_ > 0) outcome_.linesLeftOut.push_back({path_, linesLeftOutInFile_});
     linesLeftOutInFile_ = 0;
 }
@@ -259,35 +257,6 @@ void RecordBuilder::FillFromOtherLabels() {
         }
 }
 
-bool RecordBuilder::InsertNumber(std::uint64_t value) {
-    if (2 * (seenNumberCount_ + 1) > seenNumbers_.size()) {  // at most half full
-        std::vector<std::uint64_t> old(std::max<std::size_t>(1024, seenNumbers_.size() * 2), 0);
-        old.swap(seenNumbers_);
-        seenNumberCount_ = 0;
-        for (std::uint64_t kept : old)
-            if (kept != 0) InsertNumber(kept);
-    }
-    const std::size_t mask = seenNumbers_.size() - 1;
-    for (std::size_t i = (value * 0x9E3779B97F4A7C15ULL >> 20) & mask;; i = (i + 1) & mask) {
-        if (seenNumbers_[i] == value) return false;
-        if (seenNumbers_[i] == 0) {
-            seenNumbers_[i] = value;
-            ++seenNumberCount_;
-            return true;
-        }
-    }
-}
-
-bool RecordBuilder::FirstOf(TextView number) {
-    constexpr std::size_t kMostDigits = 19;  // below 10^19, which 64 bits hold
-    if (number.size() <= kMostDigits && number[0] != u'0' && std::all_of(number.begin(), number.end(), IsDigit)) {
-        std::uint64_t value = 0;
-        for (char16_t c : number) value = value * 10 + static_cast<std::uint64_t>(c - u'0');
-        return InsertNumber(value);
-    }
-    return seenTexts_.emplace(number).second;
-}
-
 void RecordBuilder::AddPaperKey() {
     TextView key = arena_.Keep(PaperKeyOf(record_));
     int& slot = record_.slot[kAccessionNumber];
@@ -310,19 +279,11 @@ void RecordBuilder::Complete() {
     // The forms without an accession number give each record its paper's
     // key in its place: the same paper in two of their files is one.
     if (form_ != RecordForm::kDetailed && TrimSpaces(record_[kAccessionNumber]).empty()) AddPaperKey();
-    // The number as written: «0012345» is not «12345».
-    TextView accession = TrimSpaces(record_[kAccessionNumber]);
-    if (!accession.empty() && !FirstOf(accession)) {
-        ++duplicatesInFile_;
-        Reset();
-        return;
-    }
-    record_.number = ++outcome_.records;
-    if (form_ == RecordForm::kCitation) ++outcome_.citationRecords;
-    if (form_ == RecordForm::kAbstract) ++outcome_.abstractRecords;
+    record_.number = ++delivered_;
+    record_.form = form_;
+    record_.repeatedField = repeated_;
     record_.file = name_;
     record_.lines = LinesOfValues();
-    if (repeated_) ++outcome_.repeatedFields;
     sink_(record_);
     Reset();
 }

@@ -23,6 +23,8 @@ public:
     explicit UnknownLabels(std::vector<Text>& labels) : labels_(labels) {}
 
     int FieldOf(TextView label);
+    // The labels are gone (as the vector was emptied): a new part's come from the start.
+    void Clear() { ids_.clear(); }
 
 private:
     // Looked up by the line's view of the label, without a copy of it.
@@ -34,13 +36,11 @@ private:
     std::unordered_map<Text, int, Hash, std::equal_to<>> ids_;
 };
 
-// The form a record came in: the Detailed record, or the Citation and
-// Abstract forms, which carry less.
-enum class RecordForm { kDetailed, kCitation, kAbstract };
-
-// Builds the records of a run one at a time and hands each on once it is
-// complete: at the next record's start, at the end of its file, or at the
-// end of the run.
+// Builds the records of a file (or a part of one) one at a time and hands
+// each on once it is complete: at the next record's start, at the end of
+// its file, or at the end of the run. The records are numbered within what
+// it reads; their order in the run (ei/record_order.h) numbers them for good
+// and leaves out repeated accession numbers.
 class RecordBuilder {
 public:
     RecordBuilder(const RecordSink& sink, Outcome& outcome);
@@ -73,7 +73,9 @@ public:
     // (VT, FF, NEL, …): the reader notes where they are, not in which line.
     void SetOtherLineBreaks(bool may) { otherLineBreaks_ = may; }
 
-    long long Delivered() const { return outcome_.records; }
+    long long Delivered() const { return delivered_; }
+    // A new part: its records are numbered from 1.
+    void StartPart() { delivered_ = 0; }
 
     // The reader's line buffer: a value long enough is kept by taking the
     // buffer over rather than copied out of it.
@@ -92,9 +94,6 @@ private:
     // Where a field's first value is in the record's values, or -1.
     int& SlotOf(int field);
     void CloseOpenValue();
-    // False where an earlier record of the run had the accession number.
-    bool FirstOf(TextView accessionNumber);
-    bool InsertNumber(std::uint64_t value);
     TextView Keep(TextView value, bool holdsAmpersand);
     TextView Adopt(TextView value, bool holdsAmpersand);
     void Reset();
@@ -106,14 +105,7 @@ private:
     Outcome& outcome_;
     Record record_;
     TextArena arena_;
-    // The accession numbers of the run, as written: those of digits alone
-    // without a leading zero (EI's own) as their number, which stands for
-    // exactly that text, the others as text.
-    // The numbers in open addressing, 0 for a free slot (no such number is
-    // 0), so that a record's number is kept without an allocation of its own.
-    std::vector<std::uint64_t> seenNumbers_;
-    std::size_t seenNumberCount_ = 0;
-    std::unordered_set<Text> seenTexts_;
+    long long delivered_ = 0;
     // Where the record's fields past the known ones are in its values, by
     // field, and which of them are set: found at once, however many.
     std::vector<int> unknownSlots_;
@@ -129,7 +121,6 @@ private:
     bool otherLineBreaks_ = false;
     std::filesystem::path path_;
     std::string name_;
-    long long duplicatesInFile_ = 0;
     long long linesLeftOutInFile_ = 0;
     Text* lineBuffer_ = nullptr;
     bool tookLineBuffer_ = false;

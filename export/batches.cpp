@@ -12,8 +12,9 @@ Copy CopyOf(const Record& record) {
     return {{}, values};
 }
 
-void Batch::Add(const Record& record, std::string_view file, const Copy& copy) {
-    records.push_back({record.number, file, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
+bool Batch::Add(const Record& record, const Copy& copy) {
+    if (text.size() + copy.units > text.capacity()) return false;
+    records.push_back({record.number, values.size(), record.values.size(), record.slot, record.mayHoldLineBreaks});
     const std::size_t lines = text.size();
     text.append(copy.lines);
     for (const Record::Value& value : record.values) {
@@ -22,12 +23,34 @@ void Batch::Add(const Record& record, std::string_view file, const Copy& copy) {
         else text.append(value.text);
         values.push_back({value.field, TextView(text).substr(at, value.text.size())});
     }
+    return true;
+}
+
+void Batch::AddBuilt(const Record& record, std::uint64_t identity) {
+    out.flush = [this](Text& lines) {
+        encoder.EncodeInto(lines, bytes, used, &inexact);
+        lines.clear();
+    };
+    const std::size_t usedBefore = used;
+    const long long inexactBefore = inexact;
+    bool written = AppendBlock(record, out, scratch, style);
+    out.flush(out.text);
+    if (!written) {
+        used = usedBefore;
+        inexact = inexactBefore;
+    }
+    Stored& stored = records.emplace_back(Stored{record.number, 0, 0, record.slot, record.mayHoldLineBreaks});
+    stored.bytesEnd = used;
+    stored.inexactEnd = inexact;
+    stored.tooLarge = !written;
+    stored.identity = identity;
+    ++done;
 }
 
 void Batch::Load(std::size_t index, Record& record) const {
     const Stored& stored = records[index];
     record.number = stored.number;
-    record.file = stored.file;
+    record.file = file;
     record.slot = stored.slot;
     record.mayHoldLineBreaks = stored.mayHoldLineBreaks;
     auto first = values.begin() + static_cast<std::ptrdiff_t>(stored.firstValue);
@@ -35,11 +58,13 @@ void Batch::Load(std::size_t index, Record& record) const {
 }
 
 void Batch::Clear() {
+    file.clear();
     text.clear();
     values.clear();
     records.clear();
     used = 0;
     done = 0;
+    numbered = 0;
     inexact = 0;
 }
 
@@ -59,21 +84,22 @@ void BuildBlocks(Batch& batch) {
         text.clear();
     };
     Record& record = batch.loaded;
-    for (std::size_t i = 0; i < batch.records.size(); ++i) {
-        if (batch.records[i].leftOut) {
-            ++batch.done;
-            continue;
+    for (std::size_t i = batch.done; i < batch.records.size(); ++i) {
+        Batch::Stored& stored = batch.records[i];
+        if (!stored.leftOut) {
+            batch.Load(i, record);
+            std::size_t used = batch.used;
+            long long inexact = batch.inexact;
+            bool written = AppendBlock(record, out, batch.scratch, batch.style);
+            out.flush(out.text);
+            if (!written || full) {
+                batch.used = used;
+                batch.inexact = inexact;
+                return;
+            }
         }
-        batch.Load(i, record);
-        std::size_t used = batch.used;
-        long long inexact = batch.inexact;
-        bool written = AppendBlock(record, out, batch.scratch, batch.style);
-        out.flush(out.text);
-        if (!written || full) {
-            batch.used = used;
-            batch.inexact = inexact;
-            return;
-        }
+        stored.bytesEnd = batch.used;
+        stored.inexactEnd = batch.inexact;
         ++batch.done;
     }
 }

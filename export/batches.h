@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,25 +41,35 @@ struct Copy {
 };
 Copy CopyOf(const Record& record);
 
-// The records of a batch, copied out of the reader's buffers. A batch is
-// used again once written, so that its buffers are made only a few times.
+// The records of a batch: their blocks built as they came, or the records
+// copied out of the reader's buffers, to be built later. All come from one
+// part of the reading, and so from one file. A batch is used again once
+// written, so that its buffers are made only a few times.
 struct Batch {
     struct Stored {
         long long number;
-        std::string_view file;  // in the writer's names of files, which outlive the reading
-        std::size_t firstValue, valueCount;
+        std::size_t firstValue, valueCount;  // of a copied record
         std::array<int, kKnownFieldEnd> slot;
         bool mayHoldLineBreaks;
-        bool leftOut = false;  // a paper of the Web of Science files, found once all records were read
+        // A repeated accession number, or a paper of the Web of Science files.
+        bool leftOut = false;
+        // Once its block is built: where it ends in `bytes`, and the
+        // characters the code page could not hold up to there.
+        std::size_t bytesEnd = 0;
+        long long inexactEnd = 0;
+        bool tooLarge = false;        // its block could not be written
+        std::uint64_t identity = 0;   // for the pairs of an earlier reading (WosMatching::IdentityOf)
     };
-    Text text;                         // the values' text; reserved whole, so the views stay put
+    std::string file;                  // the records' file
+    Text text;                         // the copied values' text; reserved whole, so the views stay put
     std::vector<Record::Value> values; // viewing `text`
     std::vector<Stored> records;
     AnsiCodec::Encoder encoder;
     const WosStyle::Style* style = nullptr;  // the WOS files' forms, where the folder has any
     std::string bytes;                 // [0, used): the blocks of the first `done` records; room beyond
     std::size_t used = 0;
-    std::size_t done = 0;
+    std::size_t done = 0;              // the records whose blocks are built, the first ones
+    std::size_t numbered = 0;          // the records numbered in the run, the first ones
     long long inexact = 0;
     // The worker's room, used again with the batch: a record loaded from
     // it, and what building its block needs.
@@ -66,8 +77,11 @@ struct Batch {
     BlockScratch scratch;
     OutputLines out;
 
-    // `copy` is the record's CopyOf().
-    void Add(const Record& record, std::string_view file, const Copy& copy);
+    // `copy` is the record's CopyOf(): false where the text has no room for it.
+    bool Add(const Record& record, const Copy& copy);
+    // Builds the record's block at once, in `style`, after the blocks built before it.
+    void AddBuilt(const Record& record, std::uint64_t identity);
+    bool HasCopies() const { return done < records.size(); }
     // The record at `index` in `record`, whose buffers are used again.
     void Load(std::size_t index, Record& record) const;
     void Clear();

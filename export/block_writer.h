@@ -1,11 +1,13 @@
-// The text export's writer of record blocks: the reading thread copies the
-// records into batches, worker threads build their blocks, and one more
-// thread writes them to EI.txt in the records' order, so that the reading
-// thread only reads; on one thread the reading thread writes each block as
-// its record comes. The file belongs to the writing thread while a batch is
-// being written, else to the reading one.
+// The text export's writer of record blocks: each part of the reading
+// builds the blocks of its records on its reading thread as they come, or
+// copies them where they are to be held (beside Web of Science files) or
+// built later; one more thread writes them to EI.txt in the records'
+// order, so that the file is what one thread writes. A record too large
+// for a batch is written by the thread that read it, once every record
+// before it is written. On one thread the reading thread writes too.
 #pragma once
 
+#include "ei/export_reader.h"
 #include "export/batches.h"
 #include "export/held_batches.h"
 #include "export/text_file.h"
@@ -16,7 +18,6 @@
 #include "text/ansi_codec.h"
 #include "wos/output_lines.h"
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@ public:
     BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned threads, const WosMatching::Matching* paired,
                 const WosStyle::Style* style, Batches batches = Batches::kBuilt);
 
-    void Put(const Record& record);
+    // The PartRecords of a part of the reading, made on its reading thread.
+    std::unique_ptr<EiExportReader::PartRecords> NewPart();
 
     // Held batches: looked up among `pairer`'s papers as they fill, on
     // another thread than the reading one, until the reading ends
@@ -59,15 +61,15 @@ public:
     long long LeftOut() const { return leftOut_; }
 
 private:
-    std::string_view FileName(std::string_view file);
+    class Part;
     std::shared_ptr<Batch> FreshBatch(std::size_t units);
     std::shared_ptr<Batch> NewBatch(const WosStyle::Style* style, std::size_t units = kBatchUnits) const;
     static constexpr int kBatchesMadeAhead = 2;
     void MakeBatchAhead();
-    void SubmitBatch();
     void Build(std::shared_ptr<Batch> batch);
     void WaitForTheWrites();
     void Hand(std::shared_ptr<Batch> batch);
+    void Recycle(std::shared_ptr<Batch> batch);
     void WriteBatch(Batch& batch);
     void WriteBlock(const Record& record);
 
@@ -78,14 +80,12 @@ private:
     bool holding_;
     bool reuseBatches_ = true;  // false once the held batches are released: the writing thread frees them
     HeldBatches held_;
-    std::deque<std::string> files_;  // the batched records' file names
     long long leftOut_ = 0;
     TextFile file_;
     OutputLines out_;  // lines written here go to the file as they grow
     // Whoever holds the file builds blocks with these, used again.
     Record loaded_;
     BlockScratch scratch_;
-    std::shared_ptr<Batch> batch_;  // being filled
     Mutex spareMutex_;
     std::vector<std::shared_ptr<Batch>> spare_;  // written, to be filled again
     std::optional<SerialWork> writer_;          // none on one thread

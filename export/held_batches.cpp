@@ -31,6 +31,7 @@ void HeldBatches::Pair(WosMatching::Pairer& pairer, unsigned threads) {
             Looks looks;
             Record record;
             for (std::size_t i = 0; i < batch->records.size(); ++i) {
+                if (batch->records[i].leftOut) continue;  // a repeated accession number
                 batch->Load(i, record);
                 looks.push_back(pairer.LookUp(record));
             }

@@ -44,8 +44,7 @@ struct Reading {
 };
 Reading ReadInto(BlockWriter& writer, const Settings& run, const EiExportReader::Options& options) {
     Reading read;
-    read.outcome =
-        EiExportReader::Read(run.folder, run.codec, [&writer](const Record& record) { writer.Put(record); }, options);
+    read.outcome = EiExportReader::ReadInParts(run.folder, run.codec, [&writer] { return writer.NewPart(); }, options);
     read.wanted = !read.outcome.failure && EiExportReader::StillWanted(options, read.outcome);
     return read;
 }
@@ -163,7 +162,7 @@ ExportResult WriteHeld(const Settings& run, const std::vector<FolderEntry>& wos,
 
 }  // namespace
 
-unsigned DefaultThreads() { return std::min(MachineThreads(), 8u); }
+unsigned DefaultThreads() { return MachineThreads(); }
 
 Error CheckOutputCodePage(const AnsiCodec& codePage) {
     if (codePage.KeepsAscii()) return {};

@@ -277,11 +277,13 @@ std::uint64_t IdentityOf(const Record& r) {
     return Hash(r[kTitle], Hash(r[kAccessionNumber], 14695981039346656037ull));
 }
 
-const WosReference::Paper* Matching::PaperOf(const Record& r) const {
-    std::size_t at = static_cast<std::size_t>(r.number - 1);
-    if (r.number < 1 || at >= pairs.size() || pairs[at].paper < 0) return nullptr;
+const WosReference::Paper* Matching::PaperOf(const Record& r) const { return PaperOf(r.number, IdentityOf(r)); }
+
+const WosReference::Paper* Matching::PaperOf(long long number, std::uint64_t identity) const {
+    std::size_t at = static_cast<std::size_t>(number - 1);
+    if (number < 1 || at >= pairs.size() || pairs[at].paper < 0) return nullptr;
     // A file changed between the two readings hands on other records: none is taken for a paper then.
-    if (pairs[at].identity != IdentityOf(r)) return nullptr;
+    if (pairs[at].identity != identity) return nullptr;
     return &reference.papers[static_cast<std::size_t>(pairs[at].paper)];
 }
 

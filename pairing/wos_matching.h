@@ -87,6 +87,8 @@ struct Matching {
 
     // The paper the record is paired with; nothing where it is paired with none.
     const WosReference::Paper* PaperOf(const Record& record) const;
+    // The same for the record numbered `number` whose IdentityOf() is `identity`.
+    const WosReference::Paper* PaperOf(long long number, std::uint64_t identity) const;
     // Whether the record of that number is paired (a reading that hands on the same records).
     bool IsPaired(long long number) const;
     long long Paired() const { return byDoi + byTitle; }

@@ -30,10 +30,10 @@ template <typename Result>
 class OrderedWork {
 public:
     // `threads` counts the calling thread: with 1 the work is done where it
-    // is submitted. At most `inFlight` pieces wait for their turn at once,
-    // which bounds the memory they hold.
-    OrderedWork(unsigned threads, std::function<void(Result&)> deliver)
-        : deliver_(std::move(deliver)), inFlight_(std::max(2u, threads * 2)) {
+    // is submitted. At most `inFlight` pieces (twice the threads unless
+    // given) wait for their turn at once, which bounds the memory they hold.
+    OrderedWork(unsigned threads, std::function<void(Result&)> deliver, std::size_t inFlight = 0)
+        : deliver_(std::move(deliver)), inFlight_(inFlight ? inFlight : std::max(2u, threads * 2)) {
         for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
     }
 

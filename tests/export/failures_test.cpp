@@ -278,7 +278,8 @@ TEST(ReadErrors, AReadErrorAfterAFilesFirstByteStopsBothExports) {
     folder.Write("EI.xlsx", "earlier workbook");
     folder.Write("EI.txt", kEarlierText);
     for (const char* command : {"xlsx", "wos"}) {
-        ToolRun run = RunFaulty("RUVUVOV1_FAIL_NAME=a.txt RUVUVOV1_FAIL_PREAD=3",
+        // A byte well past the first block, whichever thread reads that part of the file.
+        ToolRun run = RunFaulty("RUVUVOV1_FAIL_NAME=a.txt RUVUVOV1_FAIL_PREAD_AT=3000000",
                                 std::string(command) + " --encoding UTF-8 '" + folder.Path().string() + "'");
         EXPECT_EQ(run.status, 1) << command;
         EXPECT_EQ(run.err, "Cannot read file " + (folder.Path() / "a.txt").string() + ": Input/output error\n") << command;

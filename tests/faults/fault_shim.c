@@ -2,6 +2,8 @@
  * Loaded with LD_PRELOAD into the command-line tool; set by the environment:
  *   RUVUVOV1_FAIL_PREAD=N   the N-th pread of a file whose name ends in
  *                           RUVUVOV1_FAIL_NAME fails with EIO
+ *   RUVUVOV1_FAIL_PREAD_AT=B every pread of such a file that would read its
+ *                           byte B fails with EIO, whichever thread reads it
  *   RUVUVOV1_FAIL_WRITE=N   the N-th stdio write (fwrite, fputs, fputc,
  *                           fprintf) fails with ENOSPC: the workbook
  *                           library writes through stdio, the program not
@@ -90,10 +92,14 @@ ssize_t pread(int fd, void *buffer, size_t count, off_t offset) {
         snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         ssize_t length = readlink(link, path, sizeof path - 1);
         size_t wanted = strlen(name);
-        if (length > 0 && (size_t)length >= wanted && memcmp(path + length - wanted, name, wanted) == 0 &&
-            ++preads == Setting("RUVUVOV1_FAIL_PREAD")) {
-            errno = EIO;
-            return -1;
+        if (length > 0 && (size_t)length >= wanted && memcmp(path + length - wanted, name, wanted) == 0) {
+            const char *at = getenv("RUVUVOV1_FAIL_PREAD_AT");
+            long byte = at ? atol(at) : -1;
+            if (__atomic_add_fetch(&preads, 1, __ATOMIC_RELAXED) == Setting("RUVUVOV1_FAIL_PREAD") ||
+                (byte >= offset && (size_t)(byte - offset) < count)) {
+                errno = EIO;
+                return -1;
+            }
         }
     }
     return real(fd, buffer, count, offset);
