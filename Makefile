@@ -55,7 +55,7 @@ test-threads: deps
 	  -DRUVUVOV1_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) \
-	  -R 'WosExport|WosMatching|ExcelExport|SavedWorkbook|BadInput|Failures'
+	  -R 'WosExport|WosMatching|ExcelExport|SavedWorkbook|BadInput|Failures|ReadingInParts|EiExportReader'
 
 $(FUZZ_BUILD)/bin/.built: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -3,6 +3,8 @@
 #include "platform/path_text.h"
 #include "wos/file_frame.h"
 
+#include <cstring>
+
 namespace ruvuvov1::WosExport {
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 // Records up to this size have their blocks built on their reading thread as
 // they come; a larger one is copied, and built by the writing thread.
 constexpr std::size_t kBuiltUnits = 1 << 16;
+// Held records are copied into larger batches: a part's records in about
+// one, built at once when all are paired.
+constexpr std::size_t kHeldBatchUnits = 4 * kBatchUnits;
 // A part holds at most about this much of built blocks before it waits for
 // its turn to hand them on: a large file's part does not hold all of them.
 constexpr std::size_t kMostHeldBytes = 2 * kBatchBytes;
@@ -29,7 +34,8 @@ public:
             return true;
         }
         if (w_.holding_ || copy.units > kBuiltUnits) {
-            if (batches_.empty() || !batches_.back()->Add(record, copy)) Start(record).Add(record, copy);
+            if (batches_.empty() || !batches_.back()->Add(record, copy))
+                Start(record, w_.holding_ && w_.threads_ > 1 ? kHeldBatchUnits : kBatchUnits).Add(record, copy);
             return true;
         }
         if (HeldBytes() >= kMostHeldBytes) return false;
@@ -114,7 +120,8 @@ BlockWriter::BlockWriter(const AnsiCodec& codec, const Folder& folder, unsigned 
       file_(codec, folder), work_(threads, [this](std::shared_ptr<Batch>& batch) { Hand(std::move(batch)); }) {
     // Held records are copied even on one thread, and so built and written as batches.
     if (threads > 1 || holding_) writer_.emplace();
-    if (holding_)
+    // Held batches are made ahead for one reading thread; several make their own at once.
+    if (holding_ && threads == 1)
         for (int i = 0; i < kBatchesMadeAhead; ++i) MakeBatchAhead();
     out_.flush = [this](Text& text) { file_.WriteLines(text); };
     AppendFileHeader(out_, codec.Name() == "UTF-8");
@@ -150,7 +157,7 @@ Error BlockWriter::WriteEnd() {
 // A batch for records of `units`: one record longer than a batch (only when held) gets one of its own.
 std::shared_ptr<Batch> BlockWriter::FreshBatch(std::size_t units) {
     if (units > kBatchUnits) return NewBatch(style_, units);
-    if (holding_) MakeBatchAhead();
+    if (holding_ && threads_ == 1) MakeBatchAhead();
     {
         std::lock_guard lock(spareMutex_);
         if (!spare_.empty()) {
@@ -215,26 +222,30 @@ void BlockWriter::Recycle(std::shared_ptr<Batch> batch) {
     spare_.push_back(std::move(batch));
 }
 
-// The blocks built, but those of the records left out; then the records
-// still to be built, built here.
+// The blocks built, but those of the records left out, in one write; then
+// the records still to be built, built here.
 void BlockWriter::WriteBatch(Batch& batch) {
     file_.WriteLines(out_.text);  // the lines before the batch's
-    const std::string_view bytes = std::string_view(batch.bytes).substr(0, batch.used);
-    std::size_t from = 0, start = 0;
+    std::size_t kept = 0, start = 0;
     long long inexact = batch.inexact, inexactStart = 0;
     for (std::size_t i = 0; i < batch.done; ++i) {
         const Batch::Stored& record = batch.records[i];
+        const std::size_t size = record.bytesEnd - start;
         if (record.leftOut || record.tooLarge) {
-            file_.Write(bytes.substr(from, start - from));
-            from = record.bytesEnd;
             inexact -= record.inexactEnd - inexactStart;
-            if (!record.leftOut)
+            if (!record.leftOut) {
+                file_.Write(std::string_view(batch.bytes).substr(0, kept));
                 file_.Fail({ErrorCode::kRecordTooLarge, PathText(file_.Path()), std::to_string(record.number)});
+            }
+        } else {
+            if (kept != start) std::memmove(batch.bytes.data() + kept, batch.bytes.data() + start, size);
+            kept += size;
         }
         start = record.bytesEnd;
         inexactStart = record.inexactEnd;
     }
-    file_.Write(bytes.substr(from));
+    if (kept != start) std::memmove(batch.bytes.data() + kept, batch.bytes.data() + start, batch.used - start);
+    file_.Write(std::string_view(batch.bytes).substr(0, kept + batch.used - start));
     file_.AddInexact(inexact);
     for (std::size_t i = batch.done; i < batch.records.size(); ++i) {
         if (batch.records[i].leftOut) continue;
