@@ -630,6 +630,12 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--judge") {  // only the code-page judge's cost
+        fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
+        JudgeCost(root);
+        fs::remove_all(root);
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--cores") {  // only the text export on every core count
         fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
         OnEveryCoreCount(root);
