@@ -119,6 +119,10 @@ ExportResult Export(const fs::path& path, const AnsiCodec& codec, const EiExport
 
     EiExportReader::Options reading = options;
     reading.onUnreadable = EiExportReader::OnUnreadableFile::kSkip;
+    // Each row is made on this thread as its record comes, and deflated on
+    // the others: one thread reads, as fast as the rows are made, and holds
+    // no copy of the records.
+    reading.threads = 1;
     RowWriter rows(files.rows, threads, reference, target);
     EiExportReader::Outcome read = EiExportReader::Read(folder, codec, [&](const Record& r) { rows.Put(r); }, reading);
     if (read.failure) return Failure(read.failure);
