@@ -19,15 +19,20 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-bool HasTxtEnding(std::string_view name) {
-    return name.size() >= 4 && LowerAscii(std::string(name.substr(name.size() - 4))) == ".txt";
+// The endings of the service's downloads: plain text, CSV, RIS and BibTeX.
+constexpr std::array<std::string_view, 4> kEndings{".txt", ".csv", ".ris", ".bib"};
+
+bool HasDownloadEnding(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string ending = LowerAscii(std::string(name.substr(name.size() - 4)));
+    return std::find(kEndings.begin(), kEndings.end(), ending) != kEndings.end();
 }
 
 }  // namespace
 
 std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error) {
     std::vector<FolderEntry> files;
-    if ((error = folder.ListFiles([](std::string_view name) { return HasTxtEnding(name); }, files))) return {};
+    if ((error = folder.ListFiles([](std::string_view name) { return HasDownloadEnding(name); }, files))) return {};
     std::vector<std::pair<std::string, std::size_t>> order;  // (folded name, index)
     order.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) order.emplace_back(LowerAscii(files[i].name), i);
@@ -129,7 +134,68 @@ bool HasExportShape(TextView text) {
     return false;
 }
 
+// The first line of the text that is not blank, without a joined file's mark.
+TextView FirstLine(TextView text) {
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = std::min(text.find_first_of(u"\r\n", from), text.size());
+        TextView line = text.substr(from, end - from);
+        from = end + 1;
+        while (!line.empty() && line[0] == u'\uFFFD') line.remove_prefix(1);
+        if (line.find_first_not_of(u" \t") != TextView::npos) return line;
+    }
+    return {};
+}
+
+// The service's CSV download: a header row of the Detailed record's labels
+// (or the brief forms'), from «Accession number» or «Title» to «Data Provider».
+bool HasCsvShape(TextView text) {
+    TextView header = FirstLine(text);
+    return (header.starts_with(u"Accession number,") || header.starts_with(u"Title,")) &&
+           header.ends_with(u",Data Provider");
+}
+
+// The RIS download: «TY  - JOUR» first, and the service's «U1», the
+// accession number, in the first record: a reference manager's own RIS has none.
+bool HasRisShape(TextView text) {
+    if (!FirstLine(text).starts_with(u"TY  - ")) return false;
+    std::size_t end = text.find(u"\nER  -");
+    std::size_t u1 = text.find(u"\nU1  - ");
+    return u1 != TextView::npos && (end == TextView::npos || u1 < end);
+}
+
+// The BibTeX download: «@article{20151234567890 ,» first, its key the
+// accession number and a space before the comma, as only the service writes
+// it; then «name = {value},» lines.
+bool HasBibtexShape(TextView text) {
+    TextView first = FirstLine(text);
+    if (first.size() < 3 || first[0] != u'@' || !IsAsciiLetter(first[1])) return false;
+    std::size_t brace = first.find(u'{');
+    if (brace == TextView::npos || !std::all_of(first.begin() + 1, first.begin() + static_cast<std::ptrdiff_t>(brace), IsAsciiLetter))
+        return false;
+    TextView key = first.substr(brace + 1);
+    if (key.size() < 3 || !key.ends_with(u" ,")) return false;
+    return std::all_of(key.begin(), key.end() - 2, [](char16_t c) { return c >= u'0' && c <= u'9'; }) &&
+           text.find(u" = {") != TextView::npos;
+}
+
+DownloadFormat FormatOfText(TextView text) {
+    if (HasCsvShape(text)) return DownloadFormat::kCsv;
+    if (HasRisShape(text)) return DownloadFormat::kRis;
+    if (HasBibtexShape(text)) return DownloadFormat::kBibtex;
+    return DownloadFormat::kPlainText;
+}
+
 }  // namespace
+
+DownloadFormat FormatOf(std::string_view bytes) {
+    bytes = bytes.substr(0, kKindCheckBytes);
+    for (const UnicodeForm& form : kUnicodeForms) {
+        if (!MayBeInForm(bytes, form)) continue;
+        DownloadFormat format = FormatOfText(AsciiView(bytes, form));
+        if (format != DownloadFormat::kPlainText) return format;
+    }
+    return DownloadFormat::kPlainText;
+}
 
 bool IsTextOutput(std::string_view bytes) { return BeginsWithLines(bytes, kTextOutputFirstLine, {}); }
 
@@ -146,6 +212,7 @@ bool IsWosTabDelimited(std::string_view bytes) {
 
 FileKind KindOf(std::string_view bytes) {
     if (IsWosFile(bytes)) return FileKind::kWosFile;
+    if (FormatOf(bytes) != DownloadFormat::kPlainText) return FileKind::kExport;
     // An export shows its shape in its first lines: those are looked at first.
     constexpr std::size_t kFirstLook = 4096;
     for (std::size_t look : {kFirstLook, kKindCheckBytes}) {

@@ -1,9 +1,10 @@
 // The record reader's first step: which files of a folder are EI exports.
-// Every regular ".txt" file, in name order, but the text export's own
-// earlier output, Web of Science files, and text files that have no
-// export's shape (instructions, licences, notes).
+// Every regular file of the service's download endings, in name order, but
+// the text export's own earlier output, Web of Science files, and files that
+// have no download's shape (instructions, licences, the user's own tables).
 #pragma once
 
+#include "ei/record.h"
 #include "platform/files.h"
 #include "text/error.h"
 
@@ -22,7 +23,8 @@ inline constexpr const char* kWorkbookOutputName = "EI.xlsx";
 inline constexpr std::array<std::string_view, 2> kOutputNames{kTextOutputName, kWorkbookOutputName};
 
 // The regular files of `folder` (also through links) whose names end in
-// ".txt" in any case, in name order ignoring case, then exact.
+// ".txt", ".csv", ".ris" or ".bib" in any case, in name order ignoring
+// case, then exact.
 std::vector<FolderEntry> ListExportFiles(const Folder& folder, Error& error);
 
 // True when the bytes begin the text export's own file, in any form it has
@@ -44,6 +46,11 @@ bool IsWosTabDelimited(std::string_view firstBytes);
 // with their values at line starts, in UTF-8, a code page or UTF-16.
 enum class FileKind { kExport, kWosFile, kNoExport };
 FileKind KindOf(std::string_view firstBytes);
+
+// The download format of an export by its first kKindCheckBytes: the CSV
+// download's header row, RIS's «TY  - », BibTeX's «@article{…», else the
+// plain text. The shape decides, not the name: a CSV of the user's own is no export.
+DownloadFormat FormatOf(std::string_view firstBytes);
 inline constexpr std::size_t kKindCheckBytes = 1 << 16;
 
 // Whether `file` is the text export's own earlier output, which holds no records.

@@ -2,6 +2,7 @@
 // several threads at once, each part's records taken in the run's order.
 #include "ei/export_reader.h"
 
+#include "ei/download_merge.h"
 #include "ei/encoding_marks.h"
 #include "ei/file_parts.h"
 #include "ei/part_reader.h"
@@ -105,7 +106,7 @@ private:
         numbers_.clear();
         for (const Part::Pending& record : part.pending)
             numbers_.push_back(order_.Take(TextView(part.accessions).substr(record.accessionAt, record.accessionSize),
-                                           record.form, record.repeatedField));
+                                           record.form, record.format, record.repeatedField));
         part.pending.clear();
         part.accessions.clear();
         part.records->Take(numbers_, part.fields);
@@ -202,7 +203,8 @@ private:
 // The reading threads' PartReadings, each used by one part at a time.
 class Readings {
 public:
-    Readings(const AnsiCodec& codec, const Options& options, const Run& run) : codec_(codec), options_(options), run_(run) {}
+    Readings(const AnsiCodec& codec, const Options& options, const Run& run, const Supplements& supplements)
+        : codec_(codec), options_(options), run_(run), supplements_(supplements) {}
 
     std::unique_ptr<PartReading> Take() {
         {
@@ -213,7 +215,7 @@ public:
                 return reading;
             }
         }
-        return std::make_unique<PartReading>(codec_, options_, nullptr, run_.Stopped(), run_.Turns());
+        return std::make_unique<PartReading>(codec_, options_, nullptr, run_.Stopped(), run_.Turns(), &supplements_);
     }
     void Give(std::unique_ptr<PartReading> reading) {
         std::lock_guard lock(mutex_);
@@ -224,6 +226,7 @@ private:
     const AnsiCodec& codec_;
     const Options& options_;
     const Run& run_;
+    const Supplements& supplements_;
     Mutex mutex_;
     std::vector<std::unique_ptr<PartReading>> free_;
 };
@@ -316,6 +319,68 @@ private:
     Text text_;
 };
 
+// A part whose records are kept, each paper once, as the folder's lesser downloads.
+class SupplementPart : public PartRecords {
+public:
+    explicit SupplementPart(Supplements& supplements) : supplements_(supplements) {}
+    bool Put(const Record& record) override {
+        supplements_.Add(record);
+        return true;
+    }
+    void Take(const std::vector<long long>&, const std::vector<int>&) override {}
+    void PutInTurn(const Record& record) override { supplements_.Add(record); }
+
+private:
+    Supplements& supplements_;
+};
+
+// The download format of each file, from its first bytes (plain text where it cannot be read here).
+std::vector<DownloadFormat> FormatsOf(const Folder& folder, const std::vector<FolderEntry>& files) {
+    constexpr std::size_t kFormatBytes = 4096;
+    std::vector<DownloadFormat> formats;
+    std::string start;
+    for (const FolderEntry& file : files) {
+        InputFile input;
+        bool read = !input.Open(folder, file.name) && !input.ReadAt(0, kFormatBytes, start);
+        formats.push_back(read ? FormatOf(start) : DownloadFormat::kPlainText);
+    }
+    return formats;
+}
+
+// A folder of downloads in several formats: the richest first (the plain
+// text, CSV, RIS, BibTeX), each format's files in name order; and the
+// records of all but the richest read ahead, so that a paper the richest
+// holds takes from them what only they hold.
+void PlanDownloads(const Folder& folder, std::vector<FolderEntry>& files, const AnsiCodec& codec,
+                   const Options& options, Supplements& supplements) {
+    std::vector<DownloadFormat> formats = FormatsOf(folder, files);
+    auto [least, most] = std::minmax_element(formats.begin(), formats.end());
+    if (formats.empty() || *least == *most) return;
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return formats[a] < formats[b]; });
+    std::vector<FolderEntry> sorted;
+    for (std::size_t i : order) sorted.push_back(std::move(files[i]));
+    files = std::move(sorted);
+    const DownloadFormat richest = *least;
+    std::sort(formats.begin(), formats.end());
+
+    Outcome ahead;  // what reading them tells is told when they are read in the run
+    Options quiet = options;
+    quiet.progress = {};
+    Run run(ahead, quiet);
+    PartReading reading(codec, quiet, options.candidates, run.Stopped(), run.Turns());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (formats[i] == richest) continue;
+        Part part;
+        part.name = files[i].name;
+        part.path = folder.PathOf(files[i].name);
+        part.size = files[i].size;
+        part.records = std::make_unique<SupplementPart>(supplements);
+        reading.Read(folder, part);
+    }
+}
+
 // One part read on the calling thread, its records straight to the sink.
 Outcome ReadOnePart(const AnsiCodec& codec, const RecordSink& sink, const Options& options, std::string_view name,
                     std::uint64_t size, const std::function<void(PartReading&, Part&)>& read) {
@@ -348,6 +413,8 @@ Outcome ReadInParts(const Folder& folder, const AnsiCodec& codec, const NewPart&
     std::vector<FolderEntry> files = ListExportFiles(folder, outcome.failure);
     if (outcome.failure) return outcome;
     std::erase_if(files, [&folder](const FolderEntry& file) { return IsOwnOutput(folder, file); });
+    Supplements supplements;
+    PlanDownloads(folder, files, codec, options, supplements);
     Run run(outcome, options);
     run.SetFolder(folder.Path());
     std::uint64_t bytes = 0;
@@ -359,8 +426,9 @@ Outcome ReadInParts(const Folder& folder, const AnsiCodec& codec, const NewPart&
     // may use the caller's candidates; else it hands the parts out and takes
     // them back.
     std::unique_ptr<PartReading> own;
-    if (threads == 1) own = std::make_unique<PartReading>(codec, options, options.candidates, run.Stopped(), run.Turns());
-    Readings readings(codec, options, run);
+    if (threads == 1)
+        own = std::make_unique<PartReading>(codec, options, options.candidates, run.Stopped(), run.Turns(), &supplements);
+    Readings readings(codec, options, run, supplements);
     // The calling thread mostly waits: as many threads read beside it. A part
     // read waits for those before it with what it holds: only a few more
     // than the threads are begun.

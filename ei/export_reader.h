@@ -4,8 +4,8 @@
 
 #include "ei/export_files.h"
 #include "ei/field_table.h"
-#include "ei/record.h"
 #include "ei/reading_notes.h"
+#include "ei/record.h"
 #include "platform/files.h"
 #include "text/ansi_codec.h"
 #include "text/code_page_judge.h"
@@ -65,7 +65,10 @@ struct Outcome {
     std::vector<Error> skippedFiles;     // with kSkip: the files that could not be read
     std::vector<CharacterCount> undecodable;  // characters that are not text in the file's code page
     std::vector<CodePageNote> codePages;  // files without a byte-order mark, where the user should know their code page
-    std::vector<FileCount> duplicates;   // records whose accession number an earlier record had
+    std::vector<FileCount> duplicates;   // records whose accession number an earlier record of the same download format had
+    std::vector<FileCount> inOtherDownloads;  // the same, where that record came in another format: one paper
+    // The records handed on, by download format and form.
+    std::array<std::array<long long, kRecordForms>, kDownloadFormats> downloads{};
     long long emptyRecords = 0;          // record starts with no field after them
     long long citationRecords = 0, abstractRecords = 0;  // handed on from the forms that carry less
     long long repeatedFields = 0;        // records with a field given twice: both kept

@@ -77,7 +77,8 @@ std::shared_ptr<FilePlan> PlanParts(const Folder& folder, const FolderEntry& ent
     InputFile file;
     std::string first;
     if (file.Open(folder, entry.name) || file.ReadAt(0, kKindCheckBytes, first)) return nullptr;
-    if (KindOf(first) != FileKind::kExport) return nullptr;
+    // Only the plain text is cut: a CSV's parts would need its header row.
+    if (KindOf(first) != FileKind::kExport || FormatOf(first) != DownloadFormat::kPlainText) return nullptr;
     auto plan = std::make_shared<FilePlan>();
     FileDecoder decoder(codec, candidates, first, kTextOutputCheckBytes);
     plan->form.mark = decoder.Mark();

@@ -74,6 +74,7 @@ public:
 private:
     Error ReadLines(FileDecoder& decoder, LineEnds ends, bool last, std::size_t blockBytes, const ReadMore& readMore) {
         r_.builder_.StartFile(part_.path, part_.name);
+        r_.StartFormat(format_);
         r_.builder_.WatchLineBuffer(&r_.text_);
         r_.used_ = 0;
         std::uint64_t offset = part_.begin;
@@ -104,7 +105,7 @@ private:
             if ((error = ReadBlock(offset, blockBytes, r_.bytes_, last))) break;
             error = decoder.Decode(r_.bytes_, offset, last, r_.text_, r_.used_, readMore);
         }
-        r_.forms_.EndFile();
+        r_.EndFormat();
         r_.builder_.EndFile();
         r_.builder_.WatchLineBuffer(nullptr);
         if (error) return error;
@@ -144,6 +145,7 @@ private:
             if (Error error = ReadAt(0, kKindCheckBytes, start)) return error;
         std::string_view first = start.empty() ? std::string_view(r_.bytes_) : std::string_view(start);
         kind = KindOf(first);
+        if (kind == FileKind::kExport) format_ = FormatOf(first);
         return {};
     }
 
@@ -173,16 +175,19 @@ private:
     PartReading& r_;
     Part& part_;
     std::optional<InputFile> file_;
+    DownloadFormat format_ = DownloadFormat::kPlainText;  // a later part's is the plain text's: only it is cut
     std::string_view memory_;
     bool inMemory_ = false;
 };
 
 PartReading::PartReading(const AnsiCodec& codec, const Options& options, const CodePageCandidates* candidates,
-                         const std::atomic<bool>& stopped, const PartTurns& turns)
+                         const std::atomic<bool>& stopped, const PartTurns& turns, const Supplements* supplements)
     : codec_(codec), ownCandidates_(candidates ? nullptr : std::make_unique<CodePageCandidates>(codec)),
       candidates_(candidates ? *candidates : *ownCandidates_), options_(options), stopped_(stopped), turns_(turns),
+      supplements_(supplements && !supplements->Empty() ? supplements : nullptr),
       sink_([this](const Record& record) { Deliver(record); }), builder_(sink_, outcome_),
-      labels_(outcome_.unknownLabels), forms_(builder_, labels_) {}
+      labels_(outcome_.unknownLabels), forms_(builder_, labels_), csv_(builder_, labels_), ris_(builder_, labels_),
+      bibtex_(builder_, labels_) {}
 
 void PartReading::Read(const Folder& folder, Part& part) {
     Start(part);
@@ -199,6 +204,7 @@ void PartReading::ReadBytes(std::string_view bytes, Part& part) {
 void PartReading::ReadText(TextView text, Part& part) {
     Start(part);
     builder_.StartFile(part.path, part.name);
+    StartFormat(FormatOf(AnsiCodec::EncodeUtf8(text.substr(0, kKindCheckBytes))));
     builder_.SetOtherLineBreaks(scan::FindNulOrOtherBreak(text) != TextView::npos);
     if (!text.empty()) {
         LineEnds ends = text.find(u"\r\n") != TextView::npos ? LineEnds::kCrLf
@@ -206,7 +212,7 @@ void PartReading::ReadText(TextView text, Part& part) {
                                                                                                     : LineEnds::kLf;
         Cut(text, ends, true);
     }
-    forms_.EndFile();
+    EndFormat();
     builder_.EndFile();
     End(part);
 }
@@ -230,22 +236,52 @@ void PartReading::End(Part& part) {
 std::size_t PartReading::Cut(TextView text, LineEnds ends, bool final, std::size_t resume) {
     return CutLines(text, ends, final, true,
                     [this](TextView line, bool mayHoldReferences, bool mayHoldBreaks) {
-                        forms_.Line(line, mayHoldReferences, mayHoldBreaks);
+                        Line(line, mayHoldReferences, mayHoldBreaks);
                     },
                     resume);
+}
+
+void PartReading::StartFormat(DownloadFormat format) {
+    format_ = format;
+    builder_.SetFormat(format);
+}
+
+void PartReading::Line(TextView line, bool mayHoldReferences, bool mayHoldBreaks) {
+    switch (format_) {
+    case DownloadFormat::kPlainText: return forms_.Line(line, mayHoldReferences, mayHoldBreaks);
+    case DownloadFormat::kCsv: return csv_.Line(line);
+    case DownloadFormat::kRis: return ris_.Line(line);
+    case DownloadFormat::kBibtex: return bibtex_.Line(line);
+    }
+}
+
+void PartReading::EndFormat() {
+    switch (format_) {
+    case DownloadFormat::kPlainText: return forms_.EndFile();
+    case DownloadFormat::kCsv: return csv_.EndFile();
+    case DownloadFormat::kRis: return ris_.EndFile();
+    case DownloadFormat::kBibtex: return bibtex_.EndFile();
+    }
 }
 
 // A record the part keeps waits for the run's order with what the order
 // needs of it; one it does not keep is taken at once, with the turn.
 void PartReading::Deliver(const Record& record) {
     if (!KeepGoing()) return;
-    if (part_->records->Put(record)) return Note(record);
-    PutInTurn(record);
+    const Record* given = &record;
+    if (const Record* other = supplements_ ? supplements_->Find(record) : nullptr) {
+        enriched_ = record;
+        made_.clear();
+        Enrich(enriched_, *other, made_);
+        given = &enriched_;
+    }
+    if (part_->records->Put(*given)) return Note(*given);
+    PutInTurn(*given);
 }
 
 void PartReading::Note(const Record& record) {
     TextView accession = TrimSpaces(record[kAccessionNumber]);
-    part_->pending.push_back({part_->accessions.size(), accession.size(), record.form, record.repeatedField});
+    part_->pending.push_back({part_->accessions.size(), accession.size(), record.form, record.format, record.repeatedField});
     part_->accessions.append(accession);
 }
 

@@ -4,6 +4,9 @@
 // from part to part so that its buffers are made only a few times.
 #pragma once
 
+#include "ei/bibtex_records.h"
+#include "ei/csv_records.h"
+#include "ei/download_merge.h"
 #include "ei/export_files.h"
 #include "ei/export_reader.h"
 #include "ei/file_parts.h"
@@ -11,6 +14,7 @@
 #include "ei/record.h"
 #include "ei/record_builder.h"
 #include "ei/record_forms.h"
+#include "ei/ris_records.h"
 #include "platform/files.h"
 #include "text/ansi_codec.h"
 #include "text/code_page_judge.h"
@@ -19,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,6 +58,7 @@ struct Part {
     struct Pending {
         std::size_t accessionAt, accessionSize;  // in `accessions`
         RecordForm form;
+        DownloadFormat format;
         bool repeatedField;
     };
     std::vector<Pending> pending;
@@ -78,8 +84,10 @@ class PartReading {
 public:
     // `candidates`: what a file without a mark is judged among, where the
     // caller keeps them (used on this reading's thread alone); else its own.
+    // `supplements`, where given: the folder's lesser downloads, whose
+    // records of a paper add what they hold to a richer one's.
     PartReading(const AnsiCodec& codec, const Options& options, const CodePageCandidates* candidates,
-                const std::atomic<bool>& stopped, const PartTurns& turns);
+                const std::atomic<bool>& stopped, const PartTurns& turns, const Supplements* supplements = nullptr);
 
     // Reads the part's file of `folder` into part.records.
     void Read(const Folder& folder, Part& part);
@@ -104,12 +112,24 @@ private:
     const Options& options_;
     const std::atomic<bool>& stopped_;
     const PartTurns& turns_;
+    const Supplements* supplements_;
+    Record enriched_;         // a record with what a lesser download adds to it
+    std::deque<Text> made_;   // the values made for it
     Part* part_ = nullptr;  // being read
     Outcome outcome_;       // the part's notes as they are found
     RecordSink sink_;
     RecordBuilder builder_;
     UnknownLabels labels_;
-    RecordForms forms_;  // each record's lines to the reader of its form
+    // Each record's lines to the reader of its download's format: the plain
+    // text's by its form, or the CSV, RIS and BibTeX downloads'.
+    DownloadFormat format_ = DownloadFormat::kPlainText;
+    RecordForms forms_;
+    CsvRecords csv_;
+    RisRecords ris_;
+    BibtexRecords bibtex_;
+    void StartFormat(DownloadFormat format);
+    void Line(TextView line, bool mayHoldReferences, bool mayHoldBreaks);
+    void EndFormat();
     std::string bytes_;  // both buffers keep their storage from part to part
     // The decoded text not yet cut, in text_[0, used_); the rest is room that
     // the next block is decoded into without being filled first.

@@ -19,6 +19,12 @@ constexpr int kFirstUnknownField = kKnownFieldEnd;
 // The form a record came in: the Detailed record, or the Citation and
 // Abstract forms, which carry less.
 enum class RecordForm { kDetailed, kCitation, kAbstract };
+inline constexpr std::size_t kRecordForms = 3;
+
+// The download format a record came in: the plain text, or the CSV, RIS
+// and BibTeX downloads, which the service writes from the same records.
+enum class DownloadFormat { kPlainText, kCsv, kRis, kBibtex };
+inline constexpr std::size_t kDownloadFormats = 4;
 
 // One complete record, as both exports receive it. Its values live only for
 // the sink's call.
@@ -36,6 +42,7 @@ struct Record {
     // False where the reader found no CR or LF in any of the values.
     bool mayHoldLineBreaks = true;
     RecordForm form = RecordForm::kDetailed;
+    DownloadFormat format = DownloadFormat::kPlainText;
     bool repeatedField = false;  // a field given twice: both kept
     // The stretch of the reader's lines from the first value that lies in
     // them to the end of the last, labels between included; empty where

@@ -84,6 +84,7 @@ void RecordBuilder::StartFile(const fs::path& path, std::string name) {
     path_ = path;
     name_ = std::move(name);
     fileHasRecord_ = false;
+    format_ = DownloadFormat::kPlainText;
 }
 
 void RecordBuilder::EndFile() {
@@ -281,6 +282,7 @@ void RecordBuilder::Complete() {
     if (form_ != RecordForm::kDetailed && TrimSpaces(record_[kAccessionNumber]).empty()) AddPaperKey();
     record_.number = ++delivered_;
     record_.form = form_;
+    record_.format = format_;
     record_.repeatedField = repeated_;
     record_.file = name_;
     record_.lines = LinesOfValues();

@@ -51,6 +51,8 @@ public:
     void StartRecord();
     // The record being built came in this form (a Detailed record unless told).
     void SetForm(RecordForm form) { form_ = form; }
+    // The file's records come in this download format (the plain text unless told).
+    void SetFormat(DownloadFormat format) { format_ = format; }
 
     // A field line's value, without its spaces around it and with its
     // character references decoded. A field given twice in a record keeps
@@ -118,6 +120,7 @@ private:
     bool repeated_ = false;  // the record has a field given twice
     int emptyField_ = 0;     // the field of the last field line, where its value was empty
     RecordForm form_ = RecordForm::kDetailed;
+    DownloadFormat format_ = DownloadFormat::kPlainText;
     bool otherLineBreaks_ = false;
     std::filesystem::path path_;
     std::string name_;

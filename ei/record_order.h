@@ -10,7 +10,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace ruvuvov1::EiExportReader {
@@ -20,8 +21,10 @@ public:
     explicit RecordOrder(Outcome& outcome) : outcome_(outcome) {}
 
     // The record's number in the run, or 0 where an earlier record had its
-    // accession number (as written: «0012345» is not «12345»).
-    long long Take(TextView accessionNumber, RecordForm form, bool repeatedField);
+    // accession number (as written: «0012345» is not «12345»): counted as a
+    // duplicate where that record came in the same download format, else as
+    // the same paper in another download.
+    long long Take(TextView accessionNumber, RecordForm form, DownloadFormat format, bool repeatedField);
     // The same for a record, numbered so; false for a duplicate.
     bool Take(Record& record);
     // A file's records are all taken: its duplicates are noted for it.
@@ -30,8 +33,9 @@ public:
     long long Records() const { return outcome_.records; }
 
 private:
-    bool FirstOf(TextView accessionNumber);
-    bool InsertNumber(std::uint64_t value);
+    // Where the number was seen, the format it first came in; else none, and it is noted.
+    std::optional<DownloadFormat> FirstOf(TextView accessionNumber, DownloadFormat format);
+    std::optional<DownloadFormat> InsertNumber(std::uint64_t value, DownloadFormat format);
 
     Outcome& outcome_;
     // The accession numbers of the run, as written: those of digits alone
@@ -40,9 +44,10 @@ private:
     // The numbers in open addressing, 0 for a free slot (no such number is
     // 0), so that a record's number is kept without an allocation of its own.
     std::vector<std::uint64_t> seenNumbers_;
+    std::vector<DownloadFormat> seenFormats_;  // of seenNumbers_, slot by slot
     std::size_t seenNumberCount_ = 0;
-    std::unordered_set<Text> seenTexts_;
-    long long duplicatesInFile_ = 0;
+    std::unordered_map<Text, DownloadFormat> seenTexts_;
+    long long duplicatesInFile_ = 0, otherDownloadsInFile_ = 0;
 };
 
 }  // namespace ruvuvov1::EiExportReader

@@ -38,6 +38,23 @@ constexpr Note kDuplicates{"%1 duplicate record (same accession number) was left
                           "有 %1 条重复记录（检索号相同）已去掉：%2"};
 // One file's count in that list: with its unit, so that it reads as a count and not as part of the name.
 constexpr Note kDuplicatesIn{"%2 (%1 record)", "%2 (%1 records)", "%2 %1 条"};
+constexpr Note kOtherDownloads{"%1 record was a paper that another download in the folder holds too (the same accession "
+                              "number): each paper was written once, with what both downloads hold: %2",
+                              "%1 records were papers that another download in the folder holds too (the same accession "
+                              "number): each paper was written once, with what both downloads hold: %2",
+                              "有 %1 条记录与文件夹中另一种下载格式的记录是同一篇文献（检索号相同）：每篇只写一次，合并了两者的内容：%2"};
+constexpr Note kCsvRecords{"%1 record came from a CSV download.", "%1 records came from CSV downloads.",
+                           "有 %1 条记录来自CSV格式的下载。"};
+constexpr Note kRisRecords{"%1 record came from a RIS download, which holds no corresponding author and does not link "
+                           "the authors to their affiliations: each affiliation is written on its own.",
+                           "%1 records came from RIS downloads, which hold no corresponding author and do not link "
+                           "the authors to their affiliations: each affiliation is written on its own.",
+                           "有 %1 条记录来自RIS格式的下载，其中没有通讯作者，作者与机构也没有对应关系：每个机构单独写出。"};
+constexpr Note kBibtexRecords{"%1 record came from a BibTeX download, which holds no affiliations and no corresponding author.",
+                              "%1 records came from BibTeX downloads, which hold no affiliations and no corresponding author.",
+                              "有 %1 条记录来自BibTeX格式的下载，其中没有作者机构和通讯作者。"};
+constexpr Bilingual kEverything{"EI's \"Detailed record\" downloaded as Plain text or CSV holds everything.",
+                                "按“Detailed record”格式、以Plain text或CSV格式下载的EI记录内容最全。"};
 constexpr Note kCitationForm{
     "%1 record came in EI's Citation form, which holds the title, the authors with the first one's affiliation alone, "
     "the source, its volume, issue, pages and date: no accession number, abstract, keywords or other affiliations. "
@@ -228,6 +245,22 @@ std::string Notes(const ExportResult& result, Language language, std::size_t fil
         if (std::string rest = more(result.duplicates.size()); !rest.empty()) files += ", " + rest;
         notes += "\n\n" + kDuplicates.In(language, total, files);
     }
+    if (!result.inOtherDownloads.empty()) {
+        long long total = 0;
+        std::string files;
+        for (std::size_t i = 0; i < result.inOtherDownloads.size(); ++i) {
+            const FileCount& file = result.inOtherDownloads[i];
+            total += file.count;
+            if (i < filesPerList)
+                files += (files.empty() ? "" : ", ") + kDuplicatesIn.In(language, file.count, PathText(file.file.filename()));
+        }
+        if (std::string rest = more(result.inOtherDownloads.size()); !rest.empty()) files += ", " + rest;
+        notes += "\n\n" + kOtherDownloads.In(language, total, files);
+    }
+    if (result.csvRecords > 0) notes += "\n\n" + kCsvRecords.In(language, result.csvRecords);
+    if (result.risRecords > 0) notes += "\n\n" + kRisRecords.In(language, result.risRecords);
+    if (result.bibtexRecords > 0) notes += "\n\n" + kBibtexRecords.In(language, result.bibtexRecords);
+    if (result.risRecords > 0 || result.bibtexRecords > 0) notes += std::string("\n\n") + kEverything.In(language);
     if (result.citationRecords > 0) notes += "\n\n" + kCitationForm.In(language, result.citationRecords);
     if (result.abstractRecords > 0) notes += "\n\n" + kAbstractForm.In(language, result.abstractRecords);
     if (result.emptyRecords > 0) notes += "\n\n" + kEmpty.In(language, result.emptyRecords);

@@ -21,6 +21,15 @@ ExportResult ResultOf(const EiExportReader::Outcome& read) {
     result.undecodable = read.undecodable;
     result.codePages = read.codePages;
     result.duplicates = read.duplicates;
+    result.inOtherDownloads = read.inOtherDownloads;
+    auto inFormat = [&read](DownloadFormat format) {
+        long long records = 0;
+        for (long long inForm : read.downloads[static_cast<std::size_t>(format)]) records += inForm;
+        return records;
+    };
+    result.csvRecords = inFormat(DownloadFormat::kCsv);
+    result.risRecords = inFormat(DownloadFormat::kRis);
+    result.bibtexRecords = inFormat(DownloadFormat::kBibtex);
     result.emptyRecords = read.emptyRecords;
     result.citationRecords = read.citationRecords;
     result.abstractRecords = read.abstractRecords;

@@ -22,6 +22,8 @@ struct ExportResult {
     std::vector<CharacterCount> undecodable;   // input characters shown as U+FFFD
     std::vector<CodePageNote> codePages;  // files whose bytes decided their code page
     std::vector<FileCount> duplicates;          // records left out: their accession number came before
+    std::vector<FileCount> inOtherDownloads;    // the same, from another download of the paper: written once
+    long long csvRecords = 0, risRecords = 0, bibtexRecords = 0;  // records from the downloads other than plain text
     long long emptyRecords = 0;                 // record starts with no field after them, left out
     long long citationRecords = 0, abstractRecords = 0;  // records in the forms that carry less
     long long repeatedFields = 0;               // records with a field given twice

@@ -4,6 +4,7 @@
 #include "ei/export_reader.h"
 #include "ei/file_parts.h"
 
+#include "downloads.h"
 #include "export/text_export.h"
 #include "real_exports.h"
 #include "test_folder.h"
@@ -55,6 +56,8 @@ std::string NotesOf(const EiExportReader::Outcome& o) {
                         ", abstract " + std::to_string(o.abstractRecords) + ", repeated fields " +
                         std::to_string(o.repeatedFields) + ", empty " + std::to_string(o.emptyRecords) + "\n";
     for (const FileCount& d : o.duplicates) notes += "duplicates " + d.file.filename().string() + " " + std::to_string(d.count) + "\n";
+    for (const FileCount& d : o.inOtherDownloads)
+        notes += "in another download " + d.file.filename().string() + " " + std::to_string(d.count) + "\n";
     for (const FileCount& l : o.linesLeftOut) notes += "left out " + l.file.filename().string() + " " + std::to_string(l.count) + "\n";
     for (const CharacterCount& u : o.undecodable)
         notes += "undecodable " + u.file.filename().string() + " " + std::to_string(u.characters) + "\n";
@@ -105,6 +108,12 @@ void WriteEveryForm(const TestFolder& folder) {
     folder.Write("e-joined.txt", gbk.Encode(T(Records(101, 20, "\r\n", true))) + "\xEF\xBB\xBF" + Records(121, 20, "\r\n", true));
     folder.Write("f-cr.txt", "\xEF\xBB\xBF" + Records(141, 30, "\r", true));
     folder.Write("g-lf-nul.txt", Records(171, 15, "\n", false) + std::string("Title:a\0b\n", 10) + Records(186, 15, "\n", false));
+    // The other downloads, one of them of a paper the plain text holds.
+    std::string csv = testing::kCsvDetailedHeader + testing::kCsvCompendexArticle + testing::kCsvSecondArticle;
+    csv.replace(csv.find("20201012345678"), 14, "20200005");
+    folder.Write("i-detailed.csv", csv);
+    folder.Write("j-journal.ris", testing::kRisConferenceArticle + testing::kRisCompendexArticle + "\r\n");
+    folder.Write("k-article.bib", testing::kBibtexCompendexArticle);
     std::ifstream real(fs::path(RUVUVOV1_REAL_EXPORTS) / "ei-citation-form-2017.txt", std::ios::binary);
     folder.Write("h-citation.txt", std::string(std::istreambuf_iterator<char>(real), {}));
 }
@@ -144,6 +153,10 @@ TEST(ReadingInParts, FilesAreCutAtRecordStartsOnly) {
     for (const FolderEntry& file : files) {
         std::shared_ptr<EiExportReader::FilePlan> plan = EiExportReader::PlanParts(opened, file, gbk, candidates, 500);
         const std::string bytes = folder.Read(file.name);
+        if (file.name.ends_with(".csv") || file.name.ends_with(".ris") || file.name.ends_with(".bib")) {
+            EXPECT_EQ(plan, nullptr) << file.name << ": only the plain text is cut";
+            continue;
+        }
         ASSERT_NE(plan, nullptr) << file.name;
         EXPECT_GT(plan->starts.size(), 5u) << file.name;
         const bool wide = file.name.find("utf16") != std::string::npos;
