@@ -13,6 +13,7 @@
 #include "platform/threads.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <zlib.h>
 #include <sys/resource.h>
@@ -168,6 +169,8 @@ struct Measure {
 // Runs `work` in a child; its time comes through a pipe, its peak memory from wait4.
 template <typename Work>
 Measure InChild(Work work) {
+    // The bench's own freed memory goes back first: a child would start with it and count it as its own.
+    malloc_trim(0);
     int fds[2];
     if (pipe(fds) != 0) std::abort();
     pid_t child = fork();
@@ -499,6 +502,60 @@ void OnEveryCoreCount(const fs::path& root) {
     }
 }
 
+// The plain text's records of `from` as the service's CSV downloads, a file
+// for each: every cell quoted, a «"» of a value as «'», the affiliations
+// separated by their markers alone.
+std::uintmax_t AsCsv(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::create_directories(to);
+    std::vector<int> columns;
+    for (int field = 1; field < kKnownFieldEnd; ++field) columns.push_back(field);
+    std::string header;
+    for (int field : columns) header += AnsiCodec::EncodeUtf8(ReplaceAll(LabelOf(field), u":", u"")) + ",";
+    header += "Data Provider\r\n";
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(from)) {
+        if (entry.path().extension() != ".txt" || entry.path().filename() == "EI.txt") continue;
+        std::string csv = header;
+        EiExportReader::Options one;
+        one.threads = 1;
+        std::string bytes;
+        if (ReadWholeFile(entry.path(), bytes)) std::abort();
+        EiExportReader::ReadBytes(bytes, Utf8(), [&](const ruvuvov1::Record& record) {
+            for (int field : columns) {
+                std::string value = AnsiCodec::EncodeUtf8(record[field]);
+                if (field == kAuthorAffiliation)
+                    for (std::size_t at = value.find("; ("); at != std::string::npos; at = value.find("; (", at)) value.erase(at, 1);
+                std::replace(value.begin(), value.end(), '"', '\'');
+                csv += value.empty() ? "," : "\"" + value + "\",";
+            }
+            csv += "\"Engineering Village\"\r\n";
+        }, one);
+        std::ofstream(to / (entry.path().stem().string() + ".csv"), std::ios::binary) << csv;
+        total += csv.size();
+    }
+    return total;
+}
+
+// The text export of the same records downloaded as plain text and as CSV, on one thread and on all.
+void CsvSpeed(const fs::path& root) {
+    constexpr long long kRecords = 15000;
+    fs::path plain = root / "plain", csv = root / "csv";
+    double plainMb = static_cast<double>(Generate(plain, kRecords)) / (1024.0 * 1024.0);
+    double csvMb = static_cast<double>(AsCsv(plain, csv)) / (1024.0 * 1024.0);
+    std::printf("\nThe text export of %lld records downloaded as Plain text (%.1f MB) and as CSV (%.1f MB), best of 5\n",
+                kRecords, plainMb, csvMb);
+    for (unsigned threads : {1u, MachineThreads()}) {
+        Measure p = Best(5, plain, [&] { return TextExport(plain, threads); });
+        Measure c = Best(5, csv, [&] { return TextExport(csv, threads); });
+        std::printf("  %2u thread%s  plain text %7.3f s %8.0f records/s   CSV %7.3f s %8.0f records/s  (%.2fx)\n", threads,
+                    threads == 1 ? " " : "s", p.seconds, kRecords / p.seconds, c.seconds, kRecords / c.seconds,
+                    c.seconds / p.seconds);
+    }
+    fs::remove_all(plain);
+    fs::remove_all(csv);
+}
+
 // The code-page judge's cost on exports that were re-saved, with text
 // beyond ASCII in most records: the text export judged under a GBK locale,
 // beside the same export in a code page named (not judged).
@@ -630,6 +687,12 @@ int main(int argc, char** argv) {
         fs::remove_all(root);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--csv") {  // only the CSV download's speed
+        fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
+        CsvSpeed(root);
+        fs::remove_all(root);
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--judge") {  // only the code-page judge's cost
         fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
         JudgeCost(root);
@@ -671,6 +734,7 @@ int main(int argc, char** argv) {
     OnEveryCoreCount(root);
     AllocationsPerRecord(root);
     JudgeCost(root);
+    CsvSpeed(root);
     BesideWosFiles(root);
     HugeValues(root, threads);
     GrowthCheck(root);
