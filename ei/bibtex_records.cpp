@@ -151,7 +151,9 @@ void BibtexRecords::Write() {
         if (type.type == type_) builder_.Put(kDocumentType, type.documentType, false, false);
     std::array<bool, kKnownFieldEnd> seen{};
     bool copyright = false;
-    for (const auto& [name, value] : fields_) {
+    for (const auto& entry : fields_) {
+        const Text& name = entry.first;
+        const Text& value = entry.second;
         if (TrimSpaces(value).empty()) continue;
         if (name == u"author") {
             builder_.Put(kAuthors, Authors(value));

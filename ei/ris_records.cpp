@@ -161,7 +161,9 @@ void RisRecords::Write() {
     Text lists[kTagLists.size()];
     Text startPage, endPage, keywords, affiliations, linkDoi;
     bool mainHeading = false, doi = false;
-    for (const auto& [tag, value] : tags_) {
+    for (const auto& entry : tags_) {
+        const Text& tag = entry.first;
+        const Text& value = entry.second;
         if (value.empty()) continue;
         if (tag == u"TY") {
             for (const RecordType& type : kRecordTypes)
