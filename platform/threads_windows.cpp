@@ -13,6 +13,8 @@ static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == 
 static PSRWLOCK AsLock(void*& lock) { return reinterpret_cast<PSRWLOCK>(&lock); }
 
 void Mutex::lock() { AcquireSRWLockExclusive(AsLock(lock_)); }
+bool Mutex::try_lock() { return TryAcquireSRWLockExclusive(AsLock(lock_)) != 0; }
+
 void Mutex::unlock() { ReleaseSRWLockExclusive(AsLock(lock_)); }
 
 void Condition::notify_one() { WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&condition_)); }
