@@ -22,7 +22,9 @@ namespace {
 constexpr Bilingual kUsage{
     "Usage: ruvuvov1-convert wos|xlsx [--encoding NAME] [--output-encoding NAME] [--all-records] [--] [FOLDER]\n"
     "\n"
-    "Converts every EI export (*.txt) in FOLDER (default: the current folder):\n"
+    "Converts every EI download in FOLDER (default: the current folder): Plain\n"
+    "text (*.txt), CSV (*.csv), RIS (*.ris) and BibTeX (*.bib), each where its\n"
+    "content has that download's shape:\n"
     "  wos   writes EI.txt, Web of Science field-tagged text, in UTF-8 with a\n"
     "        byte-order mark, as Web of Science writes its own files\n"
     "  xlsx  writes EI.xlsx, one row per record under a header row\n"
@@ -59,7 +61,8 @@ constexpr Bilingual kUsage{
     "and the exit status is 1. A wrong call shows this text and exits with 2.\n",
     "用法：ruvuvov1-convert wos|xlsx [--encoding 编码] [--output-encoding 编码] [--all-records] [--] [文件夹]\n"
     "\n"
-    "转换文件夹（默认为当前文件夹）中的全部EI导出文件（*.txt）：\n"
+    "转换文件夹（默认为当前文件夹）中的全部EI下载文件：Plain text（*.txt）、\n"
+    "CSV（*.csv）、RIS（*.ris）和BibTeX（*.bib），按文件内容判断格式：\n"
     "  wos   写出 EI.txt，WOS格式的文本文件，与Web of Science自己的文件一样\n"
     "        采用带字节顺序标记（BOM）的UTF-8编码\n"
     "  xlsx  写出 EI.xlsx，每条记录一行，第一行为字段名\n"

@@ -109,7 +109,8 @@ public:
             error_ = WosReference::Read(run.folder, wos, share.matching->reference, threads);
             if (error_ || share.matching->reference.Empty()) return;
             share.pairer.emplace(*share.matching, run.folder.Path(), threads);
-            writer_.PairAsHeld(*share.pairer);
+            // Without threads the held records are paired once all are read (Finish()).
+            if constexpr (kHasThreads) writer_.PairAsHeld(*share.pairer);
         });
     }
     // On every way out: the pairing stops, and takes the writer no further.
@@ -123,6 +124,8 @@ public:
     Error Finish(bool wanted) {
         writer_.StopHolding(wanted);
         thread_.Drain();
+        if constexpr (!kHasThreads)
+            if (share_->pairer && wanted) writer_.PairAsHeld(*share_->pairer);
         if (error_) return error_;
         if (wanted) writer_.Release(*share_->matching, share_->pairer ? &*share_->pairer : nullptr, leaveOut_);
         return {};

@@ -34,6 +34,7 @@ public:
     // given) wait for their turn at once, which bounds the memory they hold.
     OrderedWork(unsigned threads, std::function<void(Result&)> deliver, std::size_t inFlight = 0)
         : deliver_(std::move(deliver)), inFlight_(inFlight ? inFlight : std::max(2u, threads * 2)) {
+        if constexpr (!kHasThreads) threads = 1;
         for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
     }
 
@@ -147,10 +148,14 @@ private:
 
 // Tasks run one after the other, in the order they came, on a thread of
 // their own: a stage of work that the submitting thread need not wait for.
+// Where the platform has no threads (kHasThreads), each task runs as it is
+// posted, on the posting thread.
 class SerialWork {
 public:
     // At most `waiting` tasks wait at once; Post() waits for room beyond that.
-    explicit SerialWork(std::size_t waiting = 4) : waiting_(waiting), thread_([this] { Work(); }) {}
+    explicit SerialWork(std::size_t waiting = 4) : waiting_(waiting) {
+        if constexpr (kHasThreads) thread_ = std::thread([this] { Work(); });
+    }
 
     // Tasks not yet begun are dropped.
     ~SerialWork() {
@@ -160,13 +165,22 @@ public:
             tasks_.clear();
         }
         changed_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
 
     SerialWork(const SerialWork&) = delete;
     SerialWork& operator=(const SerialWork&) = delete;
 
     void Post(std::function<void()> task) {
+        if constexpr (!kHasThreads) {
+            if (failure_) return;  // the tasks after one that threw are dropped
+            try {
+                task();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            return;
+        }
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return tasks_.size() < waiting_; });
@@ -221,7 +235,7 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::exception_ptr failure_;
     bool running_ = false, stopping_ = false;
-    std::thread thread_;  // last: it starts once the rest is ready
+    std::thread thread_;  // last: it starts once the rest is ready; none without threads
 };
 
 }  // namespace ruvuvov1

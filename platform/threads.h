@@ -50,8 +50,17 @@ using Mutex = std::mutex;
 using Condition = std::condition_variable;
 #endif
 
+// Whether the platform gives the process threads of its own: a web page's
+// WebAssembly, opened from the disk, has none (threads need the page served
+// with cross-origin isolation), and does every task on its one thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kHasThreads = false;
+#else
+inline constexpr bool kHasThreads = true;
+#endif
+
 // The cores this process may run on (its affinity, which a user or a
-// container may narrow), at least 1.
+// container may narrow), at least 1; 1 where it has no threads.
 unsigned UsableCores();
 
 }  // namespace ruvuvov1

@@ -8,6 +8,7 @@
 namespace ruvuvov1 {
 
 unsigned UsableCores() {
+    if constexpr (!kHasThreads) return 1;
 #ifdef __linux__
     cpu_set_t cores;
     if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Downloads Debian's source packages of the libraries the Windows programs
-# carry (ICU, libxlsxwriter, expat) once per machine and version, into a
+# and the web page carry (ICU, libxlsxwriter, expat, zlib) once per machine and version, into a
 # cache outside the clone, and prints the folder that holds them: the Windows
 # build compiles them, and the download's notices take their licences from them.
 # Usage: fetch-sources.sh
 set -euo pipefail
 cacheRoot=${XDG_CACHE_HOME:-$HOME/.cache}/ruvuvov1
-packages=(icu libxlsxwriter expat)
+packages=(icu libxlsxwriter expat zlib)
 key=$(apt-get source --print-uris -qq "${packages[@]}" | awk '{print $2}' | sha256sum | cut -c1-16)
 sources=$cacheRoot/sources-$key
 mkdir -p "$cacheRoot"
