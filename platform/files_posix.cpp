@@ -170,7 +170,9 @@ mode_t ModeFor(int folder, const char* target) {
     if (::fstatat(folder, target, &info, 0) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    // The user may always read and write what the program wrote for them
+    // (Emscripten's file system starts with a mask of 0777).
+    return (0666 & ~mask) | 0600;
 }
 
 // The temporary files of the writes under way and the scratch folders they

@@ -72,10 +72,15 @@ bool FitsDouble(const NumberParts& parts) {
     long long magnitude = parts.pointAt - static_cast<long long>(first);  // digits before the point
     if (magnitude < 309) return true;
     if (magnitude > 309) return false;
-    std::string ascii = "0." + parts.digits.substr(first) + "e309";
-    double value = 0;
-    auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    return result.ec == std::errc();
+    // 309 digits before the point: the value rounds to the largest double
+    // below 2^1024 - 2^970, halfway to the next power of two, and overflows from it on.
+    constexpr std::string_view kOverflowsFrom =
+        "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286"
+        "416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571"
+        "366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792";
+    std::string digits = parts.digits.substr(first);
+    digits.resize(std::max(digits.size(), kOverflowsFrom.size()), '0');
+    return std::string_view(digits).substr(0, kOverflowsFrom.size()) < kOverflowsFrom;
 }
 
 // The rounded absolute value as decimal digits without leading zeros ("0" for zero).

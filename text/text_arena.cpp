@@ -12,12 +12,12 @@ constexpr std::size_t kBlockUnits = 1 << 20;
 
 char16_t* TextArena::Allocate(std::size_t units) {
     if (units > kBlockUnits / 4) {
-        large_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        large_.push_back(std::unique_ptr<char16_t[]>(new char16_t[units]));  // left unfilled, as it is written first
         return large_.back().get();
     }
     if (blocks_.empty() || units > kBlockUnits - used_) {
         if (!blocks_.empty()) ++current_;
-        if (current_ == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockUnits));
+        if (current_ == blocks_.size()) blocks_.push_back(std::unique_ptr<char16_t[]>(new char16_t[kBlockUnits]));
         used_ = 0;
     }
     char16_t* at = blocks_[current_].get() + used_;
