@@ -6,6 +6,7 @@ WINDOWS     ?= build-windows
 ASAN_BUILD  ?= build-asan
 TSAN_BUILD  ?= build-tsan
 FUZZ_BUILD  ?= build-fuzz
+WEB         ?= build-web
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -14,12 +15,17 @@ CONTACT     ?=
 
 CONTACT_OPTION = $(if $(CONTACT),-DRUVUVOV1_CONTACT=$(CONTACT))
 CONFIGURE_LINUX = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CONTACT_OPTION)
+# Debian's Emscripten finds its JavaScript modules in Debian's node path.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+CONFIGURE_WEB = $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
+	-DRUVUVOV1_WEB_DEPS=$(CURDIR)/$(WEB)/deps/prefix -DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_TESTS=OFF -DRUVUVOV1_BENCH=OFF \
+	$(CONTACT_OPTION)
 CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	-DRUVUVOV1_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
 	-DRUVUVOV1_WINDOW=OFF -DRUVUVOV1_BENCH=OFF $(CONTACT_OPTION)
 
-.PHONY: all deps build run test test-unit test-sanitizers test-threads test-fuzz test-windows windows bench fuzz install \
-	dist test-dist \
+.PHONY: all deps build run test test-unit test-sanitizers test-threads test-fuzz test-windows windows web test-web bench \
+	fuzz install dist test-dist \
 	screenshot clean
 
 all: build
@@ -36,7 +42,7 @@ build: deps
 run: build
 	@bash scripts/run-examples.sh $(BUILD)
 
-test: test-unit test-sanitizers test-threads test-fuzz test-windows test-dist
+test: test-unit test-sanitizers test-threads test-fuzz test-windows test-web test-dist
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -83,18 +89,31 @@ windows: deps
 test-windows: windows build
 	bash scripts/test-windows.sh $(CURDIR)/$(WINDOWS) $(CURDIR)/$(BUILD)
 
-# The downloads in dist/: the Windows zip and the Debian package. Only the
+# The web page, Ruvuvov1.html: the core compiled to WebAssembly with Debian's
+# Emscripten against ICU, libxlsxwriter, expat and zlib built from Debian's sources.
+web: deps
+	JOBS=$(JOBS) bash scripts/build-web-deps.sh $(CURDIR)/$(WEB)/deps
+	$(CONFIGURE_WEB)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB) -j $(JOBS)
+
+# The page in headless Chromium and in WebKit, to the Linux build's bytes.
+test-web: web build
+	bash scripts/test-web.sh $(CURDIR)/$(WEB) $(CURDIR)/$(BUILD)
+
+# The downloads in dist/: the web page, the Windows zip and the Debian package. Only the
 # programs are built, their output kept in dist-build.log and shown where a step fails.
 DIST_LOG = $(CURDIR)/$(BUILD)/dist-build.log
 dist: deps
 	@JOBS=$(JOBS) bash scripts/build-windows-deps.sh $(CURDIR)/$(WINDOWS)/deps
+	@JOBS=$(JOBS) bash scripts/build-web-deps.sh $(CURDIR)/$(WEB)/deps
 	@echo "== building the programs for Windows and for Debian"
 	@mkdir -p $(BUILD) && : >$(DIST_LOG)
 	@{ $(CONFIGURE_WINDOWS) && cmake --build $(WINDOWS) -j $(JOBS) --target Ruvuvov1 ruvuvov1-convert && \
-	   $(CONFIGURE_LINUX) && cmake --build $(BUILD) -j $(JOBS) --target Ruvuvov1 ruvuvov1-convert ruvuvov1_packaged; \
+	   $(CONFIGURE_LINUX) && cmake --build $(BUILD) -j $(JOBS) --target Ruvuvov1 ruvuvov1-convert ruvuvov1_packaged && \
+	   $(CONFIGURE_WEB) && $(EMSCRIPTEN_ENV) cmake --build $(WEB) -j $(JOBS); \
 	 } >>$(DIST_LOG) 2>&1 || { tail -n 60 $(DIST_LOG); exit 1; }
 	@echo "== packing dist/"
-	@bash scripts/make-dist.sh $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS)
+	@bash scripts/make-dist.sh $(CURDIR)/$(BUILD) $(CURDIR)/$(WINDOWS) $(CURDIR)/$(WEB)
 
 # Unpacks the zip into a folder with a Chinese name and converts the examples
 # with its tool under Wine, to the Linux bytes; lists the Debian package.
@@ -103,12 +122,14 @@ test-dist: dist
 
 # Then how soon the window answers Cancel and its close box during a long
 # export. Where Wine is installed, also the Windows tool beside the Linux one
-# on the same 20,000 records, on one core and on all, Wine's start-up subtracted.
+# on the same 20,000 records, on one core and on all, Wine's start-up subtracted;
+# then the web page in headless Chromium beside the tool on one core.
 bench: build
 	$(BUILD)/bin/ruvuvov1-bench
 	bash bench/judge-instructions.sh $(BUILD)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/ruvuvov1-window-bench
 	if command -v wine >/dev/null; then $(MAKE) windows && bash bench/windows-beside-linux.sh $(BUILD) $(WINDOWS); fi
+	$(MAKE) web && bash bench/page-bench.sh $(WEB) $(BUILD)
 
 install: build
 	cmake --install $(BUILD)

@@ -82,9 +82,14 @@ Error Folder::Open(const fs::path& path) {
     path_ = resolved;
     handle_ = fd;
     // Linux names an open folder in /proc: libraries that take paths then
-    // reach the folder itself, wherever it has moved.
+    // reach the folder itself, wherever it has moved. Emscripten's /proc
+    // names the descriptor, but no path goes on beneath it.
     std::string throughDescriptor = "/proc/self/fd/" + std::to_string(fd);
-    libraryFolder_ = ::access(throughDescriptor.c_str(), F_OK) == 0 ? throughDescriptor : resolved.string();
+    bool usable = ::access(throughDescriptor.c_str(), F_OK) == 0;
+#ifdef __EMSCRIPTEN__
+    usable = false;
+#endif
+    libraryFolder_ = usable ? throughDescriptor : resolved.string();
     return {};
 }
 
@@ -170,9 +175,7 @@ mode_t ModeFor(int folder, const char* target) {
     if (::fstatat(folder, target, &info, 0) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
-    // The user may always read and write what the program wrote for them
-    // (Emscripten's file system starts with a mask of 0777).
-    return (0666 & ~mask) | 0600;
+    return 0666 & ~mask;
 }
 
 // The temporary files of the writes under way and the scratch folders they

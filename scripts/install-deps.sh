@@ -13,7 +13,11 @@ packages=(
   fonts-arphic-ukai
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev
   wine wine64 xvfb matchbox-window-manager icoutils
+  emscripten chromium chromium-driver webkit2gtk-driver
 )
+# The browser tests' runner comes from the npm registry (tests/web): npm
+# itself where the machine has none (a Node.js from elsewhere brings its own).
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 # The Windows build compiles ICU and libxlsxwriter from Debian's source
 # packages, which need a deb-src entry for the mirror the machine uses.

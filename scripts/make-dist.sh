@@ -7,11 +7,13 @@
 # from Debian's own copyright files of the packages that hold the toolchain's
 # runtime, not retyped; every licence text they refer to is appended, so that
 # the notices stand on their own on a PC without Debian's shared licences.
-# Usage: make-dist.sh BUILD WINDOWS_BUILD
+# The web page, one file, goes beside them as it is.
+# Usage: make-dist.sh BUILD WINDOWS_BUILD WEB_BUILD
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 windows=${2:-$top/build-windows}
+web=${3:-$top/build-web}
 version=$(sed -n 's/^project(Ruvuvov1 VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 contact=$(sed -n 's/^RUVUVOV1_CONTACT:STRING=//p' "$build/CMakeCache.txt")
 dist=$top/dist
@@ -144,6 +146,7 @@ with zipfile.ZipFile(os.path.join(dist, name + ".zip"), "w", zipfile.ZIP_DEFLATE
     archive.writestr(f"{name}/source/tmpfileplus-windows.patch", tmpfileplus_patch.encode("utf-8"))
 PYTHON
 
+cp "$web/bin/Ruvuvov1.html" "$dist/Ruvuvov1.html"
 (cd "$build" && cpack -G DEB -B "$dist" >"$dist/cpack.log" 2>&1) || { cat "$dist/cpack.log"; exit 1; }
 rm -rf "$dist/_CPack_Packages" "$dist/cpack.log"
 ls -1 "$dist"

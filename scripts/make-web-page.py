@@ -5,6 +5,7 @@ Emscripten's glue, the worker and the page's own script, so that it works
 opened from the disk and asks no address for anything."""
 import argparse
 import base64
+import html
 import gzip
 import json
 import pathlib
@@ -27,6 +28,8 @@ def main() -> None:
     arguments.add_argument("--page", required=True, type=pathlib.Path, help="the folder of page.html, page.js, worker.js")
     arguments.add_argument("--version", required=True)
     arguments.add_argument("--output", required=True, type=pathlib.Path)
+    arguments.add_argument("--notices", nargs="*", default=[], type=pathlib.Path,
+                           help="the copyright files of the libraries compiled into the program")
     a = arguments.parse_args()
     page = (a.page / "page.html").read_text(encoding="utf-8")
     script = (a.page / "page.js").read_text(encoding="utf-8")
@@ -39,6 +42,8 @@ def main() -> None:
         "@WORKER@": script_string((a.page / "worker.js").read_text(encoding="utf-8")),
         "@VERSION@": json.dumps(a.version),
         "@PAGE@": script,
+        "@NOTICES@": html.escape("\n\n".join(f"== {path.parent.name}\n\n" + path.read_text(encoding="utf-8")
+                                                for path in a.notices if path.exists())),
     }
     for key, value in parts.items():
         if page.count(key) != 1:

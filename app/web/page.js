@@ -16,6 +16,11 @@ const kTexts = {
   xls: ["EI.xlsx, an Excel workbook", "Excel工作簿 EI.xlsx"],
   txt: ["EI.txt, Web of Science text", "WOS格式的 EI.txt"],
   broken: ["The conversion stopped unexpectedly: %1", "转换意外中止：%1"],
+  help: ["In English: give the page the files you downloaded from EI (Engineering Village), best as Detailed " +
+         "record in Plain text or CSV (RIS and BibTeX are read too), and Web of Science files beside them if you " +
+         "analyse both. 导出xls makes EI.xlsx, an Excel workbook; 导出txt makes EI.txt, a Web of Science text file " +
+         "for CiteSpace, VOSviewer, bibliometrix or TDA (WOS Filter). The files stay on your computer: nothing is " +
+         "sent anywhere.", ""],
 };
 const say = (key, ...values) => {
   let text = kTexts[key][chinese ? 1 : 0];
@@ -31,7 +36,8 @@ async function unpack(id) {
   const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
   return new Response(stream).arrayBuffer();
 }
-const parts = Promise.all([unpack("program"), unpack("data")]);
+// The program is compiled once, for every worker.
+const parts = Promise.all([unpack("program").then((bytes) => WebAssembly.compile(bytes)), unpack("data")]);
 // The worker's script: the program's glue, then the worker's own.
 const workerUrl = URL.createObjectURL(new Blob([kGlue, "\n", kWorker], {type: "text/javascript"}));
 const language = navigator.language || "en";
@@ -52,7 +58,7 @@ async function runWorker(message, onProgress) {
   });
   // The files' bytes go over to the worker, not copied.
   const moved = (message.files || []).map((file) => file.bytes);
-  worker.postMessage(Object.assign({program: program.slice(0), data: data.slice(0), language: language}, message), moved);
+  worker.postMessage(Object.assign({program: program, data: data.slice(0), language: language}, message), moved);
   return {worker, done};
 }
 
@@ -165,6 +171,8 @@ async function start() {
   $("cancel").textContent = say("cancel");
   $("files").textContent = say("noFiles");
   if (!chinese) {
+    $("helpEnglish").textContent = say("help");
+    $("helpEnglish").hidden = false;
     $("exportXls").insertAdjacentHTML("beforeend", "<small></small>");
     $("exportXls").lastChild.textContent = say("xls");
     $("exportTxt").insertAdjacentHTML("beforeend", "<small></small>");

@@ -6,6 +6,7 @@
 #include "platform/locale.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -44,6 +45,9 @@ EMSCRIPTEN_KEEPALIVE char* ruvuvov1_start_text() { return ForThePage(WindowTexts
 // answer is the end box's kind («done», «failed»), a line break, and its
 // text. Cancel ends the worker: nothing is handed back.
 EMSCRIPTEN_KEEPALIVE char* ruvuvov1_convert(int text, const char* folder) {
+    // Emscripten's file system starts with a mask of 0777, which would leave
+    // the files made unreadable, to the read-back check too: a system's usual mask.
+    umask(022);
     const Language language = UserLanguage();
     std::atomic<bool> cancelled = false;
     ExportResult result =

@@ -8,7 +8,11 @@
 // The program, made from the glue that the page puts before this script.
 function start(message) {
   return createRuvuvov1({
-    wasmBinary: message.program,
+    // The page compiled the program once, for every worker it starts.
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(message.program, imports).then((instance) => receive(instance, message.program));
+      return {};
+    },
     print: () => {},
     printErr: () => {},
     preRun: [(module) => {
@@ -18,6 +22,23 @@ function start(message) {
       module.FS.writeFile("/icu/icudt72l.dat", new Uint8Array(message.data));
     }],
   });
+}
+
+// Emscripten's in-memory files grow by an eighth past a megabyte, each time
+// copied whole: EI.txt, written block by block, would be copied some thirty
+// times over. Here they grow by doubling, as they do below a megabyte.
+// A file that grows past a megabyte (EI.txt) may grow to about the size of
+// the files given: it starts at `expected`.
+function growFilesByDoubling(module, expected) {
+  const memfs = module.FS.filesystems && module.FS.filesystems.MEMFS;
+  if (!memfs || typeof memfs.expandFileStorage !== "function") return;
+  memfs.expandFileStorage = (node, wanted) => {
+    const had = node.contents ? node.contents.length : 0;
+    if (had >= wanted) return;
+    const contents = new Uint8Array(Math.max(wanted, had * 2, 256, wanted > (1 << 20) ? expected : 0));
+    if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes), 0);
+    node.contents = contents;
+  };
 }
 
 // The files as a folder, their bytes taken over as they came (WebKit's
@@ -60,15 +81,20 @@ self.onmessage = async (event) => {
       return;
     }
     step = "giving the files";
+    growFilesByDoubling(module, message.files.reduce((bytes, file) => bytes + file.bytes.byteLength, 0));
     giveFiles(module, message.files, message.folder);
     step = "converting";
     const answer = withString(module, message.folder, (folder) => call(module, "ruvuvov1_convert", [message.text ? 1 : 0, folder]));
     const split = answer.indexOf("\n");
     const kind = answer.slice(0, split), text = answer.slice(split + 1);
     const name = message.text ? "EI.txt" : "EI.xlsx";
+    // The file's own bytes go over to the page, not copied.
     let output = null;
     step = "taking the output";
-    if (kind === "done") output = module.FS.readFile(message.folder + "/" + name);
+    if (kind === "done") {
+      const node = module.FS.lookupPath(message.folder + "/" + name).node;
+      output = new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes);
+    }
     postMessage({kind: kind, text: text, name: name, output: output}, output ? [output.buffer] : []);
   } catch (error) {
     const detail = error && error.errno !== undefined ? " (errno " + error.errno + ")" : "";

@@ -1,0 +1,74 @@
+// The browsers the page's tests and bench drive, through their WebDriver:
+// Debian's Chromium, headless, and WebKit's MiniBrowser (under Xvfb); and
+// what a user does with the page: give it files, press a button, take the file.
+import {Builder, By, Capabilities, logging, until} from "selenium-webdriver";
+import chrome from "selenium-webdriver/chrome.js";
+import {spawn} from "node:child_process";
+
+export const kWait = 600000;  // a 100,000-record folder takes a while in a slow browser
+
+export async function openChromium() {
+  const options = new chrome.Options()
+    .setChromeBinaryPath("/usr/bin/chromium")
+    .addArguments("--headless=new", "--no-sandbox", "--disable-gpu", "--lang=en-US", "--window-size=1280,800");
+  const prefs = new logging.Preferences();
+  prefs.setLevel(logging.Type.PERFORMANCE, logging.Level.ALL);
+  options.setLoggingPrefs(prefs);
+  const driver = await new Builder().forBrowser("chrome").setChromeOptions(options)
+    .setChromeService(new chrome.ServiceBuilder("/usr/bin/chromedriver")).build();
+  return {driver, stop: async () => driver.quit()};
+}
+
+export async function openWebKit() {
+  const port = 4400 + Math.floor(Math.random() * 500);
+  const service = spawn("/usr/bin/WebKitWebDriver", ["--port=" + port], {stdio: "ignore"});
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const capabilities = new Capabilities();
+  capabilities.set("browserName", "MiniBrowser");
+  capabilities.set("webkitgtk:browserOptions", {binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+                                                args: ["--automation"]});
+  const driver = await new Builder().usingServer("http://127.0.0.1:" + port).withCapabilities(capabilities).build();
+  await driver.manage().window().setRect({width: 1280, height: 800});
+  return {driver, stop: async () => { await driver.quit(); service.kill(); }};
+}
+
+// What the page handed over: the bytes behind its Save button.
+export async function handedOver(driver) {
+  const base64 = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    const save = document.getElementById("save");
+    if (save.hidden) return done("");
+    fetch(save.dataset.url).then((r) => r.arrayBuffer()).then((bytes) => {
+      let text = ""; const view = new Uint8Array(bytes);
+      for (let i = 0; i < view.length; i += 32768) text += String.fromCharCode.apply(null, view.subarray(i, i + 32768));
+      done(btoa(text));
+    });`);
+  return base64 ? Buffer.from(base64, "base64") : null;
+}
+
+// Gives the page `files` and presses `button`: the seconds to the end box,
+// what it says, and what the page handed over (`bytes`: the file itself,
+// else only its size).
+export async function convert(driver, files, button, bytes = true) {
+  await driver.executeScript(`document.getElementById("fileInput").value = "";`);
+  await driver.findElement(By.id("fileInput")).sendKeys(files.join("\n"));
+  const started = Date.now();
+  await driver.findElement(By.id(button)).click();
+  const end = driver.findElement(By.id("end"));
+  await driver.wait(until.elementIsVisible(end), kWait);
+  const seconds = (Date.now() - started) / 1000;
+  const text = await driver.findElement(By.id("endText")).getText();
+  const output = bytes ? await handedOver(driver) : await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    const save = document.getElementById("save");
+    if (save.hidden) return done(null);
+    fetch(save.dataset.url).then((r) => r.blob()).then((blob) => done(blob.size));`);
+  await driver.findElement(By.id("close")).click();
+  return {seconds, text, output};
+}
+
+export async function open(browser, page) {
+  const opened = browser === "webkit" ? await openWebKit() : await openChromium();
+  await opened.driver.manage().setTimeouts({script: kWait});
+  await opened.driver.get("file://" + page);
+  await opened.driver.wait(async () => (await opened.driver.findElement(By.id("help")).getText()).length > 0, 60000);
+  return opened;
+}
