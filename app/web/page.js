@@ -42,23 +42,39 @@ const parts = Promise.all([unpack("program").then((bytes) => WebAssembly.compile
 const workerUrl = URL.createObjectURL(new Blob([kGlue, "\n", kWorker], {type: "text/javascript"}));
 const language = navigator.language || "en";
 
-async function runWorker(message, onProgress) {
-  const [program, data] = await parts;
+// A worker with the program started, made ready before it is needed: the
+// next conversion starts at once.
+function startWorker() {
   const worker = new Worker(workerUrl);
+  parts.then(([program, data]) => worker.postMessage({kind: "start", program: program, data: data.slice(0), language: language}));
+  return worker;
+}
+let spare = null;
+
+// The answer's `made`: the file made, as a Blob, from its parts as they
+// were written or from the file itself.
+function runWorker(message, onProgress) {
+  const worker = spare || startWorker();
+  spare = null;
+  const written = [];
   const done = new Promise((resolve) => {
+    const finish = (answer) => {
+      worker.terminate();
+      spare = spare || startWorker();
+      if (answer.sent) answer.made = new Blob(written);
+      else if (answer.output) answer.made = new Blob([answer.output]);
+      resolve(answer);
+    };
     worker.onmessage = (event) => {
       if (event.data.kind === "progress") return onProgress && onProgress(event.data);
-      worker.terminate();
-      resolve(event.data);
+      if (event.data.kind === "written") return written.push(new Blob([event.data.bytes]));
+      finish(event.data);
     };
-    worker.onerror = (event) => {
-      worker.terminate();
-      resolve({kind: "broken", text: event.message || "error"});
-    };
+    worker.onerror = (event) => finish({kind: "broken", text: event.message || "error"});
   });
-  // The files' bytes go over to the worker, not copied.
-  const moved = (message.files || []).map((file) => file.bytes);
-  worker.postMessage(Object.assign({program: program, data: data.slice(0), language: language}, message), moved);
+  // After the program (a new worker's is sent once the page has unpacked it);
+  // the files' bytes go over to the worker, not copied.
+  parts.then(() => worker.postMessage(message, (message.files || []).map((file) => file.bytes)));
   return {worker, done};
 }
 
@@ -111,9 +127,10 @@ function showEnd(answer) {
   $("end").hidden = false;
   $("endText").textContent = answer.kind === "broken" ? say("broken", answer.text) : answer.text;
   const save = $("save");
-  save.hidden = !answer.output;
-  if (answer.output) {
-    const url = URL.createObjectURL(new Blob([answer.output]));
+  save.hidden = !answer.made;
+  if (answer.made) {
+    if (save.dataset.url) URL.revokeObjectURL(save.dataset.url);  // the last file made, handed over already
+    const url = URL.createObjectURL(answer.made);
     save.dataset.url = url;
     save.textContent = say("save", answer.name);
     save.onclick = () => {
@@ -142,7 +159,7 @@ async function convert(text) {
   $("progressFile").textContent = $("progressRecords").textContent = "";
   const folder = "/" + folderName;
   const given = await Promise.all(files.map(async (file) => ({name: file.name, bytes: await file.arrayBuffer()})));
-  running = await runWorker({kind: "convert", text: text, files: given, folder: folder}, (progress) => {
+  running = runWorker({kind: "convert", text: text, files: given, folder: folder}, (progress) => {
     $("bar").value = progress.step;
     $("progressFile").textContent = progress.file;
     $("progressRecords").textContent = progress.records;
@@ -160,7 +177,7 @@ async function cancel() {
   const {worker, text, folder} = running;
   running = null;
   worker.terminate();
-  const told = await runWorker({kind: "cancelled", text: text, folder: folder});
+  const told = runWorker({kind: "cancelled", text: text, folder: folder});
   showEnd(await told.done);
 }
 
@@ -196,7 +213,7 @@ async function start() {
   $("exportTxt").onclick = () => convert(true);
   $("cancel").onclick = cancel;
   $("close").onclick = () => { $("end").hidden = true; };
-  const help = await (await runWorker({kind: "help"})).done;
+  const help = await runWorker({kind: "help"}).done;
   $("help").textContent = help.help;
   $("startText").textContent = help.start;
 }

@@ -1,8 +1,9 @@
 // The page's worker: one conversion, on the program compiled to WebAssembly,
-// whose glue the page puts before this script. The page sends the program,
-// ICU's data, the browser's language and the user's files; the files are read where they are (Emscripten's WORKERFS),
-// through links from the folder the program converts, which also takes the
-// output; the answer is the end box's kind and text, and the file made.
+// whose glue the page puts before this script. The page first sends the
+// program, ICU's data and the browser's language, which the worker starts
+// while the user chooses files; then the job: the user's files, taken into
+// the folder the program converts, which also takes the output. The answer
+// is the end box's kind and text, and the file made.
 "use strict";
 
 // The program, made from the glue that the page puts before this script.
@@ -41,6 +42,36 @@ function growFilesByDoubling(module, expected) {
   };
 }
 
+// The file made goes to the page as it is written, so that the page, idle
+// meanwhile, holds it ready to hand over when the conversion ends. Only
+// while it is written front to back: `whole()` says whether what went over
+// is the file as it ended, else the page is given the file itself.
+function sendOutputAsWritten(module, name) {
+  const memfs = module.FS.filesystems && module.FS.filesystems.MEMFS;
+  // A file's calls, as Emscripten took them from MEMFS's own when it made its first file.
+  const calls = memfs && memfs.ops_table && memfs.ops_table.file && memfs.ops_table.file.stream;
+  if (!calls || typeof calls.write !== "function") return () => false;
+  const write = calls.write;
+  // The program writes the file under a hidden name («.EI.txt.Xy12ab») that replaces EI.txt when whole.
+  const madeAs = (file) => file === name || (file.startsWith("." + name + ".") && !file.includes(".scratch"));
+  let node = null, sent = 0, inOrder = true;
+  calls.write = function (stream, buffer, offset, length, position, canOwn) {
+    const written = write.call(this, stream, buffer, offset, length, position, canOwn);
+    if (inOrder && written > 0 && madeAs(stream.node.name)) {
+      if (!node) node = stream.node;
+      if (stream.node !== node || position !== sent) {
+        inOrder = false;
+      } else {
+        const bytes = buffer.slice(offset, offset + written);
+        postMessage({kind: "written", bytes: bytes}, [bytes.buffer]);
+        sent += written;
+      }
+    }
+    return written;
+  };
+  return (made) => inOrder && made === node && made.usedBytes === sent;
+}
+
 // The files as a folder, their bytes taken over as they came (WebKit's
 // workers cannot read a page's File where it is).
 function giveFiles(module, files, folder) {
@@ -67,10 +98,16 @@ function withString(module, text, use) {
 }
 
 let step = "starting";
+let started = null;
 self.onmessage = async (event) => {
   const message = event.data;
+  if (message.kind === "start") {
+    started = start(message);
+    started.catch(() => {});  // told with the job
+    return;
+  }
   try {
-    const module = await start(message);
+    const module = await started;
     if (message.kind === "help") {
       postMessage({kind: "help", help: call(module, "ruvuvov1_help", []), start: call(module, "ruvuvov1_start_text", [])});
       return;
@@ -83,19 +120,21 @@ self.onmessage = async (event) => {
     step = "giving the files";
     growFilesByDoubling(module, message.files.reduce((bytes, file) => bytes + file.bytes.byteLength, 0));
     giveFiles(module, message.files, message.folder);
+    const name = message.text ? "EI.txt" : "EI.xlsx";
+    const whole = sendOutputAsWritten(module, name);
     step = "converting";
     const answer = withString(module, message.folder, (folder) => call(module, "ruvuvov1_convert", [message.text ? 1 : 0, folder]));
     const split = answer.indexOf("\n");
     const kind = answer.slice(0, split), text = answer.slice(split + 1);
-    const name = message.text ? "EI.txt" : "EI.xlsx";
-    // The file's own bytes go over to the page, not copied.
-    let output = null;
+    // The file's own bytes go over to the page, not copied, unless they went as written.
+    let output = null, sent = false;
     step = "taking the output";
     if (kind === "done") {
       const node = module.FS.lookupPath(message.folder + "/" + name).node;
-      output = new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes);
+      sent = whole(node);
+      if (!sent) output = new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes);
     }
-    postMessage({kind: kind, text: text, name: name, output: output}, output ? [output.buffer] : []);
+    postMessage({kind: kind, text: text, name: name, output: output, sent: sent}, output ? [output.buffer] : []);
   } catch (error) {
     const detail = error && error.errno !== undefined ? " (errno " + error.errno + ")" : "";
     postMessage({kind: "broken", text: step + ": " + String(error && error.message ? error.message : error) + detail +

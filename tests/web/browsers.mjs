@@ -51,11 +51,20 @@ export async function handedOver(driver) {
 export async function convert(driver, files, button, bytes = true) {
   await driver.executeScript(`document.getElementById("fileInput").value = "";`);
   await driver.findElement(By.id("fileInput")).sendKeys(files.join("\n"));
-  const started = Date.now();
+  // Timed in the page, from the press to the end box, so that the driver's
+  // own round trips are not counted.
+  await driver.executeScript(`const end = document.getElementById("end");
+    window.timed = {};
+    document.getElementById(arguments[0]).addEventListener("click", () => { window.timed.started = performance.now(); },
+                                                           {once: true, capture: true});
+    new MutationObserver((changes, observer) => {
+      if (!end.hidden) { window.timed.ended = performance.now(); observer.disconnect(); }
+    }).observe(end, {attributes: true});`, button);
   await driver.findElement(By.id(button)).click();
   const end = driver.findElement(By.id("end"));
   await driver.wait(until.elementIsVisible(end), kWait);
-  const seconds = (Date.now() - started) / 1000;
+  const timed = await driver.executeScript("return window.timed;");
+  const seconds = (timed.ended - timed.started) / 1000;
   const text = await driver.findElement(By.id("endText")).getText();
   const output = bytes ? await handedOver(driver) : await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     const save = document.getElementById("save");
