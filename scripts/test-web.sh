@@ -26,13 +26,19 @@ cp "$top"/examples/*.txt "$(given a-examples)"
 "$linux/bin/ruvuvov1-bench" --generate-wos "$cases/b-beside-wos/given/savedrecs.txt" 1000 >/dev/null
 echo "my notes on the search" >"$(given c-no-export)/notes.txt"
 head -c 200000 /dev/urandom >"$(given d-binary)/random.txt"
-cp "$top"/examples/*.txt "$(given e-usable-after-them)"
+# One export of more than a gigabyte (a search's records three times over):
+# what comes back of it is its size and SHA-256.
+"$linux/bin/ruvuvov1-bench" --generate "$work/generated" 110000 >/dev/null
+large=$(given e-gigabyte-large)/export.txt
+for _ in 1 2 3; do cat "$work"/generated/export-*.txt; done >"$large"
+rm -rf "$work/generated"
+cp "$top"/examples/*.txt "$(given f-usable-after-them)"
 
 # The Linux tool's bytes and messages, in English, as the page's in an English browser.
 for folder in "$cases"/*; do
   mkdir -p "$folder/linux"
   for command in wos xlsx; do
-    cp "$folder"/given/* "$folder/linux/"
+    cp -l "$folder"/given/* "$folder/linux/"
     output=EI.txt; [ "$command" = xlsx ] && output=EI.xlsx
     LANG=C.UTF-8 LC_ALL=C.UTF-8 "$linux/bin/ruvuvov1-convert" "$command" "$folder/linux" \
       >"$folder/linux/$output.message" 2>&1 || true
@@ -62,13 +68,33 @@ for browser in chromium webkit; do
     name=$(basename "$folder")
     for output in EI.txt EI.xlsx; do
       got=$folder/$browser/$output want=$folder/linux/$output
-      if [ -f "$want" ]; then
+      if [ -f "$want" ] && [[ $name == *-large ]]; then
+        # Its size and SHA-256 (where the browser has it); the workbook's parts hold its dates.
+        ok=$(python3 - "$got.digest" "$want" "$output" <<'PY'
+import hashlib, json, os, sys
+try:
+    got = json.load(open(sys.argv[1]))
+except OSError:
+    sys.exit(print(0))
+want = sys.argv[2]
+if sys.argv[3] == "EI.xlsx":
+    print(1 if got["size"] > 0 else 0)
+elif got["size"] != os.path.getsize(want):
+    print(0)
+else:
+    with open(want, "rb") as f:
+        if "sha256" not in got:
+            print("  (its size alone: this browser has no SHA-256 for a page opened from the disk)", file=sys.stderr)
+        print(1 if "sha256" not in got or got["sha256"] == hashlib.file_digest(f, "sha256").hexdigest() else 0)
+PY
+)
+      elif [ -f "$want" ]; then
         if [ ! -f "$got" ]; then ok=0
         elif [ "$output" = EI.txt ]; then cmp -s "$got" "$want" && ok=1 || ok=0
         else same_workbook "$got" "$want" && ok=1 || ok=0
         fi
       else
-        [ ! -f "$got" ] && ok=1 || ok=0
+        [ ! -f "$got" ] && [ ! -f "$got.digest" ] && ok=1 || ok=0
       fi
       # The end box says what the tool says (the page adds the CiteSpace line, as the window does).
       message=$(tr -d '\r' <"$want.message" | sed -e '/^$/d')

@@ -45,10 +45,23 @@ export async function handedOver(driver) {
   return base64 ? Buffer.from(base64, "base64") : null;
 }
 
+// What the page handed over, in short: its size and, where the browser has
+// the means, its SHA-256.
+async function digestOf(driver, summed) {
+  return driver.executeAsyncScript(`const summed = arguments[0], done = arguments[arguments.length - 1];
+    const save = document.getElementById("save");
+    if (save.hidden) return done(null);
+    fetch(save.dataset.url).then((r) => r.arrayBuffer()).then(async (bytes) => {
+      if (!summed || !(self.crypto && crypto.subtle)) return done({size: bytes.byteLength});
+      const sum = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+      done({size: bytes.byteLength, sha256: [...sum].map((b) => b.toString(16).padStart(2, "0")).join("")});
+    });`, summed);
+}
+
 // Gives the page `files` and presses `button`: the seconds to the end box,
-// what it says, and what the page handed over (`bytes`: the file itself,
-// else only its size).
-export async function convert(driver, files, button, bytes = true) {
+// what it says, and what the page handed over (`take`: "bytes", the file
+// itself; "digest", its size and SHA-256; "size", its size alone).
+export async function convert(driver, files, button, take = "bytes") {
   await driver.executeScript(`document.getElementById("fileInput").value = "";`);
   await driver.findElement(By.id("fileInput")).sendKeys(files.join("\n"));
   // Timed in the page, from the press to the end box, so that the driver's
@@ -66,10 +79,8 @@ export async function convert(driver, files, button, bytes = true) {
   const timed = await driver.executeScript("return window.timed;");
   const seconds = (timed.ended - timed.started) / 1000;
   const text = await driver.findElement(By.id("endText")).getText();
-  const output = bytes ? await handedOver(driver) : await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
-    const save = document.getElementById("save");
-    if (save.hidden) return done(null);
-    fetch(save.dataset.url).then((r) => r.blob()).then((blob) => done(blob.size));`);
+  const digest = take === "bytes" ? null : await digestOf(driver, take === "digest");
+  const output = take === "bytes" ? await handedOver(driver) : take === "digest" ? digest : digest && digest.size;
   await driver.findElement(By.id("close")).click();
   return {seconds, text, output};
 }

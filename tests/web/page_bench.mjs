@@ -14,7 +14,7 @@ try {
     for (const [button, output] of [["exportTxt", "EI.txt"], ["exportXls", "EI.xlsx"]]) {
       let best = Infinity, result = null;
       for (let round = 0; round < Number(rounds); ++round) {
-        result = await convert(driver, files, button, false);
+        result = await convert(driver, files, button, "size");
         best = Math.min(best, result.seconds);
       }
       const ok = result.output ? `${result.output} bytes` : "no file: " + result.text.split("\n")[0];

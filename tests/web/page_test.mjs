@@ -20,11 +20,14 @@ try {
     const files = fs.readdirSync(path.join(folder, "given")).sort().map((file) => path.join(folder, "given", file));
     for (const [button, output] of [["exportTxt", "EI.txt"], ["exportXls", "EI.xlsx"]]) {
       const started = Date.now();
-      const result = await convert(driver, files, button);
+      // A case named «…-large» gives outputs too big to carry back whole: their size and SHA-256 come back.
+      const large = name.endsWith("-large");
+      const result = await convert(driver, files, button, large ? "digest" : "bytes");
       const out = path.join(folder, browser);
       fs.mkdirSync(out, {recursive: true});
       fs.writeFileSync(path.join(out, output + ".message"), result.text);
-      if (result.output) fs.writeFileSync(path.join(out, output), result.output);
+      if (result.output && large) fs.writeFileSync(path.join(out, output + ".digest"), JSON.stringify(result.output));
+      else if (result.output) fs.writeFileSync(path.join(out, output), result.output);
       console.log(`${browser}: ${name}, ${output}: ${((Date.now() - started) / 1000).toFixed(2)} s`);
     }
   }
