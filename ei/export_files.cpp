@@ -65,6 +65,13 @@ Text AsciiView(std::string_view bytes, const UnicodeForm& form) {
                                             : "\xFF\xFE" + std::string(form.unitBytes - 2, '\0');
     if (bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
     Text view;
+    if (form.unitBytes == 1) {  // the usual case, read for each file several times: kept to a plain loop
+        view.resize(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), view.begin(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && c != '\0' ? static_cast<char16_t>(c) : u'\uFFFD';
+        });
+        return view;
+    }
     view.reserve(bytes.size() / form.unitBytes);
     for (std::size_t at = 0; at + form.unitBytes <= bytes.size(); at += form.unitBytes) {
         std::string_view unit = bytes.substr(at, form.unitBytes);
