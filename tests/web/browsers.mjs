@@ -85,6 +85,23 @@ export async function convert(driver, files, button, take = "bytes") {
   return {seconds, text, output};
 }
 
+// Gives the page `files`, presses `button`, and presses Cancel once the
+// progress shows a file being read: what the end box says, and whether the
+// page offers a file.
+export async function cancelled(driver, files, button) {
+  await driver.executeScript(`document.getElementById("fileInput").value = "";`);
+  await driver.findElement(By.id("fileInput")).sendKeys(files.join("\n"));
+  await driver.findElement(By.id(button)).click();
+  await driver.wait(async () => (await driver.findElement(By.id("progressFile")).getText()).length > 0, kWait);
+  await driver.findElement(By.id("cancel")).click();
+  const end = driver.findElement(By.id("end"));
+  await driver.wait(until.elementIsVisible(end), kWait);
+  const text = await driver.findElement(By.id("endText")).getText();
+  const offered = await driver.findElement(By.id("save")).isDisplayed();
+  await driver.findElement(By.id("close")).click();
+  return {text, offered};
+}
+
 export async function open(browser, page) {
   const opened = browser === "webkit" ? await openWebKit() : await openChromium();
   await opened.driver.manage().setTimeouts({script: kWait});

@@ -7,7 +7,7 @@
 import {logging} from "selenium-webdriver";
 import fs from "node:fs";
 import path from "node:path";
-import {convert, open} from "./browsers.mjs";
+import {cancelled, convert, open} from "./browsers.mjs";
 
 const [browser, page, casesFolder, shotsFolder] = process.argv.slice(2);
 const {driver, stop} = await open(browser, path.resolve(page));
@@ -29,6 +29,14 @@ try {
       if (result.output && large) fs.writeFileSync(path.join(out, output + ".digest"), JSON.stringify(result.output));
       else if (result.output) fs.writeFileSync(path.join(out, output), result.output);
       console.log(`${browser}: ${name}, ${output}: ${((Date.now() - started) / 1000).toFixed(2)} s`);
+    }
+    if (name.endsWith("-large")) {
+      // Cancel while it reads: the window's words, no file offered, and the next case still converts.
+      const result = await cancelled(driver, files, "exportXls");
+      const want = "The conversion in /EI was cancelled. Nothing was written.";
+      const ok = result.text === want && !result.offered;
+      console.log(`${browser}, ${name}, Cancel: ${ok ? "the window's message" : `«${result.text}», a file offered: ${result.offered}`}`);
+      failed = failed || !ok;
     }
   }
   await driver.manage().window().setRect({width: 390, height: 844});
