@@ -16,9 +16,9 @@ trap 'rm -rf "$work"' EXIT
 "$linux/bin/ruvuvov1-bench" --generate "$work/15000" 15000 >/dev/null
 "$linux/bin/ruvuvov1-bench" --generate "$work/100000" 100000 >/dev/null
 
-best_native() {  # command folder: the best of three, on one core
+best_native() {  # command folder: the best of five, on one core
   local best=999
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     rm -f "$2/EI.txt" "$2/EI.xlsx"
     local start end
     start=$(date +%s.%N)
@@ -33,9 +33,9 @@ native_text=$(best_native wos "$work/15000")
 native_book=$(best_native xlsx "$work/15000")
 
 echo
-echo "The web page in headless Chromium against the native tool on one core (15,000 records; best of 3)"
+echo "The web page in headless Chromium against the native tool on one core (15,000 records; best of 5)"
 echo "  the page: $(stat -c %s "$page" | awk '{printf "%.1f MB", $1 / 1048576}') ($page)"
-results=$(cd "$runner" && node page_bench.mjs "$page" 3 "$work/15000")
+results=$(cd "$runner" && node page_bench.mjs "$page" 5 "$work/15000")
 while read -r folder output seconds rest; do
   native=$native_text; [ "$output" = EI.xlsx ] && native=$native_book
   printf "  %-8s page %7.3f s  native %7.3f s  %5.2fx  (%s)\n" "$output" "$seconds" "$native" \

@@ -42,8 +42,8 @@ const parts = Promise.all([unpack("program").then((bytes) => WebAssembly.compile
 const workerUrl = URL.createObjectURL(new Blob([kGlue, "\n", kWorker], {type: "text/javascript"}));
 const language = navigator.language || "en";
 
-// A worker with the program started, made ready before it is needed: the
-// next conversion starts at once.
+// A worker with the program started, made ready before it is needed, or
+// the last one, warm, where it may go on: the next conversion starts at once.
 function startWorker() {
   const worker = new Worker(workerUrl);
   parts.then(([program, data]) => worker.postMessage({kind: "start", program: program, data: data.slice(0), language: language}));
@@ -58,9 +58,14 @@ function runWorker(message, onProgress) {
   spare = null;
   const written = [];
   const done = new Promise((resolve) => {
+    // A worker that says it may be used again stays, its program warm.
     const finish = (answer) => {
-      worker.terminate();
-      spare = spare || startWorker();
+      if (answer.reusable && !spare) {
+        spare = worker;
+      } else {
+        worker.terminate();
+        spare = spare || startWorker();
+      }
       if (answer.sent) answer.made = new Blob(written);
       else if (answer.output) answer.made = new Blob([answer.output]);
       resolve(answer);

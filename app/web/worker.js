@@ -1,9 +1,10 @@
-// The page's worker: one conversion, on the program compiled to WebAssembly,
-// whose glue the page puts before this script. The page first sends the
-// program, ICU's data and the browser's language, which the worker starts
-// while the user chooses files; then the job: the user's files, taken into
-// the folder the program converts, which also takes the output. The answer
-// is the end box's kind and text, and the file made.
+// The page's worker: conversions one at a time, on the program compiled to
+// WebAssembly, whose glue the page puts before this script. The page first
+// sends the program, ICU's data and the browser's language, which the worker
+// starts while the user chooses files; then a job: the user's files, taken
+// into the folder the program converts, which also takes the output. The
+// answer is the end box's kind and text, the file made, and whether the
+// worker may take the next job (its folder cleared, its program warm).
 "use strict";
 
 // The program, made from the glue that the page puts before this script.
@@ -50,7 +51,7 @@ function sendOutputAsWritten(module, name) {
   const memfs = module.FS.filesystems && module.FS.filesystems.MEMFS;
   // A file's calls, as Emscripten took them from MEMFS's own when it made its first file.
   const calls = memfs && memfs.ops_table && memfs.ops_table.file && memfs.ops_table.file.stream;
-  if (!calls || typeof calls.write !== "function") return () => false;
+  if (!calls || typeof calls.write !== "function") return {whole: () => false, stop: () => {}};
   const write = calls.write;
   // The program writes the file under a hidden name («.EI.txt.Xy12ab») that replaces EI.txt when whole.
   const madeAs = (file) => file === name || (file.startsWith("." + name + ".") && !file.includes(".scratch"));
@@ -69,8 +70,28 @@ function sendOutputAsWritten(module, name) {
     }
     return written;
   };
-  return (made) => inOrder && made === node && made.usedBytes === sent;
+  return {
+    whole: (made) => inOrder && made === node && made.usedBytes === sent,
+    stop: () => { calls.write = write; },
+  };
 }
+
+// The folder given, and all the conversion left in it, gone: the worker is
+// then as it was for the next conversion, its program warmed up.
+function removeFolder(module, folder) {
+  const FS = module.FS;
+  for (const name of FS.readdir(folder)) {
+    if (name === "." || name === "..") continue;
+    const path = folder + "/" + name;
+    if (FS.isDir(FS.lstat(path).mode)) removeFolder(module, path);
+    else FS.unlink(path);
+  }
+  FS.rmdir(folder);
+}
+
+// A worker whose program holds no more memory than this takes the next
+// conversion; a larger one is ended, so that its memory goes back.
+const kReusableBytes = 512 * 1024 * 1024;
 
 // The files as a folder, their bytes taken over as they came (WebKit's
 // workers cannot read a page's File where it is).
@@ -109,21 +130,27 @@ self.onmessage = async (event) => {
   try {
     const module = await started;
     if (message.kind === "help") {
-      postMessage({kind: "help", help: call(module, "ruvuvov1_help", []), start: call(module, "ruvuvov1_start_text", [])});
+      postMessage({kind: "help", help: call(module, "ruvuvov1_help", []), start: call(module, "ruvuvov1_start_text", []),
+                   reusable: true});
       return;
     }
     if (message.kind === "cancelled") {
       const text = withString(module, message.folder, (folder) => call(module, "ruvuvov1_cancelled_text", [message.text ? 1 : 0, folder]));
-      postMessage({kind: "cancelled", text: text});
+      postMessage({kind: "cancelled", text: text, reusable: true});
       return;
     }
     step = "giving the files";
     growFilesByDoubling(module, message.files.reduce((bytes, file) => bytes + file.bytes.byteLength, 0));
     giveFiles(module, message.files, message.folder);
     const name = message.text ? "EI.txt" : "EI.xlsx";
-    const whole = sendOutputAsWritten(module, name);
+    const madeFile = sendOutputAsWritten(module, name);
     step = "converting";
-    const answer = withString(module, message.folder, (folder) => call(module, "ruvuvov1_convert", [message.text ? 1 : 0, folder]));
+    let answer;
+    try {
+      answer = withString(module, message.folder, (folder) => call(module, "ruvuvov1_convert", [message.text ? 1 : 0, folder]));
+    } finally {
+      madeFile.stop();
+    }
     const split = answer.indexOf("\n");
     const kind = answer.slice(0, split), text = answer.slice(split + 1);
     // The file's own bytes go over to the page, not copied, unless they went as written.
@@ -131,10 +158,13 @@ self.onmessage = async (event) => {
     step = "taking the output";
     if (kind === "done") {
       const node = module.FS.lookupPath(message.folder + "/" + name).node;
-      sent = whole(node);
+      sent = madeFile.whole(node);
       if (!sent) output = new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes);
     }
-    postMessage({kind: kind, text: text, name: name, output: output, sent: sent}, output ? [output.buffer] : []);
+    step = "clearing the folder";
+    removeFolder(module, message.folder);
+    const reusable = module.HEAPU8.length <= kReusableBytes;
+    postMessage({kind: kind, text: text, name: name, output: output, sent: sent, reusable: reusable}, output ? [output.buffer] : []);
   } catch (error) {
     const detail = error && error.errno !== undefined ? " (errno " + error.errno + ")" : "";
     postMessage({kind: "broken", text: step + ": " + String(error && error.message ? error.message : error) + detail +
