@@ -161,9 +161,13 @@ self.onmessage = async (event) => {
       sent = madeFile.whole(node);
       if (!sent) output = new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes);
     }
-    step = "clearing the folder";
-    removeFolder(module, message.folder);
-    const reusable = module.HEAPU8.length <= kReusableBytes;
+    let reusable = false;
+    try {
+      removeFolder(module, message.folder);
+      reusable = module.HEAPU8.length <= kReusableBytes;
+    } catch (error) {
+      // Not cleared: the file made still goes over, and the page ends this worker.
+    }
     postMessage({kind: kind, text: text, name: name, output: output, sent: sent, reusable: reusable}, output ? [output.buffer] : []);
   } catch (error) {
     const detail = error && error.errno !== undefined ? " (errno " + error.errno + ")" : "";
