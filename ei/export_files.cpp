@@ -2,6 +2,7 @@
 
 #include "ei/encoding_marks.h"
 #include "ei/field_table.h"
+#include "text/scan.h"
 
 #include <algorithm>
 #include <array>
@@ -65,11 +66,14 @@ Text AsciiView(std::string_view bytes, const UnicodeForm& form) {
                                             : "\xFF\xFE" + std::string(form.unitBytes - 2, '\0');
     if (bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
     Text view;
-    if (form.unitBytes == 1) {  // the usual case, read for each file several times: kept to a plain loop
+    if (form.unitBytes == 1) {  // the usual case, made for each file several times: widened 16 bytes at a time
         view.resize(bytes.size());
-        std::transform(bytes.begin(), bytes.end(), view.begin(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80 && c != '\0' ? static_cast<char16_t>(c) : u'\uFFFD';
-        });
+        for (std::size_t at = 0; at < bytes.size();) {
+            at += scan::WidenAscii(bytes.substr(at), view.data() + at);
+            if (at < bytes.size()) view[at++] = u'\uFFFD';  // a byte of 0x80 or more
+        }
+        for (std::size_t nul = bytes.find('\0'); nul != std::string_view::npos; nul = bytes.find('\0', nul + 1))
+            view[nul] = u'\uFFFD';
         return view;
     }
     view.reserve(bytes.size() / form.unitBytes);
