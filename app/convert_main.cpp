@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/path_text.h"
+#include "platform/threads.h"
 #include "ruvuvov1_release.h"
 #include "text/ansi_codec.h"
 #include "text/language.h"
@@ -166,6 +167,7 @@ Call Parse(const std::vector<std::string>& args, Language language) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareAllocatorForThreads();
     std::setlocale(LC_ALL, "");
     RemoveTemporaryFilesOnSignals();
     Console::Prepare();  // the exit status, not a signal, tells whether the file was written

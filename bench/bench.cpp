@@ -681,6 +681,7 @@ void GrowthCheck(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareAllocatorForThreads();  // as the programs do
     if (argc == 2 && std::string(argv[1]) == "--allocations") {  // only the allocation counts
         fs::path root = fs::temp_directory_path() / "ruvuvov1-bench";
         AllocationsPerRecord(root);

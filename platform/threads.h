@@ -59,6 +59,10 @@ inline constexpr bool kHasThreads = false;
 inline constexpr bool kHasThreads = true;
 #endif
 
+// Readies the C library's allocator for threads that allocate at once:
+// called first in main(), before any thread is made.
+void PrepareAllocatorForThreads();
+
 // The cores this process may run on (its affinity, which a user or a
 // container may narrow), at least 1; 1 where it has no threads.
 unsigned UsableCores();

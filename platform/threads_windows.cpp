@@ -23,6 +23,9 @@ void Condition::Wait(Mutex& mutex) {
     SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&condition_), AsLock(mutex.lock_), INFINITE, 0);
 }
 
+// The C runtime's heap takes no process-wide lock to grow.
+void PrepareAllocatorForThreads() {}
+
 unsigned UsableCores() {
     DWORD_PTR process = 0, system = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
