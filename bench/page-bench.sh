@@ -10,7 +10,7 @@ linux=$(cd "$2" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
 page=$web/bin/Ruvuvov1.html
 runner=$top/tests/web
-[ -d "$runner/node_modules" ] || (cd "$runner" && npm ci --no-audit --no-fund --silent)
+bash "$runner/install.sh" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$linux/bin/ruvuvov1-bench" --generate "$work/15000" 15000 >/dev/null

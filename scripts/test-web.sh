@@ -12,10 +12,7 @@ linux=$(cd "$2" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
 page=$web/bin/Ruvuvov1.html
 runner=$top/tests/web
-if [ ! -f "$runner/node_modules/.package-lock.json" ] || [ "$runner/package-lock.json" -nt "$runner/node_modules/.package-lock.json" ]; then
-  echo "== installing the browser tests' runner (selenium-webdriver, from the npm registry)"
-  (cd "$runner" && npm ci --no-audit --no-fund --silent)
-fi
+bash "$runner/install.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cases=$work/cases
