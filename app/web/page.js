@@ -73,6 +73,7 @@ function runWorker(message, onProgress) {
     worker.onmessage = (event) => {
       if (event.data.kind === "progress") return onProgress && onProgress(event.data);
       if (event.data.kind === "written") return written.push(new Blob([event.data.bytes]));
+      if (event.data.kind === "unsent") return written.splice(0);
       finish(event.data);
     };
     worker.onerror = (event) => finish({kind: "broken", text: event.message || "error"});

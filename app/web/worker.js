@@ -27,9 +27,10 @@ function start(message) {
 }
 
 // Emscripten's in-memory files grow by an eighth past a megabyte, each time
-// copied whole: EI.txt, written block by block, would be copied some thirty
-// times over. Here they grow by doubling, as they do below a megabyte.
-// A file that grows past a megabyte (EI.txt) may grow to about the size of
+// copied whole: a file kept here that is written block by block (the
+// workbook, EI.txt where it is not sent as written) would be copied some
+// thirty times over. Here they grow by doubling, as they do below a
+// megabyte; one that grows past a megabyte may grow to about the size of
 // the files given: it starts at `expected`.
 function growFilesByDoubling(module, expected) {
   const memfs = module.FS.filesystems && module.FS.filesystems.MEMFS;
@@ -43,36 +44,57 @@ function growFilesByDoubling(module, expected) {
   };
 }
 
-// The file made goes to the page as it is written, so that the page, idle
-// meanwhile, holds it ready to hand over when the conversion ends. Only
-// while it is written front to back: `whole()` says whether what went over
-// is the file as it ended, else the page is given the file itself.
-function sendOutputAsWritten(module, name) {
+// EI.txt goes to the page as it is written, each block taken from the
+// program's memory straight to the page, which meanwhile holds it ready to
+// hand over: the worker keeps none of it. That holds while the program
+// writes it front to back and never reads it, as it does; should it do
+// otherwise, the file is `lost()` here (what the program reads of it is
+// zeros) and the conversion is run again with the file kept.
+function sendTextAsWritten(module) {
   const memfs = module.FS.filesystems && module.FS.filesystems.MEMFS;
   // A file's calls, as Emscripten took them from MEMFS's own when it made its first file.
   const calls = memfs && memfs.ops_table && memfs.ops_table.file && memfs.ops_table.file.stream;
-  if (!calls || typeof calls.write !== "function") return {whole: () => false, stop: () => {}};
-  const write = calls.write;
+  if (!calls || typeof calls.write !== "function" || typeof calls.read !== "function" ||
+      typeof memfs.resizeFileStorage !== "function")
+    return null;
+  const {write, read} = calls, resize = memfs.resizeFileStorage;
   // The program writes the file under a hidden name («.EI.txt.Xy12ab») that replaces EI.txt when whole.
-  const madeAs = (file) => file === name || (file.startsWith("." + name + ".") && !file.includes(".scratch"));
-  let node = null, sent = 0, inOrder = true;
+  const madeAs = (file) => file.startsWith(".EI.txt.") && !file.includes(".scratch");
+  let node = null, sent = 0, lost = false;
+  const lose = (of) => {  // the bytes sent are not here: the file reads as zeros from now on
+    lost = true;
+    if (!of.contents) of.contents = new Uint8Array(of.usedBytes);
+  };
   calls.write = function (stream, buffer, offset, length, position, canOwn) {
-    const written = write.call(this, stream, buffer, offset, length, position, canOwn);
-    if (inOrder && written > 0 && madeAs(stream.node.name)) {
-      if (!node) node = stream.node;
-      if (stream.node !== node || position !== sent) {
-        inOrder = false;
-      } else {
-        const bytes = buffer.slice(offset, offset + written);
-        postMessage({kind: "written", bytes: bytes}, [bytes.buffer]);
-        sent += written;
-      }
+    if (!node && length > 0 && madeAs(stream.node.name)) node = stream.node;
+    if (stream.node !== node || lost) return write.call(this, stream, buffer, offset, length, position, canOwn);
+    if (position !== sent) {
+      lose(node);
+      return write.call(this, stream, buffer, offset, length, position, canOwn);
     }
-    return written;
+    const bytes = buffer.slice(offset, offset + length);
+    postMessage({kind: "written", bytes: bytes}, [bytes.buffer]);
+    sent += length;
+    node.usedBytes = sent;
+    node.timestamp = Date.now();
+    return length;
+  };
+  calls.read = function (stream, ...rest) {
+    if (stream.node === node && !lost && node.usedBytes > 0) lose(node);
+    return read.call(this, stream, ...rest);
+  };
+  memfs.resizeFileStorage = function (of, size) {
+    if (of === node && !lost && size !== of.usedBytes) lose(of);
+    return resize.call(this, of, size);
   };
   return {
-    whole: (made) => inOrder && made === node && made.usedBytes === sent,
-    stop: () => { calls.write = write; },
+    // Whether what went over is `made`, the file as it ended.
+    whole: (made) => !lost && made === node && made.usedBytes === sent,
+    stop: () => {
+      calls.write = write;
+      calls.read = read;
+      memfs.resizeFileStorage = resize;
+    },
   };
 }
 
@@ -143,24 +165,30 @@ self.onmessage = async (event) => {
     growFilesByDoubling(module, message.files.reduce((bytes, file) => bytes + file.bytes.byteLength, 0));
     giveFiles(module, message.files, message.folder);
     const name = message.text ? "EI.txt" : "EI.xlsx";
-    const madeFile = sendOutputAsWritten(module, name);
+    const convert = (sending) => {
+      const sender = sending ? sendTextAsWritten(module) : null;
+      try {
+        const answer = withString(module, message.folder, (folder) => call(module, "ruvuvov1_convert", [message.text ? 1 : 0, folder]));
+        const split = answer.indexOf("\n");
+        const made = answer.startsWith("done\n") ? module.FS.lookupPath(message.folder + "/" + name).node : null;
+        return {kind: answer.slice(0, split), text: answer.slice(split + 1), made, sending: !!sender,
+                sent: !!(sender && made && sender.whole(made))};
+      } finally {
+        if (sender) sender.stop();
+      }
+    };
     step = "converting";
-    let answer;
-    try {
-      answer = withString(module, message.folder, (folder) => call(module, "ruvuvov1_convert", [message.text ? 1 : 0, folder]));
-    } finally {
-      madeFile.stop();
+    let done = convert(message.text);
+    if (done.sending && done.made && !done.sent) {
+      // What went over is not the file the program ended with: it is made again, kept here.
+      postMessage({kind: "unsent"});
+      module.FS.unlink(message.folder + "/" + name);
+      done = convert(false);
     }
-    const split = answer.indexOf("\n");
-    const kind = answer.slice(0, split), text = answer.slice(split + 1);
+    const {kind, text, made, sent} = done;
     // The file's own bytes go over to the page, not copied, unless they went as written.
-    let output = null, sent = false;
     step = "taking the output";
-    if (kind === "done") {
-      const node = module.FS.lookupPath(message.folder + "/" + name).node;
-      sent = madeFile.whole(node);
-      if (!sent) output = new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes);
-    }
+    const output = made && !sent ? new Uint8Array(made.contents.buffer, made.contents.byteOffset, made.usedBytes) : null;
     let reusable = false;
     try {
       removeFolder(module, message.folder);
