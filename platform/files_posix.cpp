@@ -21,13 +21,20 @@
 
 namespace ruvuvov1 {
 
-// A name's bytes are in the locale's code page, and may hold bytes that are no text in it.
+// A name's bytes are in the locale's code page, and may hold bytes that are
+// no text in it. In the web page the names come from JavaScript's strings,
+// always as UTF-8, whatever code page the exports are taken to be in.
 std::string PathText(const std::filesystem::path& path) {
     const std::string& bytes = path.native();
     bool ascii = true;
     for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) return bytes;
-    return AnsiCodec::EncodeUtf8(SystemCodePage().Decode(bytes));
+#if defined(__EMSCRIPTEN__)
+    const AnsiCodec names = AnsiCodec::ForCodeset("UTF-8");
+#else
+    const AnsiCodec names = SystemCodePage();
+#endif
+    return AnsiCodec::EncodeUtf8(names.Decode(bytes));
 }
 
 namespace fs = std::filesystem;

@@ -30,6 +30,10 @@ large=$(given e-gigabyte-large)/export.txt
 for _ in 1 2 3; do cat "$work"/generated/export-*.txt; done >"$large"
 rm -rf "$work/generated"
 cp "$top"/examples/*.txt "$(given f-usable-after-them)"
+# Names as Chinese users' downloads have them, one a second copy, which the end message names.
+cp "$top/examples/ei-export-1.txt" "$(given g-chinese-names)/检索结果 1.txt"
+cp "$top/examples/ei-export-2.txt" "$cases/g-chinese-names/given/检索结果（2）.txt"
+cp "$top/examples/ei-export-2.txt" "$cases/g-chinese-names/given/检索结果（2）副本.txt"
 
 # The Linux tool's bytes and messages, in English, as the page's in an English browser.
 for folder in "$cases"/*; do
@@ -93,9 +97,14 @@ PY
       else
         [ ! -f "$got" ] && [ ! -f "$got.digest" ] && ok=1 || ok=0
       fi
-      # The end box says what the tool says (the page adds the CiteSpace line, as the window does).
-      message=$(tr -d '\r' <"$want.message" | sed -e '/^$/d')
-      if ! tr -d '\r' <"$got.message" | sed -e '/^$/d' | grep -qF -- "$(head -n 1 <<<"$message")"; then ok=0; fi
+      # The end box says every line the tool says, in its order (the page adds the CiteSpace line, as the window does).
+      if ! python3 - "$want.message" "$got.message" <<'PY'
+import sys
+lines = lambda p: [l for l in open(p, encoding="utf-8").read().replace("\r", "").split("\n") if l.strip()]
+want, got = lines(sys.argv[1]), iter(lines(sys.argv[2]))
+sys.exit(0 if all(any(l == g for g in got) for l in want) else 1)
+PY
+      then ok=0; fi
       if [ $ok = 1 ]; then echo "$browser, $name, $output: the Linux tool's"
       else
         echo "$browser, $name, $output: differs from the Linux tool's"
