@@ -48,7 +48,7 @@ function growFilesByDoubling(module, expected) {
 // program's memory straight to the page, which meanwhile holds it ready to
 // hand over: the worker keeps none of it. That holds while the program
 // writes it front to back and never reads it, as it does; should it do
-// otherwise, the file is `lost()` here (what the program reads of it is
+// otherwise, the file is lost here (what the program reads of it is
 // zeros) and the conversion is run again with the file kept.
 function sendTextAsWritten(module) {
   const memfs = module.FS.filesystems && module.FS.filesystems.MEMFS;
