@@ -179,7 +179,7 @@ long=$windows/window-cancel
 rm -rf "$long" && mkdir -p "$long"
 # Abstracts of random words, so that the workbook takes seconds even on many cores.
 python3 -c 'import random, sys
-random.seed(1)  # a fixed seed: a failed run can be repeated on the same file
+random.seed(1)  # the same words every run, so that a failure shows again on the same export
 words = [bytes(random.choices(b"abcdefghijklmnopqrstuvwxyz", k=random.randint(2, 10))) for _ in range(3000)]
 abstracts = [b" ".join(random.choices(words, k=250)) for _ in range(1000)]
 sys.stdout.buffer.write(b"".join(b"<RECORD %d>\r\nTitle:Record %d\r\nAbstract:%s\r\n" % (i, i, abstracts[i % 1000])
