@@ -1,6 +1,7 @@
 #include "ei/bibtex_records.h"
 
 #include "ei/field_table.h"
+#include "text/primitives.h"
 
 #include <algorithm>
 #include <array>
@@ -44,11 +45,9 @@ constexpr std::array<EntryType, 7> kEntryTypes{{
     {u"phdthesis", u"Dissertation (DS)"},
 }};
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 Text Folded(TextView text) {
     Text folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+    std::transform(folded.begin(), folded.end(), folded.begin(), AsciiLower);
     return folded;
 }
 

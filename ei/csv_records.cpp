@@ -1,6 +1,7 @@
 #include "ei/csv_records.h"
 
 #include "ei/field_table.h"
+#include "text/primitives.h"
 
 #include <algorithm>
 #include <array>
@@ -36,11 +37,9 @@ constexpr std::array<RawColumn, 5> kRawColumns{{
     {u"Copyright", true},
 }};
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 bool EqualIgnoringCase(TextView a, TextView b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 // The header's names, at its commas.

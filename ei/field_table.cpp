@@ -40,8 +40,6 @@ bool IsNumberedStart(TextView before) {
            std::find(kNumberedLabels.begin(), kNumberedLabels.end(), before.substr(0, before.size() - 1)) != kNumberedLabels.end();
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 // The labels by their first two characters, so that a line is compared
 // with the one or two labels that can begin it: every label begins with a
 // capital, and goes on with a letter of either case or a "-".
@@ -97,7 +95,7 @@ const FieldLabel* KnownLabelInAnyCaseAt(TextView line, std::size_t& end) {
         const FieldLabel& entry = EiFieldTable[kLabelsByStart.order[k]];
         if (rest.size() < entry.label.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; i < entry.label.size() && same; ++i) same = FoldAscii(rest[i]) == FoldAscii(entry.label[i]);
+        for (std::size_t i = 0; i < entry.label.size() && same; ++i) same = AsciiLower(rest[i]) == AsciiLower(entry.label[i]);
         if (same) {
             end = from + entry.label.size();
             return &entry;

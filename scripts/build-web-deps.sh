@@ -5,46 +5,27 @@
 # of EI's exports and of the systems they are saved on; case mapping and
 # normalisation are built into ICU's code), as a file the page loads.
 #
-# Built once per machine, into a cache outside the clone, keyed by the source
-# packages' versions, Emscripten's and this script's own text; DEPS/prefix
-# links to the cached libraries. Two clones building at once take turns.
+# Built once per machine, into the cache of scripts/deps-cache.sh, keyed by
+# the source packages' versions, Emscripten's and the scripts' own text;
+# DEPS/prefix links to the cached libraries.
 # Usage: build-web-deps.sh DEPS
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 link=${1:-$top/build-web/deps}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-cacheRoot=${XDG_CACHE_HOME:-$HOME/.cache}/ruvuvov1
+source "$top/scripts/deps-cache.sh"
 # Debian's Emscripten finds its JavaScript modules (acorn) in Debian's node path.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 key=$({
-  cat "$top/scripts/build-web-deps.sh"
+  cat "$top/scripts/build-web-deps.sh" "$top/scripts/deps-cache.sh"
   apt-get source --print-uris -qq icu libxlsxwriter expat zlib | awk '{print $2, $4}'
   emcc --version | head -n 1
 } | sha256sum | cut -c1-16)
-cached=$cacheRoot/web-deps-$key
-mkdir -p "$cacheRoot" "$link"
-exec 9>"$cacheRoot/web-deps.lock"
-flock 9
 
-if [ ! -f "$cached/prefix/.complete" ]; then
+if deps_cache_needs_building web "$key"; then
   echo "== building the web page's libraries into $cached (once per machine)"
-  rm -rf "$cached"
-  deps=$cached/work
-  prefix=$cached/prefix
-  mkdir -p "$deps/src" "$prefix/lib" "$prefix/include" "$prefix/share"
-
-  sources=$(bash "$top/scripts/fetch-sources.sh")
-  source_of() {  # the unpacked Debian source of a package
-    local package=$1
-    dpkg-source -x --no-check "$(ls "$sources/$package"_*.dsc | head -n 1)" "$deps/src/$package" >/dev/null
-    echo "$deps/src/$package"
-  }
-  quietly() {  # log, then the command: its output is shown where it fails
-    local log=$deps/$1.log
-    shift
-    "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
-  }
+  mkdir -p "$prefix/lib" "$prefix/include" "$prefix/share"
   flags="-O2"
 
   zlib=$(source_of zlib)
@@ -97,9 +78,5 @@ if [ ! -f "$cached/prefix/.complete" ]; then
   quietly icu-data env LD_LIBRARY_PATH="$deps/icu-native/lib" "$deps/icu-native/bin/icupkg" -r "$deps/icu-removed.txt" \
     "$deps/icudt72l.dat"
   cp "$deps/icudt72l.dat" "$prefix/share/icudt72l.dat"
-
-  rm -rf "$deps"
-  touch "$prefix/.complete"
 fi
-[ -L "$link/prefix" ] || rm -rf "$link/prefix"
-ln -sfn "$cached/prefix" "$link/prefix"
+deps_cache_done "$link"

@@ -5,10 +5,9 @@
 # code-page converters and the English names of countries (case mapping and
 # normalisation are built into ICU's code).
 #
-# They are built once per machine, into a cache outside the clone, keyed by
-# the source packages' versions, the cross-compiler's and this script's own
-# text; DEPS/prefix links to the cached libraries. A clean machine builds
-# everything; two clones building at once take turns.
+# They are built once per machine, into the cache of scripts/deps-cache.sh,
+# keyed by the source packages' versions, the cross-compiler's and the
+# scripts' own text; DEPS/prefix links to the cached libraries.
 # Usage: build-windows-deps.sh DEPS
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,38 +15,18 @@ link=${1:-$top/build-windows/deps}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 patch=$top/scripts/libxlsxwriter-windows.patch
-cacheRoot=${XDG_CACHE_HOME:-$HOME/.cache}/ruvuvov1
+source "$top/scripts/deps-cache.sh"
 
 key=$({
-  cat "$top/scripts/build-windows-deps.sh" "$patch" "$toolchain"
+  cat "$top/scripts/build-windows-deps.sh" "$top/scripts/deps-cache.sh" "$patch" "$toolchain"
   apt-get source --print-uris -qq icu libxlsxwriter expat | awk '{print $2, $4}'
   dpkg-query -W -f='${Version}\n' googletest
   x86_64-w64-mingw32-g++-posix -dumpfullversion
 } | sha256sum | cut -c1-16)
-cached=$cacheRoot/windows-deps-$key
-mkdir -p "$cacheRoot" "$link"
-exec 9>"$cacheRoot/windows-deps.lock"
-flock 9
 
-if [ ! -f "$cached/prefix/.complete" ]; then
+if deps_cache_needs_building windows "$key"; then
   echo "== building the Windows libraries into $cached (once per machine)"
-  rm -rf "$cached"
-  deps=$cached/work
-  prefix=$cached/prefix
-  mkdir -p "$deps/src" "$prefix/bin" "$prefix/lib" "$prefix/include"
-
-  sources=$(bash "$top/scripts/fetch-sources.sh")
-  source_of() {  # the unpacked Debian source of a package
-    local package=$1
-    dpkg-source -x --no-check "$(ls "$sources/$package"_*.dsc | head -n 1)" "$deps/src/$package" >/dev/null
-    echo "$deps/src/$package"
-  }
-  # Each step's output goes to its log, shown where the step fails: a build that works says only what it builds.
-  quietly() {  # log, then the command
-    local log=$deps/$1.log
-    shift
-    "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
-  }
+  mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include"
 
   icu=$(source_of icu)/source
   echo "== ICU: the host's tools, the trimmed data, then the Windows libraries"
@@ -107,9 +86,5 @@ if [ ! -f "$cached/prefix/.complete" ]; then
     -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
   quietly googletest cmake --build "$deps/googletest" -j "$jobs"
   quietly googletest cmake --install "$deps/googletest"
-
-  rm -rf "$deps"
-  touch "$prefix/.complete"
 fi
-[ -L "$link/prefix" ] || rm -rf "$link/prefix"
-ln -sfn "$cached/prefix" "$link/prefix"
+deps_cache_done "$link"
